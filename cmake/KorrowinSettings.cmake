@@ -1,0 +1,12 @@
+# One interface target carries the compiler settings of every Korrowin target.
+add_library(korrowin_settings INTERFACE)
+target_compile_features(korrowin_settings INTERFACE cxx_std_20)
+target_compile_options(korrowin_settings INTERFACE -Wall -Wextra -Wpedantic)
+if(KORROWIN_WARNINGS_AS_ERRORS)
+  target_compile_options(korrowin_settings INTERFACE -Werror)
+endif()
+target_compile_definitions(korrowin_settings INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CONTEXTLESS_CONNECT
+  KORROWIN_DEFAULT_SERVER_BASE_URL="${KORROWIN_DEFAULT_SERVER_BASE_URL}")
+target_include_directories(korrowin_settings INTERFACE ${PROJECT_SOURCE_DIR}/src)

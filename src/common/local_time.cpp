@@ -1,0 +1,25 @@
+#include "common/local_time.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+std::string localTimestampNow() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto micros =
+        duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1'000'000;
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+
+    char text[40];
+    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d",
+                               local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                               local.tm_min, local.tm_sec, static_cast<int>(micros / 1000));
+    if (micros % 1000 != 0) {
+        length += std::snprintf(text + length, sizeof text - length, "%03d",
+                                static_cast<int>(micros % 1000));
+    }
+    return std::string(text, length);
+}

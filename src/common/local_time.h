@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// The current local wall-clock time as ISO-8601 text without a zone designator:
+// YYYY-MM-DDTHH:MM:SS.mmm, followed by three more microsecond digits when they are not zero.
+// Every timestamp this program writes (created_at, updated_at, deleted_at, queue items) uses it.
+std::string localTimestampNow();

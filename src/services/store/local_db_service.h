@@ -1,0 +1,156 @@
+#pragma once
+
+#include "models/account.h"
+#include "models/pending_sync_item.h"
+#include "models/register_transaction.h"
+#include "models/sql_value.h"
+#include "models/transaction_position.h"
+#include "models/transaction_search_criteria.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+// Raised for edits and deletes of rows that do not exist (or are deleted already).
+class StateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the store keeps its files. The entry point fills it from the platform's standard
+// locations; tests point every folder at a temporary directory.
+struct LocalDbLocations {
+    std::filesystem::path applicationSupportDirectory; // the folder "Vellamoor" is made inside it
+    std::filesystem::path legacyDatabasesDirectory;    // where earlier builds kept vellamoor.db
+    std::filesystem::path secretKeyDirectory; // per-user config folder for the password key
+};
+
+// The values of a new register row. The transfer fields are empty for a manual row.
+struct NewLocalTransaction {
+    std::string id;
+    std::string accountId;
+    std::string transactionDate;
+    std::optional<std::string> checknumber;
+    std::string payee;
+    std::optional<std::string> category;
+    std::optional<std::string> comment;
+    std::int64_t amount = 0;
+    std::optional<std::string> sourceTransferName;
+    std::optional<std::string> transferAccountId;
+    std::optional<std::string> transferGroupId;
+    std::string transactionType = "manual"; // "manual" or "transfer"
+};
+
+// The program's only access to its stored data: one SQLite file, opened once and kept open for
+// the life of the process. Every operation is synchronous, returns its value and throws on
+// failure (SQLite::Exception, StateError, RecordReadError, nlohmann::json errors).
+class LocalDbService {
+public:
+    LocalDbService() = delete;
+
+    // ---- Database file, schema and app state ----
+    static void configure(LocalDbLocations locations);
+    static const LocalDbLocations& locations();
+    // The shared open database; opens (and creates or upgrades) it on first use.
+    static SQLite::Database& database();
+    // Full path of vellamoor.db; creates its folder when missing.
+    static std::filesystem::path getPersistentDatabasePath();
+    // Closes the shared connection so a test can open another file. Never used by the program.
+    static void closeDatabaseForTesting();
+
+    static std::optional<std::string> getAppState(const std::string& key);
+    static void setAppState(const std::string& key, const std::string& value);
+    static bool isSyncEnabled();
+    static void setSyncEnabled(bool enabled);
+    static std::int64_t pendingSyncCount();
+    static std::int64_t transactionCount();
+    static std::int64_t accountCount();
+
+    // ---- Records ----
+    static std::vector<SqlRow> getAccounts();
+    static std::vector<Account> getLocalAccounts();
+    static std::vector<TransactionRow> getTransactions(const std::string& accountId);
+    static std::vector<RegisterTransaction> getLocalTransactions(const std::string& accountId);
+
+    // ---- Register order and running balances ----
+    static int compareLocalTransactionPositions(const TransactionPosition& a,
+                                                const TransactionPosition& b);
+    static TransactionPosition transactionPositionFromRow(const TransactionRow& row);
+    // Deleted rows are found as well; none when no row has the id.
+    static std::optional<TransactionPosition> getLocalTransactionPosition(const std::string& id);
+    static void recalculateLocalAccountBalanceFrom(const std::string& accountId,
+                                                   const std::string& transactionDate,
+                                                   std::int64_t amount,
+                                                   const std::string& createdAt,
+                                                   const std::string& id);
+    // Runs the recalculation for every entry of a mutation result, in its order.
+    static void recalculateFrom(const LocalTransactionMutationResult& result);
+
+    // ---- Transaction mutations ----
+    static void insertLocalTransaction(const NewLocalTransaction& transaction);
+    static LocalTransactionMutationResult
+    updateLocalTransaction(const std::string& id, const std::string& transactionDate,
+                           const std::optional<std::string>& checknumber, const std::string& payee,
+                           std::int64_t amount, const std::optional<std::string>& category,
+                           const std::optional<std::string>& comment,
+                           const std::optional<std::string>& clr);
+    static LocalTransactionMutationResult softDeleteLocalTransaction(const std::string& id);
+
+    // ---- Account mutations (each queues its own item) ----
+    static void insertLocalAccount(const std::string& accountType, const std::string& id,
+                                   const std::string& name);
+    static void updateLocalAccount(const std::string& id, const std::string& accountType,
+                                   std::int64_t currentBalance, const std::string& name);
+    static void softDeleteLocalAccount(const std::string& id);
+
+    // ---- Pending sync queue ----
+    static void addPendingSync(const std::string& action, const std::string& entityId,
+                               const std::string& entityType,
+                               const nlohmann::ordered_json& payload);
+    // Accounts first, then transactions, each in increasing id.
+    static std::vector<PendingSyncItem> getPendingSyncItems();
+    static std::optional<PendingSyncItem> getPendingSyncItem(std::int64_t id);
+    static void removePendingSyncItem(std::int64_t id);
+    static void markAccountSynced(const std::string& id);
+    static void markTransactionSynced(const std::string& id);
+    static std::optional<nlohmann::ordered_json>
+    getFullTransactionSyncPayload(const std::string& id);
+    static nlohmann::ordered_json
+    mergePendingPayloads(const std::optional<std::string>& storedPayloadText,
+                         const nlohmann::ordered_json& payload);
+
+    // ---- Applying server data ----
+    static void saveAccounts(const nlohmann::json& records);
+    static void saveTransactions(const nlohmann::json& records);
+    // Writes the chunk of at most 500 records that starts at `start`, in its own database
+    // transaction, and returns where the next chunk starts. saveTransactions is this in a loop;
+    // the sync code calls it directly to keep the window responsive between chunks.
+    static std::size_t saveTransactionChunk(const nlohmann::json& records, std::size_t start);
+    static constexpr std::size_t transactionChunkSize = 500;
+    static void clearDataForAccountOwnerSwitch();
+
+    // ---- Search and suggestions ----
+    static std::vector<SqlRow> searchTransactions(const TransactionSearchCriteria& criteria,
+                                                  const std::optional<std::string>& accountId);
+    static std::vector<RegisterTransaction>
+    searchLocalTransactions(const std::string& accountId,
+                            const TransactionSearchCriteria& criteria);
+    static std::vector<SqlRow>
+    searchAllLocalTransactions(const TransactionSearchCriteria& criteria);
+    static std::vector<std::string> getPayeeSuggestions();
+    static std::vector<std::string> getCommentSuggestions();
+    static std::vector<std::string> getCategorySuggestions();
+
+private:
+    static void migrateLegacyDatabaseIfNeeded(const std::filesystem::path& path);
+    static void createDatabase(SQLite::Database& db, int version);
+    static void upgradeDatabase(SQLite::Database& db, int oldVersion, int newVersion);
+};

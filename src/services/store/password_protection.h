@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Protection of the owner's password at rest.
+//
+// Stored form: the prefix "protected:v1:" followed by base64 of the protected bytes. A value
+// without that prefix was written in clear by an earlier build; it reads back unchanged and is
+// replaced by its protected form at the next write. (A clear password that itself starts with
+// the prefix cannot have been stored by any build, since every build that knows the prefix
+// protects before writing.)
+//
+// Windows: the bytes come from DPAPI (CryptProtectData) for the current user.
+// Elsewhere: libsodium's secretbox (XSalsa20-Poly1305) with a random 32-byte key that lives in
+// a file readable only by the user (mode 0600) in the user's config folder, never beside the
+// database; the bytes are the 24-byte nonce followed by the sealed text.
+namespace password_protection {
+
+bool isProtected(const std::string& storedValue);
+std::string protect(const std::string& clearText, const std::filesystem::path& keyDirectory);
+// Throws std::runtime_error when the value cannot be opened (another user's or device's key).
+std::string unprotect(const std::string& storedValue, const std::filesystem::path& keyDirectory);
+
+} // namespace password_protection

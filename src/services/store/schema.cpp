@@ -1,0 +1,171 @@
+// Where the database file lives, the legacy copy, and the schema (version 4).
+
+#include "common/dev_log.h"
+#include "services/store/local_db_service.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+constexpr int schemaVersion = 4;
+constexpr const char* folderName = "Vellamoor";
+constexpr const char* fileName = "vellamoor.db";
+
+LocalDbLocations& configuredLocations() {
+    static LocalDbLocations locations;
+    return locations;
+}
+
+std::unique_ptr<SQLite::Database>& openDatabase() {
+    static std::unique_ptr<SQLite::Database> database;
+    return database;
+}
+
+int userVersion(SQLite::Database& db) {
+    return db.execAndGet("PRAGMA user_version").getInt();
+}
+
+// Indexes that serve the register order and the queue look-ups. They are not part of the stored
+// format: they change no value, older builds ignore them, and IF NOT EXISTS makes them cheap to
+// ask for at every open.
+void createSupportingIndexes(SQLite::Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_register ON transactions(accountid, "
+            "is_deleted, "
+            "transaction_date, (CASE WHEN amount > 0 THEN 0 ELSE 1 END), created_at, id)");
+    db.exec("CREATE INDEX IF NOT EXISTS idx_pending_sync_entity ON pending_sync(entity_type, "
+            "entity_id)");
+}
+
+} // namespace
+
+void LocalDbService::configure(LocalDbLocations locations) {
+    configuredLocations() = std::move(locations);
+}
+
+const LocalDbLocations& LocalDbService::locations() {
+    return configuredLocations();
+}
+
+std::filesystem::path LocalDbService::getPersistentDatabasePath() {
+    const auto& supportDirectory = configuredLocations().applicationSupportDirectory;
+    if (supportDirectory.empty()) {
+        throw std::runtime_error("The application-support directory has not been configured");
+    }
+    const auto folder = supportDirectory / folderName;
+    if (!std::filesystem::exists(folder)) {
+        std::filesystem::create_directories(folder);
+    }
+    return folder / fileName;
+}
+
+void LocalDbService::migrateLegacyDatabaseIfNeeded(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    if (fs::exists(path)) {
+        return;
+    }
+    const auto& legacyDirectory = configuredLocations().legacyDatabasesDirectory;
+    if (legacyDirectory.empty()) {
+        return;
+    }
+    const auto legacyPath = fs::absolute(legacyDirectory / fileName);
+    if (legacyPath == fs::absolute(path) || !fs::exists(legacyPath)) {
+        return;
+    }
+    fs::copy_file(legacyPath, path);
+    for (const char* ending : {"-wal", "-shm"}) {
+        auto companion = legacyPath;
+        companion += ending;
+        if (fs::exists(companion)) {
+            auto target = path;
+            target += ending;
+            fs::copy_file(companion, target, fs::copy_options::overwrite_existing);
+        }
+    }
+    devLog("SQLite database migrated to persistent storage:\n  from: " + legacyPath.string() +
+           "\n  to:   " + path.string());
+}
+
+SQLite::Database& LocalDbService::database() {
+    auto& database = openDatabase();
+    if (database) {
+        return *database;
+    }
+    const auto path = getPersistentDatabasePath();
+    migrateLegacyDatabaseIfNeeded(path);
+
+    auto db = std::make_unique<SQLite::Database>(path.string(),
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db->setBusyTimeout(5000);
+    // Write-ahead log with FULL sync: every commit is on disk before the store reports it, so a
+    // committed edit survives a crash of the program and a power cut alike. The cost is one
+    // fsync per commit, which a user's edit never notices and a 500-row download chunk shares.
+    db->exec("PRAGMA journal_mode = WAL");
+    db->exec("PRAGMA synchronous = FULL");
+
+    int version = userVersion(*db);
+    if (version != schemaVersion) {
+        SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::EXCLUSIVE);
+        version = userVersion(*db);
+        if (version == 0) {
+            createDatabase(*db, schemaVersion);
+        } else if (version < schemaVersion) {
+            upgradeDatabase(*db, version, schemaVersion);
+        }
+        // A file from a newer build keeps its schema and its own version number: writing 4 into
+        // it would make that build re-run its upgrade over tables that already have it.
+        if (version < schemaVersion) {
+            db->exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+        }
+        transaction.commit();
+    }
+    if (version <= schemaVersion) {
+        createSupportingIndexes(*db);
+    }
+
+    database = std::move(db);
+    return *database;
+}
+
+void LocalDbService::closeDatabaseForTesting() {
+    openDatabase().reset();
+}
+
+void LocalDbService::createDatabase(SQLite::Database& db, int /*version*/) {
+    db.exec(
+        "CREATE TABLE accounts ( id TEXT PRIMARY KEY, userid TEXT, name TEXT, account_type TEXT, "
+        "current_balance INTEGER, updated_at TEXT, is_deleted INTEGER DEFAULT 0, deleted_at TEXT, "
+        "issync INTEGER DEFAULT 1 )");
+    db.exec(
+        "CREATE TABLE transactions ( id TEXT PRIMARY KEY, accountid TEXT, transaction_date TEXT, "
+        "checknumber TEXT, payee TEXT, category TEXT, comment TEXT, amount INTEGER, balance "
+        "INTEGER, clr TEXT, "
+        "source_transfer_name TEXT, transfer_accountid TEXT, transfer_group_id TEXT, "
+        "transaction_type TEXT, "
+        "created_at TEXT, updated_at TEXT, is_deleted INTEGER DEFAULT 0, deleted_at TEXT, "
+        "issync INTEGER DEFAULT 1 )");
+    db.exec(
+        "CREATE TABLE pending_sync ( id INTEGER PRIMARY KEY AUTOINCREMENT, entity_type TEXT NOT "
+        "NULL, "
+        "entity_id TEXT NOT NULL, action TEXT NOT NULL, payload TEXT, created_at TEXT NOT NULL )");
+    db.exec("CREATE TABLE app_state ( key TEXT PRIMARY KEY, value TEXT )");
+    db.exec("CREATE INDEX idx_transactions_transfer_group ON transactions(transfer_group_id)");
+}
+
+void LocalDbService::upgradeDatabase(SQLite::Database& db, int oldVersion, int /*newVersion*/) {
+    if (oldVersion < 2) {
+        db.exec("ALTER TABLE transactions ADD COLUMN transfer_accountid TEXT");
+        db.exec("ALTER TABLE transactions ADD COLUMN transfer_group_id TEXT");
+        db.exec("ALTER TABLE transactions ADD COLUMN transaction_type TEXT");
+        db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_transfer_group ON "
+                "transactions(transfer_group_id)");
+    }
+    if (oldVersion < 3) {
+        db.exec("ALTER TABLE transactions ADD COLUMN checknumber TEXT");
+    }
+    if (oldVersion < 4) {
+        db.exec("ALTER TABLE transactions ADD COLUMN created_at TEXT");
+        db.exec("UPDATE transactions SET created_at = updated_at WHERE created_at IS NULL");
+    }
+}

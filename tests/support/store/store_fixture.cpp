@@ -1,0 +1,74 @@
+#include "store_fixture.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <random>
+
+void StoreTest::SetUp() {
+    std::random_device random;
+    root = std::filesystem::temp_directory_path() / ("korrowin-test-" + std::to_string(random()));
+    std::filesystem::create_directories(root);
+    LocalDbService::closeDatabaseForTesting();
+    LocalDbService::configure({
+        .applicationSupportDirectory = root / "support",
+        .legacyDatabasesDirectory = root / "legacy",
+        .secretKeyDirectory = root / "config",
+    });
+    previousSink = setDevLogSink([this](std::string_view line) { logLines.emplace_back(line); });
+}
+
+void StoreTest::TearDown() {
+    setDevLogSink(previousSink);
+    LocalDbService::closeDatabaseForTesting();
+    std::filesystem::remove_all(root);
+}
+
+std::vector<std::string> StoreTest::logLinesStartingWith(std::string_view prefix) const {
+    std::vector<std::string> lines;
+    for (const auto& line : logLines) {
+        if (line.starts_with(prefix)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+void StoreTest::exec(const std::string& sql) {
+    LocalDbService::database().exec(sql);
+}
+
+std::int64_t StoreTest::queryInteger(const std::string& sql) {
+    return LocalDbService::database().execAndGet(sql).getInt64();
+}
+
+std::string StoreTest::queryText(const std::string& sql) {
+    return LocalDbService::database().execAndGet(sql).getString();
+}
+
+void StoreTest::addAccount(const std::string& id, const std::string& name,
+                           const std::string& type) {
+    SQLite::Statement insert(
+        LocalDbService::database(),
+        "INSERT INTO accounts (id, name, account_type, current_balance, is_deleted, issync) "
+        "VALUES (?, ?, ?, 0, 0, 1)");
+    insert.bind(1, id);
+    insert.bind(2, name);
+    insert.bind(3, type);
+    insert.exec();
+}
+
+void StoreTest::addRow(const std::string& id, const std::string& accountId, const std::string& date,
+                       std::int64_t amount, const std::string& createdAt, std::int64_t balance) {
+    SQLite::Statement insert(
+        LocalDbService::database(),
+        "INSERT INTO transactions (id, accountid, transaction_date, payee, amount, balance, "
+        "transaction_type, created_at, updated_at, is_deleted, issync) "
+        "VALUES (?, ?, ?, 'Payee', ?, ?, 'manual', ?, ?, 0, 1)");
+    insert.bind(1, id);
+    insert.bind(2, accountId);
+    insert.bind(3, date);
+    insert.bind(4, amount);
+    insert.bind(5, balance);
+    insert.bind(6, createdAt);
+    insert.bind(7, createdAt);
+    insert.exec();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/dev_log.h"
+#include "services/store/local_db_service.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// A throwaway data folder per test: the store opens a fresh database inside it, and every
+// developer log line is kept for the test to read.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path root;
+    std::vector<std::string> logLines;
+
+    // Log lines that start with the prefix.
+    std::vector<std::string> logLinesStartingWith(std::string_view prefix) const;
+    // A single statement on the open database, for arranging rows the public operations would not
+    // make.
+    void exec(const std::string& sql);
+    std::int64_t queryInteger(const std::string& sql);
+    std::string queryText(const std::string& sql);
+
+    // A live account and a register row with sensible defaults.
+    void addAccount(const std::string& id, const std::string& name,
+                    const std::string& type = "checking");
+    void addRow(const std::string& id, const std::string& accountId, const std::string& date,
+                std::int64_t amount, const std::string& createdAt, std::int64_t balance = 0);
+
+private:
+    DevLogSink previousSink;
+};

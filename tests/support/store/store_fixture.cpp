@@ -96,3 +96,13 @@ std::int64_t StoreTest::currentBalance(const std::string& accountId) {
     }
     return query.getColumn(0).getInt64();
 }
+
+std::vector<PendingSyncItem> StoreTest::queueItemsFor(const std::string& entityId) {
+    std::vector<PendingSyncItem> items;
+    for (auto& item : LocalDbService::getPendingSyncItems()) {
+        if (item.entityId == entityId) {
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}

@@ -40,6 +40,8 @@ protected:
     std::vector<std::pair<std::string, std::int64_t>>
     registerBalances(const std::string& accountId);
     std::int64_t currentBalance(const std::string& accountId);
+    // The queue items of one entity, in queue order.
+    std::vector<PendingSyncItem> queueItemsFor(const std::string& entityId);
 
 private:
     DevLogSink previousSink;

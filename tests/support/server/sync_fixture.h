@@ -71,22 +71,41 @@ QCoro::Task<> awaitInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome
 }
 } // namespace sync_fixture_detail
 
+// A coroutine started by a test, which can look around (with waitUntil) before collecting the
+// result.
+template <typename T> class RunningTask {
+public:
+    explicit RunningTask(QCoro::Task<T> task)
+        : outcome(std::make_shared<sync_fixture_detail::Outcome<T>>())
+        , driver(sync_fixture_detail::awaitInto(std::move(task), outcome)) {}
+
+    bool isDone() const { return outcome->done; }
+
+    // Runs a local event loop (test code only) until the coroutine ends; returns its result or
+    // rethrows its error. Still running after the limit fails the test.
+    T result(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        if (!outcome->done) {
+            QEventLoop loop;
+            outcome->loop = &loop;
+            QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (!outcome->done) {
+            throw std::runtime_error("The coroutine did not finish within the test's limit");
+        }
+        if (outcome->error) {
+            std::rethrow_exception(outcome->error);
+        }
+        if constexpr (!std::is_void_v<T>) {
+            return std::move(*outcome->value);
+        }
+    }
+
+private:
+    std::shared_ptr<sync_fixture_detail::Outcome<T>> outcome;
+    QCoro::Task<> driver;
+};
+
 template <typename T> T SyncTest::run(QCoro::Task<T> task, std::chrono::milliseconds limit) {
-    auto outcome = std::make_shared<sync_fixture_detail::Outcome<T>>();
-    QEventLoop loop;
-    outcome->loop = &loop;
-    auto driver = sync_fixture_detail::awaitInto(std::move(task), outcome);
-    if (!outcome->done) {
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!outcome->done) {
-        throw std::runtime_error("The coroutine did not finish within the test's limit");
-    }
-    if (outcome->error) {
-        std::rethrow_exception(outcome->error);
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*outcome->value);
-    }
+    return RunningTask<T>(std::move(task)).result(limit);
 }

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -66,14 +67,21 @@ QCoro::Task<HttpAnswer> exchange(HttpCall call) {
     }
 
     OwnedReply reply(send(networkAccessManager(), request, call));
+    // A precise timer: a coarse one may fire up to 5% before the limit.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
+    bool timedOut = false;
+    QObject::connect(&limit, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+        timedOut = true;
+        reply->abort();
+    });
     if (call.timeLimit) {
-        const bool finished = co_await qCoro(reply.get()).waitForFinished(*call.timeLimit);
-        if (!finished) {
-            reply->abort();
-            throw TransportError::timeout(static_cast<int>(call.timeLimit->count()));
-        }
-    } else {
-        co_await reply.get();
+        limit.start(*call.timeLimit);
+    }
+    co_await reply.get();
+    if (timedOut) {
+        throw TransportError::timeout(static_cast<int>(call.timeLimit->count()));
     }
 
     if (isTransportFailure(*reply)) {

@@ -53,10 +53,16 @@ QCoro::Task<> letEventLoopRun() {
 
 QCoro::Task<bool> SyncService::pushPendingSyncQueue() {
     const std::vector<PendingSyncItem> items = LocalDbService::getPendingSyncItems();
+    // Each co_await stands in its own statement: GCC 12 miscompiles some inside conditions.
     TransactionBatch batch;
     for (const auto& item : items) {
         if (item.entityType != "transaction") {
-            if (!co_await batch.flush() || !co_await uploadAccountItem(item)) {
+            const bool batchSent = co_await batch.flush();
+            if (!batchSent) {
+                co_return false;
+            }
+            const bool itemSent = co_await uploadAccountItem(item);
+            if (!itemSent) {
                 co_return false;
             }
             continue;
@@ -69,19 +75,25 @@ QCoro::Task<bool> SyncService::pushPendingSyncQueue() {
                    ", error=" + errorText(error));
             co_return false;
         }
-        if (batch.isFull() && !co_await batch.flush()) {
-            co_return false;
+        if (batch.isFull()) {
+            const bool batchSent = co_await batch.flush();
+            if (!batchSent) {
+                co_return false;
+            }
         }
     }
-    co_return co_await batch.flush();
+    const bool lastBatchSent = co_await batch.flush();
+    co_return lastBatchSent;
 }
 
 QCoro::Task<nlohmann::json> SyncService::fullSync(SaveProgress onProgress) {
-    if (!co_await pushPendingSyncQueue()) {
+    const bool uploaded = co_await pushPendingSyncQueue();
+    if (!uploaded) {
         throw GeneralError(
             "Pending changes could not be uploaded. The sync queue was not cleared.");
     }
-    co_return co_await pullServerChanges(std::move(onProgress));
+    nlohmann::json answer = co_await pullServerChanges(std::move(onProgress));
+    co_return answer;
 }
 
 QCoro::Task<nlohmann::json> SyncService::pullServerChanges(SaveProgress onProgress) {

@@ -66,7 +66,7 @@ TEST_F(SyncDownloadTest, FirstSyncAsksForEverythingAndStoresTheServerTime) {
         {"server_time", serverTime}};
     server->setScript(downloadServer(answer));
 
-    EXPECT_EQ(run(SyncService::fullSync()), answer);
+    EXPECT_EQ(*run(SyncService::fullSync()), answer);
 
     const auto requests = server->requests();
     ASSERT_EQ(requests.size(), 1u);

@@ -75,6 +75,7 @@ BatchSyncResult BatchSyncResult::fromJson(const nlohmann::json& answer) {
         result.recalculatedAccounts.push_back(textForm(value));
     }
     const auto status = answer.find("status");
-    result.success = status != answer.end() && status->is_string() && *status == "ok";
+    result.success = status != answer.end() && status->is_string() &&
+                     status->get_ref<const std::string&>() == "ok";
     return result;
 }

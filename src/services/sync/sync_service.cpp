@@ -9,6 +9,7 @@
 #include "services/sync/upload_confirmation.h"
 
 #include <QCoroTimer>
+#include <QThreadPool>
 #include <chrono>
 #include <string>
 
@@ -43,6 +44,12 @@ const nlohmann::json& listOrEmpty(const nlohmann::json& answer, const char* key)
     static const nlohmann::json emptyList = nlohmann::json::array();
     const auto found = answer.find(key);
     return found == answer.end() || found->is_null() ? emptyList : *found;
+}
+
+SyncAnswer shareWithReleaseOffThread(nlohmann::json answer) {
+    return SyncAnswer(new nlohmann::json(std::move(answer)), [](const nlohmann::json* released) {
+        QThreadPool::globalInstance()->start([released] { delete released; });
+    });
 }
 
 // Lets the window paint and handle input between two pieces of long work.
@@ -86,20 +93,21 @@ QCoro::Task<bool> SyncService::pushPendingSyncQueue() {
     co_return lastBatchSent;
 }
 
-QCoro::Task<nlohmann::json> SyncService::fullSync(SaveProgress onProgress) {
+QCoro::Task<SyncAnswer> SyncService::fullSync(SaveProgress onProgress) {
     const bool uploaded = co_await pushPendingSyncQueue();
     if (!uploaded) {
         throw GeneralError(
             "Pending changes could not be uploaded. The sync queue was not cleared.");
     }
-    nlohmann::json answer = co_await pullServerChanges(std::move(onProgress));
+    SyncAnswer answer = co_await pullServerChanges(std::move(onProgress));
     co_return answer;
 }
 
-QCoro::Task<nlohmann::json> SyncService::pullServerChanges(SaveProgress onProgress) {
+QCoro::Task<SyncAnswer> SyncService::pullServerChanges(SaveProgress onProgress) {
     const auto lastSync = LocalDbService::getAppState("last_sync_timestamp");
     devLog("SYNC PULL: lastSync=" + lastSync.value_or("null"));
-    nlohmann::json answer = co_await ApiService::getSyncData(lastSync);
+    const SyncAnswer shared = shareWithReleaseOffThread(co_await ApiService::getSyncData(lastSync));
+    const nlohmann::json& answer = *shared;
 
     const nlohmann::json& accounts = listOrEmpty(answer, "accounts");
     const nlohmann::json& transactions = listOrEmpty(answer, "transactions");
@@ -130,5 +138,5 @@ QCoro::Task<nlohmann::json> SyncService::pullServerChanges(SaveProgress onProgre
         }
         LocalDbService::setAppState("last_sync_timestamp", serverTime->get<std::string>());
     }
-    co_return answer;
+    co_return shared;
 }

@@ -3,7 +3,12 @@
 #include <QCoroTask>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
+
+// The decoded download answer, shared read-only. Freeing a whole history takes longer than a frame,
+// so the last holder's release frees it on a worker thread.
+using SyncAnswer = std::shared_ptr<const nlohmann::json>;
 
 // Called while downloaded transactions are written: rows written so far, of the total. First with
 // zero written, then after each chunk.
@@ -24,10 +29,10 @@ public:
     // pushPendingSyncQueue, then pullServerChanges. Raises GeneralError "Pending changes could not
     // be uploaded. The sync queue was not cleared." when the upload was incomplete (no download
     // then), and every failure of the download unchanged. Returns the download answer.
-    static QCoro::Task<nlohmann::json> fullSync(SaveProgress onProgress = {});
+    static QCoro::Task<SyncAnswer> fullSync(SaveProgress onProgress = {});
 
     // Downloads the changes since "last_sync_timestamp" (everything when absent), writes accounts
     // and then transactions, the latter in chunks with the event loop running between them, and
     // stores the answer's "server_time" only after both were written.
-    static QCoro::Task<nlohmann::json> pullServerChanges(SaveProgress onProgress = {});
+    static QCoro::Task<SyncAnswer> pullServerChanges(SaveProgress onProgress = {});
 };

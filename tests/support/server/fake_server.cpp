@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -133,6 +135,8 @@ private:
         const timeval timeout{.tv_sec = socketTimeoutSeconds, .tv_usec = 0};
         ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        const int noDelay = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         SSL* ssl = SSL_new(ssl_context());
         bool handled = false;
         if (ssl != nullptr && SSL_set_fd(ssl, socket) == 1 && SSL_accept(ssl) == 1) {
@@ -140,8 +144,13 @@ private:
             RecordingTlsStream stream(ssl, socket, received);
             currentConnection = {.received = &received, .socket = socket};
             bool connectionClosed = false;
-            handled = process_request(stream, true, connectionClosed,
-                                      [ssl](httplib::Request& request) { request.ssl = ssl; });
+            handled =
+                process_request(stream, true, connectionClosed, [ssl](httplib::Request& request) {
+                    request.ssl = ssl;
+                    // Answers go out as scripted, never compressed: the
+                    // library would pick brotli at its slowest setting.
+                    request.headers.erase("Accept-Encoding");
+                });
             currentConnection = {};
             SSL_shutdown(ssl);
         }

@@ -92,8 +92,11 @@ TestCertificateAuthority::issueServerCertificate(const std::vector<std::string>&
 
     std::string alternativeNames;
     for (const auto& host : hostNames) {
-        alternativeNames += (alternativeNames.empty() ? "" : ",") +
-                            std::string(isIpAddress(host) ? "IP:" : "DNS:") + host;
+        if (!alternativeNames.empty()) {
+            alternativeNames += ',';
+        }
+        alternativeNames += isIpAddress(host) ? "IP:" : "DNS:";
+        alternativeNames += host;
     }
     addExtension(certificate, issuer, NID_basic_constraints, "critical,CA:FALSE");
     addExtension(certificate, issuer, NID_key_usage, "critical,digitalSignature");

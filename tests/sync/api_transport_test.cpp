@@ -4,6 +4,7 @@
 #include "services/store/local_db_service.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
+#include "services/sync/http_exchange.h"
 #include "services/sync/server_base_url.h"
 #include "sync_fixture.h"
 
@@ -169,4 +170,23 @@ TEST_F(ApiTransportTest, TimeLimitsEndCallsThatGetNoAnswer) {
         EXPECT_LT(outcome.milliseconds, cases[i].limitMilliseconds + 3000);
     }
     EXPECT_EQ(outcomes[0]->error, "Timed out: no complete answer from the server within 5 seconds");
+}
+
+TEST_F(ApiTransportTest, CallsWithoutATimeLimitGiveUpOnAConnectionThatStaysSilent) {
+    server->answerAll(ScriptedAnswer::never());
+    HttpCall call;
+    call.method = "GET";
+    call.path = "/sync";
+    call.idleLimit = 1s;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        run(exchange(call));
+        FAIL() << "expected the idle limit to end the call";
+    } catch (const TransportError& error) {
+        EXPECT_TRUE(error.isTimeout());
+        EXPECT_STREQ(error.what(), "Timed out: no data from the server for 1 seconds");
+    }
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 5000);
 }

@@ -30,6 +30,11 @@ TransportError TransportError::timeout(int seconds) {
                                              std::to_string(seconds) + " seconds"};
 }
 
+TransportError TransportError::idle(int seconds) {
+    return {QNetworkReply::TimeoutError,
+            "Timed out: no data from the server for " + std::to_string(seconds) + " seconds"};
+}
+
 std::string errorText(const std::exception& error) {
     if (const auto* general = dynamic_cast<const GeneralError*>(&error)) {
         return general->text();

@@ -41,7 +41,10 @@ public:
 class TransportError : public std::runtime_error {
 public:
     TransportError(QNetworkReply::NetworkError code, const std::string& message);
+    // No complete answer within the call's time limit.
     static TransportError timeout(int seconds);
+    // No data at all for that long.
+    static TransportError idle(int seconds);
 
     QNetworkReply::NetworkError code() const { return errorCode; }
     bool isTimeout() const { return errorCode == QNetworkReply::TimeoutError; }

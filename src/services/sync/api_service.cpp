@@ -52,11 +52,13 @@ HttpHeaders authHeaders() {
 
 HttpCall call(QByteArray method, std::string path, HttpHeaders headers, QByteArray body = {},
               std::optional<std::chrono::seconds> timeLimit = std::nullopt) {
-    return {.method = std::move(method),
-            .path = std::move(path),
-            .headers = std::move(headers),
-            .body = std::move(body),
-            .timeLimit = timeLimit};
+    HttpCall request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.headers = std::move(headers);
+    request.body = std::move(body);
+    request.timeLimit = timeLimit;
+    return request;
 }
 
 nlohmann::ordered_json jsonOrNull(const std::optional<std::string>& value) {

@@ -65,6 +65,8 @@ QCoro::Task<HttpAnswer> exchange(HttpCall call) {
     for (const auto& [name, value] : call.headers) {
         request.setRawHeader(name, value);
     }
+    request.setTransferTimeout(static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(call.idleLimit).count()));
 
     OwnedReply reply(send(networkAccessManager(), request, call));
     // A precise timer: a coarse one may fire up to 5% before the limit.
@@ -82,6 +84,10 @@ QCoro::Task<HttpAnswer> exchange(HttpCall call) {
     co_await reply.get();
     if (timedOut) {
         throw TransportError::timeout(static_cast<int>(call.timeLimit->count()));
+    }
+    // Nothing else cancels a reply: the transfer timeout did.
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+        throw TransportError::idle(static_cast<int>(call.idleLimit.count()));
     }
 
     if (isTransportFailure(*reply)) {

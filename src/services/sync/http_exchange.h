@@ -18,7 +18,10 @@ struct HttpCall {
     std::string path;    // appended to the server base URL as it is, query included
     HttpHeaders headers; // sent in this order, ahead of the ones the HTTP stack adds
     QByteArray body;
-    std::optional<std::chrono::seconds> timeLimit; // none: wait as long as the connection allows
+    std::optional<std::chrono::seconds> timeLimit; // for the whole answer; none: no limit
+    // Even without a time limit, a connection that carries no data for this long is given up:
+    // otherwise a server that never answers would hold the call (and a sync) forever.
+    std::chrono::seconds idleLimit = std::chrono::minutes(2);
 };
 
 // A complete answer of any status.
@@ -34,7 +37,7 @@ struct HttpAnswer {
 QNetworkAccessManager& networkAccessManager();
 
 // Sends the call and waits for the whole answer. Throws GeneralError for a base URL that is not
-// an https:// origin (before sending) and TransportError when no complete answer arrives. The
-// reply belongs to this call and is released when it ends; an answer after the time limit is
-// discarded.
+// an https:// origin (before sending) and TransportError when no complete answer arrives, also
+// when the time or idle limit ends the wait. The reply belongs to this call and is released when
+// it ends; an answer after a limit is discarded.
 QCoro::Task<HttpAnswer> exchange(HttpCall call);

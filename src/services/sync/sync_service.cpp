@@ -60,7 +60,7 @@ QCoro::Task<> letEventLoopRun() {
 
 QCoro::Task<bool> SyncService::pushPendingSyncQueue() {
     const std::vector<PendingSyncItem> items = LocalDbService::getPendingSyncItems();
-    // Each co_await stands in its own statement: GCC 12 miscompiles some inside conditions.
+    // Each co_await stands in its own statement: GCC 12 has crashed on one inside a condition.
     TransactionBatch batch;
     for (const auto& item : items) {
         if (item.entityType != "transaction") {
@@ -106,7 +106,8 @@ QCoro::Task<SyncAnswer> SyncService::fullSync(SaveProgress onProgress) {
 QCoro::Task<SyncAnswer> SyncService::pullServerChanges(SaveProgress onProgress) {
     const auto lastSync = LocalDbService::getAppState("last_sync_timestamp");
     devLog("SYNC PULL: lastSync=" + lastSync.value_or("null"));
-    const SyncAnswer shared = shareWithReleaseOffThread(co_await ApiService::getSyncData(lastSync));
+    nlohmann::json downloaded = co_await ApiService::getSyncData(lastSync);
+    const SyncAnswer shared = shareWithReleaseOffThread(std::move(downloaded));
     const nlohmann::json& answer = *shared;
 
     const nlohmann::json& accounts = listOrEmpty(answer, "accounts");

@@ -7,8 +7,7 @@
 #include <QLabel>
 
 TitleBar::TitleBar(QWidget* parent)
-    : QWidget(parent)
-    , trailing(new QLabel(this)) {
+    : QWidget(parent) {
     setObjectName(QStringLiteral("titleBar"));
     setFixedHeight(56);
     setAutoFillBackground(true);
@@ -22,13 +21,16 @@ TitleBar::TitleBar(QWidget* parent)
     auto* title = new QLabel(toQString(appTitle), this);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 500;"));
-    trailing->setObjectName(QStringLiteral("currentUserLabel"));
-    trailing->setStyleSheet(QStringLiteral("font-size: 14px;"));
     layout->addWidget(title);
     layout->addStretch();
-    layout->addWidget(trailing);
 }
 
 void TitleBar::setTrailingText(const QString& text) {
+    if (!trailing) {
+        trailing = new QLabel(this);
+        trailing->setObjectName(QStringLiteral("currentUserLabel"));
+        trailing->setStyleSheet(QStringLiteral("font-size: 14px;"));
+        layout()->addWidget(trailing);
+    }
     trailing->setText(text);
 }

@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// The bar at the top of a page: "Korrowin" at the left, an optional text at the right.
+// The bar at the top of a page: "Korrowin" at the left and, once set, a text at the right.
 class TitleBar : public QWidget {
     Q_OBJECT
 public:
@@ -13,5 +13,5 @@ public:
     void setTrailingText(const QString& text);
 
 private:
-    QLabel* trailing;
+    QLabel* trailing = nullptr;
 };

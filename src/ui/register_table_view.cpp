@@ -9,12 +9,54 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
+
 constexpr int paddingWidth = static_cast<int>(registerSidePadding);
+constexpr int headerHeight = 34;
+constexpr int textInset = 4;
+
+// The column titles: semi-bold text of the default size on the header colour, cut with an
+// ellipsis like the cells, aligned as their columns.
+class RegisterHeaderView : public QHeaderView {
+public:
+    explicit RegisterHeaderView(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent) {
+        QPalette colors = palette();
+        colors.setColor(QPalette::Window, toQColor(registerHeaderColor));
+        colors.setColor(QPalette::Base, toQColor(registerHeaderColor));
+        colors.setColor(QPalette::Button, toQColor(registerHeaderColor));
+        setPalette(colors);
+        setAutoFillBackground(true);
+        QFont titleFont = font();
+        titleFont.setWeight(QFont::DemiBold);
+        setFont(titleFont);
+    }
+
+    QSize sizeHint() const override { return {length(), headerHeight}; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        painter->fillRect(rect, toQColor(registerHeaderColor));
+        const QString title =
+            model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (title.isEmpty()) {
+            return;
+        }
+        const QRect textRect = rect.adjusted(textInset, 0, -textInset, 0);
+        const auto alignment = model()
+                                   ->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole)
+                                   .value<Qt::Alignment>();
+        painter->setPen(palette().color(QPalette::WindowText));
+        painter->drawText(textRect, static_cast<int>(alignment | Qt::TextSingleLine),
+                          fontMetrics().elidedText(title, Qt::ElideRight, textRect.width()));
+    }
+};
+
 } // namespace
 
 RegisterTableView::RegisterTableView(QWidget* parent, RegisterTableModel* model)
@@ -23,6 +65,7 @@ RegisterTableView::RegisterTableView(QWidget* parent, RegisterTableModel* model)
     , overlay(new QStackedWidget(this))
     , placeholder(new QLabel(overlay)) {
     setObjectName(QStringLiteral("registerTable"));
+    setHorizontalHeader(new RegisterHeaderView(this));
     setModel(model);
     setItemDelegate(new RegisterRowDelegate(this));
     setShowGrid(false);
@@ -49,9 +92,6 @@ RegisterTableView::RegisterTableView(QWidget* parent, RegisterTableModel* model)
     columnsHeader->setStretchLastSection(false);
     columnsHeader->setHighlightSections(false);
     columnsHeader->setSectionsClickable(false);
-    columnsHeader->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: #B0BEC5; border: none;"
-                       " padding: 6px 4px; font-weight: 600; }"));
 
     placeholder->setObjectName(QStringLiteral("registerPlaceholder"));
     placeholder->setAlignment(Qt::AlignCenter);

@@ -5,6 +5,7 @@
 
 namespace {
 constexpr int barHeight = 48;
+constexpr int widestBar = 600;
 constexpr int hostMargin = 12;
 } // namespace
 
@@ -15,6 +16,8 @@ TransientMessageBar::TransientMessageBar(QWidget* host)
     setStyleSheet(QStringLiteral("QLabel { background-color: #323232; color: white;"
                                  " border-radius: 4px; padding: 0px 16px; font-size: 14px; }"));
     setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    // It floats over the toolbar; clicks go through to the buttons under it.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     hideTimer->setSingleShot(true);
     hideTimer->setInterval(displayMilliseconds);
     connect(hideTimer, &QTimer::timeout, this, &QWidget::hide);
@@ -39,6 +42,7 @@ bool TransientMessageBar::eventFilter(QObject* watched, QEvent* event) {
 
 void TransientMessageBar::placeAtBottom() {
     const QWidget* host = parentWidget();
-    setGeometry(hostMargin, host->height() - barHeight - hostMargin, host->width() - 2 * hostMargin,
+    const int width = std::min(host->width() - 2 * hostMargin, widestBar);
+    setGeometry((host->width() - width) / 2, host->height() - barHeight - hostMargin, width,
                 barHeight);
 }

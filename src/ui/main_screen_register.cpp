@@ -63,9 +63,10 @@ void MainScreen::refreshAll() {
     if (!state.selectedAccount) {
         return;
     }
-    const std::optional<int> savedOffset = registerTable->isRowListShown()
-                                               ? std::optional(registerTable->scrollOffset())
-                                               : std::nullopt;
+    std::optional<int> savedOffset;
+    if (registerTable->isRowListShown()) {
+        savedOffset = registerTable->scrollOffset();
+    }
     try {
         auto accounts = LocalDbService::getLocalAccounts();
         Account refreshed = refreshedSelection(*state.selectedAccount, accounts);

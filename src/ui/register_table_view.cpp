@@ -164,8 +164,8 @@ void RegisterTableView::updateGeometries() {
     overlay->setGeometry(viewport()->geometry());
 }
 
+// Once per layout of the area, never per row.
 void RegisterTableView::layoutColumns() {
-    ++columnLayouts;
     const auto widths =
         calculateRegisterColumnWidths(viewport()->width() - 2 * registerSidePadding, weights);
     const auto pixels = wholePixelWidths(widths);

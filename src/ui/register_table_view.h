@@ -26,8 +26,6 @@ public:
     // Jumps without animation; the offset is limited to the scroll range.
     void jumpToOffset(int offset);
     void jumpToBottom();
-    // How often the column widths were computed: once per layout of the area.
-    int columnLayoutCount() const { return columnLayouts; }
 
 signals:
     void rowClicked(int row);
@@ -51,5 +49,4 @@ private:
     QLabel* placeholder;
     QPersistentModelIndex pressedIndex;
     bool pressedOnClearedBox = false;
-    int columnLayouts = 0;
 };

@@ -8,17 +8,17 @@
 // A search over registers. Text fields match by "contains" after trimming; payment bounds are
 // sizes in cents (positive), not signed amounts.
 struct TransactionSearchCriteria {
-    std::string payeeText;
-    std::string categoryText;
-    std::string commentText;
-    std::string checkNumberText;
-    std::string transferText;
-    std::optional<std::string> dateFrom; // "YYYY-MM-DD", inclusive
-    std::optional<std::string> dateTo;   // "YYYY-MM-DD", inclusive
-    std::optional<std::int64_t> minPaymentCents;
-    std::optional<std::int64_t> maxPaymentCents;
-    std::optional<std::int64_t> minDepositCents;
-    std::optional<std::int64_t> maxDepositCents;
+    std::string payeeText{};
+    std::string categoryText{};
+    std::string commentText{};
+    std::string checkNumberText{};
+    std::string transferText{};
+    std::optional<std::string> dateFrom{}; // "YYYY-MM-DD", inclusive
+    std::optional<std::string> dateTo{};   // "YYYY-MM-DD", inclusive
+    std::optional<std::int64_t> minPaymentCents{};
+    std::optional<std::int64_t> maxPaymentCents{};
+    std::optional<std::int64_t> minDepositCents{};
+    std::optional<std::int64_t> maxDepositCents{};
     std::string clearedStatus = "any"; // "any", "cleared" or "uncleared"
 
     bool isEmpty() const { return activeFilterCount() == 0; }

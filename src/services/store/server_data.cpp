@@ -1,0 +1,167 @@
+// Writing downloaded server records into the local tables, and emptying them for an owner switch.
+//
+// A downloaded record is the new truth: it replaces the local row with the same id and is stored
+// exactly as received (balances included). Records arrive as decoded JSON; a list or an element
+// of the wrong shape is refused before anything of its chunk is written.
+
+#include "common/dev_log.h"
+#include "services/store/local_db_service.h"
+#include "services/store/sql_support.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <array>
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* insertAccountSql =
+    "INSERT OR REPLACE INTO accounts (id, userid, name, account_type, current_balance, "
+    "updated_at, is_deleted, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+
+constexpr const char* insertTransactionSql =
+    "INSERT OR REPLACE INTO transactions (id, accountid, transaction_date, checknumber, payee, "
+    "category, comment, amount, balance, clr, source_transfer_name, transfer_accountid, "
+    "transfer_group_id, transaction_type, created_at, updated_at, is_deleted, deleted_at, "
+    "issync) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// Record keys copied unchanged into the leading columns of insertTransactionSql.
+constexpr std::array<const char*, 14> transactionLeadingKeys = {"id",
+                                                                "accountid",
+                                                                "transaction_date",
+                                                                "checknumber",
+                                                                "payee",
+                                                                "category",
+                                                                "comment",
+                                                                "amount",
+                                                                "balance",
+                                                                "clr",
+                                                                "source_transfer_name",
+                                                                "transfer_accountid",
+                                                                "transfer_group_id",
+                                                                "transaction_type"};
+
+// A missing key reads as null.
+const json& field(const json& record, const char* key) {
+    static const json null;
+    const auto found = record.find(key);
+    return found == record.end() ? null : *found;
+}
+
+// The server marks deletions with a JSON boolean; anything else (even the number 1) is live.
+int deletedFlag(const json& record) {
+    const auto& value = field(record, "is_deleted");
+    return value.is_boolean() && value.get<bool>() ? 1 : 0;
+}
+
+void requireArray(const json& records, const char* what) {
+    if (!records.is_array()) {
+        throw std::invalid_argument(std::string("Server ") + what + " are not a JSON array: got " +
+                                    records.type_name());
+    }
+}
+
+// Every record of [begin, end) must be an object with a text id: a row without an id could never
+// be replaced by a later download and would make its whole register unreadable.
+void requireRecords(const json& records, std::size_t begin, std::size_t end, const char* what) {
+    for (std::size_t index = begin; index < end; ++index) {
+        const auto& record = records[index];
+        const auto prefix = std::string("Server ") + what + " at index " + std::to_string(index);
+        if (!record.is_object()) {
+            throw std::invalid_argument(prefix + " is not a JSON object: got " +
+                                        record.type_name());
+        }
+        if (!field(record, "id").is_string()) {
+            throw std::invalid_argument(prefix + " has no text \"id\"");
+        }
+    }
+}
+
+void bindTransactionRecord(SQLite::Statement& insert, const json& record) {
+    int index = 0;
+    for (const char* key : transactionLeadingKeys) {
+        store::bindJson(insert, ++index, field(record, key));
+    }
+    const auto& createdAt = field(record, "created_at");
+    const auto& updatedAt = field(record, "updated_at");
+    store::bindJson(insert, ++index, createdAt.is_null() ? updatedAt : createdAt);
+    store::bindJson(insert, ++index, updatedAt);
+    insert.bind(++index, deletedFlag(record));
+    store::bindJson(insert, ++index, field(record, "deleted_at"));
+    insert.bind(++index, 1); // issync: the row now matches the server
+}
+
+} // namespace
+
+void LocalDbService::saveAccounts(const json& records) {
+    requireArray(records, "accounts");
+    requireRecords(records, 0, records.size(), "account");
+    if (records.empty()) {
+        return;
+    }
+    auto& db = database();
+    SQLite::Transaction transaction(db);
+    SQLite::Statement insert(db, insertAccountSql);
+    for (const auto& record : records) {
+        int index = 0;
+        for (const char* key :
+             {"id", "userid", "name", "account_type", "current_balance", "updated_at"}) {
+            store::bindJson(insert, ++index, field(record, key));
+        }
+        insert.bind(++index, deletedFlag(record));
+        store::bindJson(insert, ++index, field(record, "deleted_at"));
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+void LocalDbService::saveTransactions(const json& records) {
+    requireArray(records, "transactions");
+    for (std::size_t start = 0; start < records.size();) {
+        start = saveTransactionChunk(records, start);
+    }
+}
+
+std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_t start) {
+    requireArray(records, "transactions");
+    const std::size_t total = records.size();
+    if (start >= total) {
+        return start;
+    }
+    const std::size_t end = std::min(start + transactionChunkSize, total);
+    requireRecords(records, start, end, "transaction");
+    devLog("LOCAL SAVE: prepared rows " + std::to_string(start + 1) + " - " + std::to_string(end) +
+           " of " + std::to_string(total));
+
+    const auto started = std::chrono::steady_clock::now();
+    auto& db = database();
+    SQLite::Transaction transaction(db);
+    SQLite::Statement insert(db, insertTransactionSql);
+    for (std::size_t index = start; index < end; ++index) {
+        bindTransactionRecord(insert, records[index]);
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+
+    devLog("LOCAL SAVE: committed " + std::to_string(end) + " / " + std::to_string(total) + " in " +
+           std::to_string(elapsed.count()) + " ms");
+    return end;
+}
+
+void LocalDbService::clearDataForAccountOwnerSwitch() {
+    auto& db = database();
+    SQLite::Transaction transaction(db);
+    db.exec("DELETE FROM pending_sync");
+    db.exec("DELETE FROM transactions");
+    db.exec("DELETE FROM accounts");
+    SQLite::Statement forgetLastSync(db, "DELETE FROM app_state WHERE key = ?");
+    forgetLastSync.bind(1, "last_sync_timestamp");
+    forgetLastSync.exec();
+    transaction.commit();
+}

@@ -1,0 +1,208 @@
+#include "services/store/sql_support.h"
+#include "store_fixture.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gmock/gmock.h>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+struct StoredRow {
+    std::string id;
+    std::string accountId;
+    std::string date;
+    std::int64_t amount = 0;
+    std::string payee;
+    std::optional<std::string> category;
+    std::optional<std::string> comment;
+    std::optional<std::string> checknumber;
+    std::optional<std::string> transferName;
+    std::optional<std::string> clr;
+    std::string createdAt;
+};
+
+void insertRow(const StoredRow& row) {
+    SQLite::Statement insert(
+        LocalDbService::database(),
+        "INSERT INTO transactions (id, accountid, transaction_date, amount, balance, payee, "
+        "category, comment, checknumber, source_transfer_name, clr, created_at, updated_at, "
+        "is_deleted, issync) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1)");
+    store::bindAll(insert, row.id, row.accountId, row.date, row.amount, row.payee, row.category,
+                   row.comment, row.checknumber, row.transferName, row.clr, row.createdAt,
+                   row.createdAt);
+    insert.exec();
+}
+
+std::vector<std::string> idsOf(const std::vector<RegisterTransaction>& records) {
+    std::vector<std::string> ids;
+    for (const auto& record : records) {
+        ids.push_back(record.id);
+    }
+    return ids;
+}
+
+std::vector<std::string> textsOf(const std::vector<SqlRow>& rows, std::string_view column) {
+    std::vector<std::string> texts;
+    for (const auto& row : rows) {
+        texts.push_back(sqlValueToText(valueOf(row, column)));
+    }
+    return texts;
+}
+
+// Two live accounts, a deleted one and rows whose account row is missing.
+class SearchTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        addAccount("chk", "Checking");
+        addAccount("sav", "Savings");
+        addAccount("old", "Old");
+        exec("UPDATE accounts SET is_deleted = 1 WHERE id = 'old'");
+        for (const auto& row : std::vector<StoredRow>{
+                 {"c1", "chk", "2024-01-05", -1000, "ACME Corp", "Office", "Paper", "1001",
+                  std::nullopt, "C", "2024-01-05T09:00:00.000"},
+                 {"c2", "chk", "2024-01-10", -2500, "Grocer", "Food", std::nullopt, std::nullopt,
+                  std::nullopt, "c", "2024-01-10T08:00:00.000"},
+                 {"c3", "chk", "2024-01-10", 5000, "Employer", "Salary", "January pay",
+                  std::nullopt, std::nullopt, std::nullopt, "2024-01-10T09:00:00.000"},
+                 {"c4", "chk", "2024-02-01", -999, "Coffee 50% off", "food", "", "1002",
+                  std::nullopt, "", "2024-02-01T09:00:00.000"},
+                 {"c5", "chk", "2024-02-15", -300, "Transfer to Savings", std::nullopt,
+                  std::nullopt, std::nullopt, "Savings", "X", "2024-02-15T09:00:00.000"},
+                 {"c6", "chk", "2024-01-07", -1000, "ACME Corp", std::nullopt, std::nullopt,
+                  std::nullopt, std::nullopt, "C", "2024-01-07T09:00:00.000"},
+                 {"s1", "sav", "2024-01-06", 300, "Transfer from Checking", std::nullopt,
+                  std::nullopt, std::nullopt, "Checking", "C", "2024-01-06T09:00:00.000"},
+                 {"s2", "sav", "2024-01-10", -50, "Fee", std::nullopt, std::nullopt, std::nullopt,
+                  std::nullopt, std::nullopt, "2024-01-10T08:30:00.000"},
+                 {"o1", "old", "2024-01-08", 10, "Old interest", std::nullopt, std::nullopt,
+                  std::nullopt, std::nullopt, std::nullopt, "2024-01-08T09:00:00.000"},
+                 {"g1", "ghost", "2024-01-09", -20, "Orphan", std::nullopt, std::nullopt,
+                  std::nullopt, std::nullopt, std::nullopt, "2024-01-09T09:00:00.000"},
+             }) {
+            insertRow(row);
+        }
+        exec("UPDATE transactions SET is_deleted = 1 WHERE id = 'c6'");
+    }
+};
+
+} // namespace
+
+TEST_F(SearchTest, EachConditionFiltersOneAccount) {
+    struct Case {
+        const char* name;
+        TransactionSearchCriteria criteria;
+        std::vector<std::string> ids;
+    };
+    const std::vector<Case> cases = {
+        {"no condition", {}, {"c1", "c3", "c2", "c4", "c5"}},
+        {"payee ignores ASCII case", {.payeeText = "acme"}, {"c1"}},
+        {"payee is trimmed", {.payeeText = "  acme  "}, {"c1"}},
+        {"blank payee adds nothing", {.payeeText = "  "}, {"c1", "c3", "c2", "c4", "c5"}},
+        {"underscore keeps its LIKE meaning", {.payeeText = "a_m"}, {"c1"}},
+        {"category", {.categoryText = "FOOD"}, {"c2", "c4"}},
+        {"comment", {.commentText = "pay"}, {"c3"}},
+        {"check number", {.checkNumberText = "100"}, {"c1", "c4"}},
+        {"transfer name", {.transferText = "sav"}, {"c5"}},
+        {"dates are inclusive",
+         {.dateFrom = "2024-01-10", .dateTo = "2024-02-01"},
+         {"c3", "c2", "c4"}},
+        {"only dateTo", {.dateTo = "2024-01-05"}, {"c1"}},
+        {"minimum payment", {.minPaymentCents = 1000}, {"c1", "c2"}},
+        {"maximum payment", {.maxPaymentCents = 999}, {"c4", "c5"}},
+        {"minimum deposit", {.minDepositCents = 5000}, {"c3"}},
+        {"maximum deposit", {.maxDepositCents = 4999}, {}},
+        {"payment and deposit bounds together", {.minPaymentCents = 1, .minDepositCents = 1}, {}},
+        {"cleared takes C and c", {.clearedStatus = "cleared"}, {"c1", "c2"}},
+        {"uncleared takes the others", {.clearedStatus = "uncleared"}, {"c3", "c4", "c5"}},
+        {"conditions combine", {.categoryText = "food", .maxPaymentCents = 1000}, {"c4"}},
+        {"quotes stay data", {.payeeText = "'; DROP TABLE transactions; --"}, {}},
+    };
+    for (const auto& [name, criteria, ids] : cases) {
+        EXPECT_EQ(idsOf(LocalDbService::searchLocalTransactions("chk", criteria)), ids) << name;
+        EXPECT_EQ(textsOf(LocalDbService::searchTransactions(criteria, "chk"), "id"), ids) << name;
+    }
+    EXPECT_EQ(LocalDbService::transactionCount(), 9);
+}
+
+TEST_F(SearchTest, OneAccountRowsAreFullRowsWithTheAccountName) {
+    const auto rows = LocalDbService::searchTransactions({.payeeText = "acme"}, "chk");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].size(), 20u);
+    EXPECT_EQ(valueOf(rows[0], "account_name"), SqlValue("Checking"));
+    EXPECT_EQ(valueOf(rows[0], "clr"), SqlValue("C"));
+    EXPECT_EQ(valueOf(rows[0], "amount"), SqlValue(std::int64_t{-1000}));
+}
+
+TEST_F(SearchTest, AllAccountsInterleaveInRegisterOrderWithNarrowRows) {
+    const auto rows = LocalDbService::searchAllLocalTransactions({.dateTo = "2024-01-31"});
+    EXPECT_EQ(textsOf(rows, "payee"),
+              (std::vector<std::string>{"ACME Corp", "Transfer from Checking", "Old interest",
+                                        "Orphan", "Employer", "Grocer", "Fee"}));
+    // A deleted account keeps its name; a row without an account row gets the empty text.
+    EXPECT_EQ(textsOf(rows, "account_name"),
+              (std::vector<std::string>{"Checking", "Savings", "Old", "", "Checking", "Checking",
+                                        "Savings"}));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : rows.front()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"account_name", "amount", "category", "checknumber",
+                                              "comment", "payee", "transaction_date"}));
+    EXPECT_EQ(LocalDbService::searchTransactions({.dateTo = "2024-01-31"}, std::nullopt), rows);
+}
+
+TEST_F(SearchTest, TransferIsFoundThroughTheOtherAccountName) {
+    const auto rows = LocalDbService::searchAllLocalTransactions({.transferText = "CHECKING"});
+    EXPECT_EQ(textsOf(rows, "payee"), std::vector<std::string>{"Transfer from Checking"});
+}
+
+TEST_F(SearchTest, UnreadableMatchFailsTheRecordSearchNamingTheColumn) {
+    exec("UPDATE transactions SET payee = NULL WHERE id = 'c2'");
+    EXPECT_THAT([] { LocalDbService::searchLocalTransactions("chk", {}); },
+                ::testing::ThrowsMessage<RecordReadError>(HasSubstr("'payee'")));
+    // A search that does not match the row is unaffected.
+    EXPECT_EQ(idsOf(LocalDbService::searchLocalTransactions("chk", {.payeeText = "acme"})),
+              std::vector<std::string>{"c1"});
+}
+
+using SuggestionTest = StoreTest;
+
+TEST_F(SuggestionTest, RecentLiveValuesOncePerLetterCaseSortedIgnoringCase) {
+    addAccount("a1", "Checking");
+    // Each value goes into payee, comment and category alike; `age` holds SQLite date modifiers.
+    const std::vector<std::tuple<std::string, std::string, int>> rows = {
+        {"acme", "'-1 month'", 0},
+        {"ACME", "'-2 months'", 0},
+        {"Acme", "'-3 months'", 0},
+        {" Zed ", "'-1 day'", 0},
+        {"cherry", "'-1 day'", 0},
+        {"Banana", "'-1 day'", 0},
+        {"apple", "'-1 day'", 0},
+        {"Edge", "'-18 months'", 0},
+        {"Stale", "'-18 months', '-1 day'", 0},
+        {"Two years", "'-24 months'", 0},
+        {"Deleted", "'-1 day'", 1},
+        {"   ", "'-1 day'", 0},
+        {"", "'-1 day'", 0},
+    };
+    int index = 0;
+    for (const auto& [value, age, deleted] : rows) {
+        exec("INSERT INTO transactions (id, accountid, transaction_date, payee, comment, "
+             "category, amount, balance, is_deleted) VALUES ('t" +
+             std::to_string(++index) + "', 'a1', date('now', " + age + "), '" + value + "', '" +
+             value + "', '" + value + "', -1, 0, " + std::to_string(deleted) + ")");
+    }
+    exec("INSERT INTO transactions (id, accountid, transaction_date, payee, amount, balance) "
+         "VALUES ('null', 'a1', date('now'), NULL, -1, 0)");
+
+    const std::vector<std::string> expected = {"ACME", "apple", "Banana", "cherry", "Edge", "Zed"};
+    EXPECT_EQ(LocalDbService::getPayeeSuggestions(), expected);
+    EXPECT_EQ(LocalDbService::getCommentSuggestions(), expected);
+    EXPECT_EQ(LocalDbService::getCategorySuggestions(), expected);
+}
+
+TEST_F(SuggestionTest, NoRowsGiveNoSuggestions) {
+    EXPECT_TRUE(LocalDbService::getPayeeSuggestions().empty());
+}

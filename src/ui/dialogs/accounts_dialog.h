@@ -20,11 +20,11 @@ class AccountsDialog : public QDialog {
 public:
     explicit AccountsDialog(QWidget* parent);
 
+private:
     // The add form without an account, the edit form with one.
     QCoro::Task<> showAccountForm(std::optional<Account> account);
     QCoro::Task<> deleteAccount(Account account);
 
-private:
     struct State {
         std::vector<Account> accounts;
         bool isLoading = true;

@@ -67,7 +67,10 @@ public:
     // The user's % and _ keep their LIKE meaning.
     void addContainsFilter(std::string_view condition, const std::string& value) {
         if (auto text = trimmed(value); !text.empty()) {
-            add(condition, "%" + asciiLowerCase(std::move(text)) + "%");
+            std::string pattern = asciiLowerCase(std::move(text));
+            pattern.insert(pattern.begin(), '%');
+            pattern.push_back('%');
+            add(condition, std::move(pattern));
         }
     }
 

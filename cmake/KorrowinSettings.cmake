@@ -1,7 +1,8 @@
 # One interface target carries the compiler settings of every Korrowin target.
 add_library(korrowin_settings INTERFACE)
 target_compile_features(korrowin_settings INTERFACE cxx_std_20)
-target_compile_options(korrowin_settings INTERFACE -Wall -Wextra -Wpedantic)
+# Designated initializers that leave members at their defaults are intended, not a slip.
+target_compile_options(korrowin_settings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(KORROWIN_WARNINGS_AS_ERRORS)
   target_compile_options(korrowin_settings INTERFACE -Werror)
 endif()

@@ -32,6 +32,11 @@ std::vector<std::string> StoreTest::logLinesStartingWith(std::string_view prefix
     return lines;
 }
 
+void StoreTest::resetDatabase() {
+    LocalDbService::closeDatabaseForTesting();
+    std::filesystem::remove_all(root / "support");
+}
+
 void StoreTest::exec(const std::string& sql) {
     LocalDbService::database().exec(sql);
 }
@@ -71,4 +76,33 @@ void StoreTest::addRow(const std::string& id, const std::string& accountId, cons
     insert.bind(6, createdAt);
     insert.bind(7, createdAt);
     insert.exec();
+}
+
+std::vector<std::pair<std::string, std::int64_t>>
+StoreTest::registerBalances(const std::string& accountId) {
+    std::vector<std::pair<std::string, std::int64_t>> balances;
+    for (const auto& row : LocalDbService::getLocalTransactions(accountId)) {
+        balances.emplace_back(row.id, row.balance);
+    }
+    return balances;
+}
+
+std::int64_t StoreTest::currentBalance(const std::string& accountId) {
+    SQLite::Statement query(LocalDbService::database(),
+                            "SELECT current_balance FROM accounts WHERE id = ?");
+    query.bind(1, accountId);
+    if (!query.executeStep()) {
+        throw std::runtime_error("No account " + accountId);
+    }
+    return query.getColumn(0).getInt64();
+}
+
+std::vector<PendingSyncItem> StoreTest::queueItemsFor(const std::string& entityId) {
+    std::vector<PendingSyncItem> items;
+    for (auto& item : LocalDbService::getPendingSyncItems()) {
+        if (item.entityId == entityId) {
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A throwaway data folder per test: the store opens a fresh database inside it, and every
@@ -20,6 +21,9 @@ protected:
 
     // Log lines that start with the prefix.
     std::vector<std::string> logLinesStartingWith(std::string_view prefix) const;
+    // Closes the database and deletes its folder: the next use opens a new, empty one. Lets a
+    // table of cases start each case from scratch.
+    void resetDatabase();
     // A single statement on the open database, for arranging rows the public operations would not
     // make.
     void exec(const std::string& sql);
@@ -31,6 +35,13 @@ protected:
                     const std::string& type = "checking");
     void addRow(const std::string& id, const std::string& accountId, const std::string& date,
                 std::int64_t amount, const std::string& createdAt, std::int64_t balance = 0);
+
+    // The live rows of an account in register order with their stored balances.
+    std::vector<std::pair<std::string, std::int64_t>>
+    registerBalances(const std::string& accountId);
+    std::int64_t currentBalance(const std::string& accountId);
+    // The queue items of one entity, in queue order.
+    std::vector<PendingSyncItem> queueItemsFor(const std::string& entityId);
 
 private:
     DevLogSink previousSink;

@@ -1,0 +1,44 @@
+#include "rules/decimal_amount.h"
+
+#include "models/transaction_search_criteria.h"
+
+#include <charconv>
+#include <cmath>
+#include <regex>
+
+std::optional<double> parseDecimalNumber(std::string_view text) {
+    static const std::regex decimalPattern(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
+    const std::string candidate = trimmed(text);
+    if (!std::regex_match(candidate, decimalPattern)) {
+        return std::nullopt;
+    }
+    // from_chars takes no leading "+"; the pattern has already vouched for the rest.
+    const std::string_view digits = candidate.starts_with('+')
+                                        ? std::string_view(candidate).substr(1)
+                                        : std::string_view(candidate);
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error == std::errc::result_out_of_range || end != digits.data() + digits.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> centsFromDecimal(double value) {
+    const double cents = std::round(value * 100.0); // std::round takes halves away from zero
+    // Beyond 2^53 cents a double no longer holds whole cents, and far beyond it int64 overflows.
+    constexpr double largestExactCents = 9007199254740992.0;
+    if (!std::isfinite(cents) || std::fabs(cents) > largestExactCents) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(cents);
+}
+
+std::string formatDecimalAmount(std::int64_t cents) {
+    const std::uint64_t magnitude = cents < 0 ? static_cast<std::uint64_t>(-(cents + 1)) + 1
+                                              : static_cast<std::uint64_t>(cents);
+    const auto remainder = magnitude % 100;
+    return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) +
+           (remainder < 10 ? ".0" : ".") + std::to_string(remainder);
+}

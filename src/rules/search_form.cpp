@@ -1,0 +1,160 @@
+#include "rules/search_form.h"
+
+#include "rules/calendar_date.h"
+#include "rules/decimal_amount.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct FieldError {
+    std::string message;
+};
+
+constexpr const char* dateMessage = "Dates must use YYYY-MM-DD.";
+constexpr const char* amountMessage = "Amounts must be positive numbers.";
+
+// A date bound: none when blank, the trimmed text when it is a real YYYY-MM-DD date.
+std::optional<std::string> normalizeDate(const std::string& text) {
+    const std::string candidate = trimmed(text);
+    if (candidate.empty()) {
+        return std::nullopt;
+    }
+    if (candidate.size() != 10 || !parseLooseIsoDate(candidate)) {
+        throw FieldError{dateMessage};
+    }
+    return candidate;
+}
+
+// An amount bound: none when blank, whole cents for a finite number of zero or more.
+std::optional<std::int64_t> parseOptionalCents(const std::string& text) {
+    if (trimmed(text).empty()) {
+        return std::nullopt;
+    }
+    const auto value = parseDecimalNumber(text);
+    const auto cents = value && *value >= 0 ? centsFromDecimal(*value) : std::nullopt;
+    if (!cents) {
+        throw FieldError{amountMessage};
+    }
+    return cents;
+}
+
+std::string centsText(const std::optional<std::int64_t>& cents) {
+    return cents ? formatDecimalAmount(*cents) : std::string();
+}
+
+bool exceeds(const std::optional<std::int64_t>& minimum,
+             const std::optional<std::int64_t>& maximum) {
+    return minimum && maximum && *minimum > *maximum;
+}
+
+} // namespace
+
+SearchFormTexts searchFormTextsFor(const std::optional<TransactionSearchCriteria>& filter) {
+    if (!filter) {
+        return {};
+    }
+    return SearchFormTexts{
+        .payee = filter->payeeText,
+        .category = filter->categoryText,
+        .comment = filter->commentText,
+        .checkNumber = filter->checkNumberText,
+        .transfer = filter->transferText,
+        .dateFrom = filter->dateFrom.value_or(""),
+        .dateTo = filter->dateTo.value_or(""),
+        .minPayment = centsText(filter->minPaymentCents),
+        .maxPayment = centsText(filter->maxPaymentCents),
+        .minDeposit = centsText(filter->minDepositCents),
+        .maxDeposit = centsText(filter->maxDepositCents),
+        .clearedStatus = filter->clearedStatus,
+    };
+}
+
+SearchFormCheck checkSearchForm(const SearchFormTexts& texts) {
+    try {
+        TransactionSearchCriteria criteria;
+        criteria.dateFrom = normalizeDate(texts.dateFrom);
+        criteria.dateTo = normalizeDate(texts.dateTo);
+        criteria.minPaymentCents = parseOptionalCents(texts.minPayment);
+        criteria.maxPaymentCents = parseOptionalCents(texts.maxPayment);
+        criteria.minDepositCents = parseOptionalCents(texts.minDeposit);
+        criteria.maxDepositCents = parseOptionalCents(texts.maxDeposit);
+        if (criteria.dateFrom && criteria.dateTo && *criteria.dateFrom > *criteria.dateTo) {
+            return {.criteria = std::nullopt, .error = "Date from cannot be after date to."};
+        }
+        if (exceeds(criteria.minPaymentCents, criteria.maxPaymentCents)) {
+            return {.criteria = std::nullopt,
+                    .error = "Minimum payment cannot exceed maximum payment."};
+        }
+        if (exceeds(criteria.minDepositCents, criteria.maxDepositCents)) {
+            return {.criteria = std::nullopt,
+                    .error = "Minimum deposit cannot exceed maximum deposit."};
+        }
+        criteria.payeeText = trimmed(texts.payee);
+        criteria.categoryText = trimmed(texts.category);
+        criteria.commentText = trimmed(texts.comment);
+        criteria.checkNumberText = trimmed(texts.checkNumber);
+        criteria.transferText = trimmed(texts.transfer);
+        criteria.clearedStatus = texts.clearedStatus;
+        if (criteria.isEmpty()) {
+            return {.criteria = std::nullopt, .error = "Enter at least one search condition."};
+        }
+        return {.criteria = criteria, .error = {}};
+    } catch (const FieldError& failure) {
+        return {.criteria = std::nullopt, .error = failure.message};
+    }
+}
+
+std::string cellText(const SqlRow& row, std::string_view key) {
+    return sqlValueToText(valueOf(row, key));
+}
+
+std::int64_t rowAmountCents(const SqlRow& row) {
+    const auto& amount = valueOf(row, "amount");
+    if (const auto* integer = std::get_if<std::int64_t>(&amount)) {
+        return *integer;
+    }
+    if (const auto* real = std::get_if<double>(&amount); real && std::fabs(*real) < 9.2e18) {
+        return static_cast<std::int64_t>(std::trunc(*real));
+    }
+    return 0;
+}
+
+std::int64_t totalAmountCents(const std::vector<SqlRow>& rows) {
+    std::int64_t total = 0;
+    for (const auto& row : rows) {
+        total += rowAmountCents(row);
+    }
+    return total;
+}
+
+std::string safeTsv(std::string_view text) {
+    std::string safe(text);
+    for (char& character : safe) {
+        if (character == '\t' || character == '\r' || character == '\n') {
+            character = ' ';
+        }
+    }
+    return safe;
+}
+
+std::string searchResultsCopyText(const std::vector<SqlRow>& rows) {
+    std::string text = "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck";
+    for (const auto& row : rows) {
+        const std::array<std::string, 7> fields = {cellText(row, "transaction_date"),
+                                                   cellText(row, "payee"),
+                                                   formatDecimalAmount(rowAmountCents(row)),
+                                                   cellText(row, "category"),
+                                                   cellText(row, "comment"),
+                                                   cellText(row, "account_name"),
+                                                   cellText(row, "checknumber")};
+        text += '\n';
+        for (std::size_t index = 0; index < fields.size(); ++index) {
+            text += (index == 0 ? "" : "\t") + safeTsv(fields[index]);
+        }
+    }
+    text += "\n\nTransactions\t" + std::to_string(rows.size());
+    text += "\nTotal\t" + formatDecimalAmount(totalAmountCents(rows));
+    return text;
+}

@@ -1,0 +1,97 @@
+#include "rules/transaction_entry.h"
+
+#include "models/transaction_search_criteria.h"
+#include "rules/calendar_date.h"
+#include "rules/decimal_amount.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Suggestions are compared in ASCII lower case, as the store groups them.
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char character) {
+        return static_cast<char>(std::tolower(character));
+    });
+    return lower;
+}
+
+std::optional<std::int64_t> fieldCents(std::string_view text) {
+    const auto value = parseDecimalNumber(text);
+    return value ? centsFromDecimal(*value) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> normalizeTransactionDate(std::string_view text) {
+    const auto date = parseLooseIsoDate(text);
+    return date ? std::optional(formatIsoDate(*date)) : std::nullopt;
+}
+
+std::chrono::year_month_day readTransactionDate(std::string_view dateText,
+                                                std::chrono::year_month_day today) {
+    return parseLooseIsoDate(dateText).value_or(today);
+}
+
+std::string changeTransactionDate(std::string_view dateText, int days,
+                                  std::chrono::year_month_day today) {
+    const std::chrono::sys_days start{readTransactionDate(dateText, today)};
+    return formatIsoDate(std::chrono::year_month_day{start + std::chrono::days(days)});
+}
+
+bool isTransactionSaveEnabled(std::string_view payee, std::string_view payment,
+                              std::string_view deposit, bool isTransfer, bool hasTransferAccount) {
+    const bool hasPayment = !trimmed(payment).empty();
+    const bool hasDeposit = !trimmed(deposit).empty();
+    return !trimmed(payee).empty() && hasPayment != hasDeposit &&
+           (!isTransfer || hasTransferAccount);
+}
+
+AmountFieldTexts amountFieldTexts(std::int64_t amountCents) {
+    if (amountCents < 0) {
+        return {.payment = formatDecimalAmount(amountCents).substr(1), .deposit = {}};
+    }
+    if (amountCents > 0) {
+        return {.payment = {}, .deposit = formatDecimalAmount(amountCents)};
+    }
+    return {};
+}
+
+EnteredAmount enteredAmountCents(std::string_view payment, std::string_view deposit) {
+    if (!trimmed(payment).empty()) {
+        if (const auto cents = fieldCents(payment)) {
+            return {.cents = -*cents, .error = {}};
+        }
+        return {.cents = std::nullopt, .error = "Enter the payment as a number such as 12.34."};
+    }
+    if (const auto cents = fieldCents(deposit)) {
+        return {.cents = *cents, .error = {}};
+    }
+    return {.cents = std::nullopt, .error = "Enter the deposit as a number such as 100.00."};
+}
+
+std::vector<std::string> prefixSuggestions(std::string_view typed,
+                                           const std::vector<std::string>& suggestions) {
+    const std::string prefix = lowerCase(trimmed(typed));
+    std::vector<std::string> offered;
+    if (prefix.empty()) {
+        return offered;
+    }
+    std::copy_if(
+        suggestions.begin(), suggestions.end(), std::back_inserter(offered),
+        [&](const std::string& suggestion) { return lowerCase(suggestion).starts_with(prefix); });
+    return offered;
+}
+
+std::vector<std::string> containingSuggestions(std::string_view typed,
+                                               const std::vector<std::string>& suggestions) {
+    const std::string needle = lowerCase(typed);
+    std::vector<std::string> offered;
+    std::copy_if(suggestions.begin(), suggestions.end(), std::back_inserter(offered),
+                 [&](const std::string& suggestion) {
+                     return lowerCase(suggestion).find(needle) != std::string::npos;
+                 });
+    return offered;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The rules behind the transaction dialog, free of widgets.
+
+// "2024-3-5" (blanks around allowed) -> "2024-03-05"; none when it is not a real date.
+std::optional<std::string> normalizeTransactionDate(std::string_view text);
+
+// The Date field's date, or `today` when the field holds no valid date.
+std::chrono::year_month_day readTransactionDate(std::string_view dateText,
+                                                std::chrono::year_month_day today);
+
+// The Date field moved by whole calendar days. Days are counted on the calendar rather than as
+// 24-hour steps, so "Next day" also moves on the night the clocks go back.
+std::string changeTransactionDate(std::string_view dateText, int days,
+                                  std::chrono::year_month_day today);
+
+// Save is allowed with a payee, exactly one of payment and deposit, and, for a transfer, its
+// account.
+bool isTransactionSaveEnabled(std::string_view payee, std::string_view payment,
+                              std::string_view deposit, bool isTransfer, bool hasTransferAccount);
+
+// Initial Payment and Deposit texts for an edited row: the magnitude with two decimals in the
+// field its sign belongs to; both empty for a zero amount.
+struct AmountFieldTexts {
+    std::string payment;
+    std::string deposit;
+};
+AmountFieldTexts amountFieldTexts(std::int64_t amountCents);
+
+// The signed amount a save writes: the Payment field (when not blank) as a payment, otherwise
+// the Deposit field as a deposit. A field that is not a finite decimal number gives an error
+// naming that field.
+struct EnteredAmount {
+    std::optional<std::int64_t> cents;
+    std::string error; // set when cents is none
+};
+EnteredAmount enteredAmountCents(std::string_view payment, std::string_view deposit);
+
+// Suggestions offered under a text field: those whose lower-case form starts with the trimmed,
+// lower-cased text, in list order; nothing for blank text.
+std::vector<std::string> prefixSuggestions(std::string_view typed,
+                                           const std::vector<std::string>& suggestions);
+
+// Category menu entries containing the typed text, ignoring case, in list order.
+std::vector<std::string> containingSuggestions(std::string_view typed,
+                                               const std::vector<std::string>& suggestions);

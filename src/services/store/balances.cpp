@@ -1,0 +1,147 @@
+// Positions in register order and the running balances kept after every local change.
+
+#include "common/dev_log.h"
+#include "common/local_time.h"
+#include "services/store/local_db_service.h"
+#include "services/store/sql_support.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+// Both queries split the account's live rows at the position, in register order. Two things
+// differ from a plain key comparison:
+// - A NULL created_at (rows downloaded without one, or upgraded from a file that had none) would
+//   make every created_at comparison false and drop the row from both sides, so its amount went
+//   missing from every later balance. It is compared as the empty text, as the position itself
+//   is, which keeps its place: NULL sorts first, like the empty text.
+// - The leading date bound is implied by the OR below it; it is there so that the register index
+//   can start at the position's date instead of walking the whole account.
+constexpr const char* balanceBeforePositionQuery =
+    "SELECT id, balance FROM transactions WHERE accountid = ? AND is_deleted = 0 "
+    "AND transaction_date <= ? AND ( transaction_date < ? "
+    "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END < ? ) "
+    "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END = ? "
+    "AND COALESCE(created_at, '') < ? ) "
+    "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END = ? "
+    "AND COALESCE(created_at, '') = ? AND id < ? ) ) "
+    "ORDER BY transaction_date DESC, CASE WHEN amount > 0 THEN 0 ELSE 1 END DESC, "
+    "created_at DESC, id DESC LIMIT 1";
+
+constexpr const char* rowsFromPositionQuery =
+    "SELECT id, amount, balance FROM transactions WHERE accountid = ? AND is_deleted = 0 "
+    "AND transaction_date >= ? AND ( transaction_date > ? "
+    "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END > ? ) "
+    "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END = ? "
+    "AND COALESCE(created_at, '') > ? ) "
+    "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END = ? "
+    "AND COALESCE(created_at, '') = ? AND id >= ? ) ) "
+    "ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, created_at, id";
+
+void bindPosition(SQLite::Statement& query, const std::string& accountId,
+                  const std::string& transactionDate, int directionRank,
+                  const std::string& createdAt, const std::string& id) {
+    store::bindAll(query, accountId, transactionDate, transactionDate, transactionDate,
+                   directionRank, transactionDate, directionRank, createdAt, transactionDate,
+                   directionRank, createdAt, id);
+}
+
+// Balances are only ever summed from whole cents: a stored amount or starting balance of another
+// kind fails the recalculation (and rolls it back) instead of being guessed at.
+std::int64_t wholeCents(const SqlValue& value, std::string_view column, const std::string& rowId) {
+    if (const auto* cents = std::get_if<std::int64_t>(&value)) {
+        return *cents;
+    }
+    throw RecordReadError("Transaction " + rowId + ": column '" + std::string(column) + "' holds " +
+                          sqlValueKindName(value) + " where an integer is required");
+}
+
+bool holdsCents(const SqlValue& value, std::int64_t cents) {
+    const auto* stored = std::get_if<std::int64_t>(&value);
+    return stored && *stored == cents;
+}
+
+} // namespace
+
+int LocalDbService::compareLocalTransactionPositions(const TransactionPosition& a,
+                                                     const TransactionPosition& b) {
+    return compareTransactionPositions(a, b);
+}
+
+TransactionPosition LocalDbService::transactionPositionFromRow(const TransactionRow& row) {
+    return TransactionPosition::fromRow(row);
+}
+
+std::optional<TransactionPosition>
+LocalDbService::getLocalTransactionPosition(const std::string& id) {
+    SQLite::Statement query(database(),
+                            "SELECT id, accountid, transaction_date, amount, created_at "
+                            "FROM transactions WHERE id = ? LIMIT 1");
+    query.bind(1, id);
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return TransactionPosition::fromRow(store::readRow(query));
+}
+
+void LocalDbService::recalculateLocalAccountBalanceFrom(const std::string& accountId,
+                                                        const std::string& transactionDate,
+                                                        std::int64_t amount,
+                                                        const std::string& createdAt,
+                                                        const std::string& id) {
+    auto& db = database();
+    const int directionRank = amount > 0 ? 0 : 1;
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+
+    SQLite::Statement balanceBefore(db, balanceBeforePositionQuery);
+    bindPosition(balanceBefore, accountId, transactionDate, directionRank, createdAt, id);
+    std::int64_t total = 0;
+    if (balanceBefore.executeStep() && !balanceBefore.getColumn(1).isNull()) {
+        total = wholeCents(store::readValue(balanceBefore.getColumn(1)), "balance",
+                           balanceBefore.getColumn(0).getString());
+    }
+
+    SQLite::Statement rowsFromPosition(db, rowsFromPositionQuery);
+    bindPosition(rowsFromPosition, accountId, transactionDate, directionRank, createdAt, id);
+    std::vector<std::pair<std::string, std::int64_t>> changedBalances;
+    std::int64_t affected = 0;
+    while (rowsFromPosition.executeStep()) {
+        ++affected;
+        const std::string rowId = rowsFromPosition.getColumn(0).getString();
+        total += wholeCents(store::readValue(rowsFromPosition.getColumn(1)), "amount", rowId);
+        // A NULL balance counts as 0; any other kind is rewritten with the sum.
+        const auto storedBalance = store::readValue(rowsFromPosition.getColumn(2));
+        if (isNull(storedBalance) ? total != 0 : !holdsCents(storedBalance, total)) {
+            changedBalances.emplace_back(rowId, total);
+        }
+    }
+
+    if (!changedBalances.empty()) {
+        SQLite::Statement writeBalance(db, "UPDATE transactions SET balance = ? WHERE id = ?");
+        for (const auto& [rowId, balance] : changedBalances) {
+            store::bindAll(writeBalance, balance, rowId);
+            writeBalance.exec();
+            writeBalance.reset();
+        }
+    }
+
+    SQLite::Statement account(db, "SELECT current_balance FROM accounts WHERE id = ? LIMIT 1");
+    account.bind(1, accountId);
+    if (!account.executeStep() || !holdsCents(store::readValue(account.getColumn(0)), total)) {
+        SQLite::Statement writeAccount(
+            db, "UPDATE accounts SET current_balance = ?, updated_at = ? WHERE id = ?");
+        store::bindAll(writeAccount, total, localTimestampNow(), accountId);
+        writeAccount.exec();
+    }
+    transaction.commit();
+
+    devLog("Local balance recalculation: account=" + accountId + ", affected=" +
+           std::to_string(affected) + ", changed=" + std::to_string(changedBalances.size()));
+}
+
+void LocalDbService::recalculateFrom(const LocalTransactionMutationResult& result) {
+    for (const auto& [accountId, position] : result.earliestPositionByAccount) {
+        recalculateLocalAccountBalanceFrom(accountId, position.transactionDate, position.amount,
+                                           position.createdAtText(), position.id);
+    }
+}

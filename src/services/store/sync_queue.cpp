@@ -1,0 +1,220 @@
+// The pending sync queue: one item per changed account or transaction, later changes folded into
+// the earlier item so the upload sends each entity once with its latest content.
+
+#include "common/dev_log.h"
+#include "common/local_time.h"
+#include "services/store/local_db_service.h"
+#include "services/store/sql_support.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+using nlohmann::ordered_json;
+
+PendingSyncItem itemFromRow(const SqlRow& row) {
+    const auto& payload = valueOf(row, "payload");
+    return PendingSyncItem{
+        .id = requireInteger(valueOf(row, "id"), "id"),
+        .entityType = sqlValueToText(valueOf(row, "entity_type")),
+        .entityId = sqlValueToText(valueOf(row, "entity_id")),
+        .action = sqlValueToText(valueOf(row, "action")),
+        .payload = isNull(payload) ? std::nullopt : std::optional(sqlValueToText(payload)),
+        .createdAt = sqlValueToText(valueOf(row, "created_at")),
+    };
+}
+
+std::vector<PendingSyncItem> readItems(SQLite::Statement& query) {
+    std::vector<PendingSyncItem> items;
+    for (const auto& row : store::readAllRows(query)) {
+        items.push_back(itemFromRow(row));
+    }
+    return items;
+}
+
+void execWithKey(SQLite::Database& db, const char* sql, const SqlValue& key) {
+    SQLite::Statement statement(db, sql);
+    store::bindAll(statement, key);
+    statement.exec();
+}
+
+void markSynced(SQLite::Database& db, const std::string& entityType, const std::string& id) {
+    const char* sql = entityType == "transaction"
+                          ? "UPDATE transactions SET issync = ? WHERE id = ?"
+                      : entityType == "account" ? "UPDATE accounts SET issync = ? WHERE id = ?"
+                                                : nullptr;
+    if (sql) {
+        SQLite::Statement statement(db, sql);
+        store::bindAll(statement, 1, id);
+        statement.exec();
+    }
+}
+
+struct SurvivorRewrite {
+    std::string action;
+    std::string payloadText;
+    std::string logLine;
+};
+
+// What the coalescing rules make of the surviving item; none when the item is cancelled
+// (a create that is deleted again before any upload never reaches the server).
+std::optional<SurvivorRewrite> coalesce(const std::string& entityType, const std::string& entityId,
+                                        const std::string& oldAction, const std::string& newAction,
+                                        const std::string& newPayloadText,
+                                        const std::string& mergedPayloadText) {
+    const std::string subject = "type=" + entityType + " id=" + entityId;
+    if (oldAction == "create" && newAction == "delete") {
+        return std::nullopt;
+    }
+    if (oldAction == "create" && newAction == "update") {
+        // Merged, so the create keeps what only it carries (the partner of a transfer).
+        return SurvivorRewrite{"create", mergedPayloadText,
+                               "SYNC QUEUE COALESCED: " + subject + " create+update -> create"};
+    }
+    if (oldAction == "update" && newAction == "update") {
+        return SurvivorRewrite{"update", newPayloadText,
+                               "SYNC QUEUE COALESCED: " + subject + " update+update -> update"};
+    }
+    if (oldAction == "update" && newAction == "delete") {
+        return SurvivorRewrite{"delete", newPayloadText,
+                               "SYNC QUEUE COALESCED: " + subject + " update+delete -> delete"};
+    }
+    if (oldAction == newAction) {
+        return SurvivorRewrite{newAction, newPayloadText,
+                               "SYNC QUEUE REPLACED: " + subject + " action=" + newAction};
+    }
+    return SurvivorRewrite{newAction, newPayloadText,
+                           "SYNC QUEUE FALLBACK: " + subject + " " + oldAction + "+" + newAction +
+                               " -> " + newAction};
+}
+
+} // namespace
+
+void LocalDbService::addPendingSync(const std::string& action, const std::string& entityId,
+                                    const std::string& entityType, const ordered_json& payload) {
+    const std::string now = localTimestampNow();
+    auto& db = database();
+
+    ordered_json effectivePayload = payload;
+    if (entityType == "transaction" && action == "update") {
+        if (auto full = getFullTransactionSyncPayload(entityId)) {
+            effectivePayload = std::move(*full);
+        } else {
+            devLog("SYNC QUEUE WARNING: full transaction not found for update id=" + entityId);
+        }
+    }
+    const std::string payloadText = effectivePayload.dump();
+
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement existing(
+        db, "SELECT * FROM pending_sync WHERE entity_type = ? AND entity_id = ? ORDER BY id");
+    store::bindAll(existing, entityType, entityId);
+    const auto items = readItems(existing);
+
+    if (items.empty()) {
+        SQLite::Statement insert(db, "INSERT INTO pending_sync (entity_type, entity_id, action, "
+                                     "payload, created_at) VALUES (?, ?, ?, ?, ?)");
+        store::bindAll(insert, entityType, entityId, action, payloadText, now);
+        insert.exec();
+        transaction.commit();
+        devLog("SYNC QUEUE INSERT: type=" + entityType + " id=" + entityId + " action=" + action);
+        return;
+    }
+
+    const PendingSyncItem& survivor = items.front();
+    const std::string mergedPayloadText =
+        mergePendingPayloads(survivor.payload, effectivePayload).dump();
+
+    std::vector<std::string> logLines;
+    if (items.size() > 1) {
+        for (auto duplicate = items.begin() + 1; duplicate != items.end(); ++duplicate) {
+            execWithKey(db, "DELETE FROM pending_sync WHERE id = ?", duplicate->id);
+        }
+        logLines.push_back("SYNC QUEUE CLEANUP: type=" + entityType + " id=" + entityId +
+                           " duplicatesRemoved=" + std::to_string(items.size() - 1));
+    }
+
+    if (auto rewrite = coalesce(entityType, entityId, survivor.action, action, payloadText,
+                                mergedPayloadText)) {
+        SQLite::Statement update(
+            db, "UPDATE pending_sync SET action = ?, payload = ?, created_at = ? WHERE id = ?");
+        store::bindAll(update, rewrite->action, rewrite->payloadText, now, survivor.id);
+        update.exec();
+        logLines.push_back(std::move(rewrite->logLine));
+    } else {
+        execWithKey(db, "DELETE FROM pending_sync WHERE id = ?", survivor.id);
+        markSynced(db, entityType, entityId);
+        logLines.push_back("SYNC QUEUE CANCELLED: type=" + entityType + " id=" + entityId +
+                           " create+delete");
+    }
+    transaction.commit();
+    // Logged once committed, so a rolled-back call never claims a change it did not make.
+    for (const auto& line : logLines) {
+        devLog(line);
+    }
+}
+
+std::optional<ordered_json> LocalDbService::getFullTransactionSyncPayload(const std::string& id) {
+    SQLite::Statement query(database(), "SELECT * FROM transactions WHERE id = ? LIMIT 1");
+    query.bind(1, id);
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    const SqlRow row = store::readRow(query);
+    ordered_json payload = ordered_json::object();
+    for (const char* column : {"id", "accountid", "transfer_accountid", "transfer_group_id",
+                               "transaction_date", "checknumber", "payee", "category"}) {
+        payload[column] = store::toJson(valueOf(row, column));
+    }
+    payload["category_detail"] = nullptr;
+    for (const char* column :
+         {"comment", "amount", "clr", "transaction_type", "created_at", "updated_at"}) {
+        payload[column] = store::toJson(valueOf(row, column));
+    }
+    payload["is_deleted"] = valueOf(row, "is_deleted") == SqlValue(std::int64_t{1});
+    payload["deleted_at"] = store::toJson(valueOf(row, "deleted_at"));
+    return payload;
+}
+
+ordered_json
+LocalDbService::mergePendingPayloads(const std::optional<std::string>& storedPayloadText,
+                                     const ordered_json& payload) {
+    ordered_json merged = ordered_json::object();
+    if (storedPayloadText && !storedPayloadText->empty()) {
+        // Text that is not JSON at all throws: the caller's queue transaction rolls back.
+        auto stored = ordered_json::parse(*storedPayloadText);
+        if (stored.is_object()) {
+            merged = std::move(stored);
+        }
+    }
+    merged.update(payload);
+    return merged;
+}
+
+std::vector<PendingSyncItem> LocalDbService::getPendingSyncItems() {
+    SQLite::Statement query(database(), "SELECT * FROM pending_sync ORDER BY CASE entity_type "
+                                        "WHEN 'account' THEN 0 ELSE 1 END, id");
+    return readItems(query);
+}
+
+std::optional<PendingSyncItem> LocalDbService::getPendingSyncItem(std::int64_t id) {
+    SQLite::Statement query(database(), "SELECT * FROM pending_sync WHERE id = ? LIMIT 1");
+    query.bind(1, id);
+    auto items = readItems(query);
+    if (items.empty()) {
+        return std::nullopt;
+    }
+    return std::move(items.front());
+}
+
+void LocalDbService::removePendingSyncItem(std::int64_t id) {
+    execWithKey(database(), "DELETE FROM pending_sync WHERE id = ?", id);
+}
+
+void LocalDbService::markAccountSynced(const std::string& id) {
+    markSynced(database(), "account", id);
+}
+
+void LocalDbService::markTransactionSynced(const std::string& id) {
+    markSynced(database(), "transaction", id);
+}

@@ -1,0 +1,141 @@
+// Inserting, editing and deleting register rows; the two rows of a transfer change together.
+// Balances and queue items are the caller's next steps (recalculateFrom, addPendingSync).
+
+#include "common/local_time.h"
+#include "services/store/local_db_service.h"
+#include "services/store/sql_support.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+std::vector<TransactionRow> readRows(SQLite::Database& db, const char* sql,
+                                     const std::string& key) {
+    SQLite::Statement query(db, sql);
+    query.bind(1, key);
+    return store::readAllRows(query);
+}
+
+TransactionRow readLiveRow(SQLite::Database& db, const std::string& id) {
+    auto rows =
+        readRows(db, "SELECT * FROM transactions WHERE id = ? AND is_deleted = 0 LIMIT 1", id);
+    if (rows.empty()) {
+        throw StateError("Local transaction not found: " + id);
+    }
+    return std::move(rows.front());
+}
+
+// The empty text is no group: such a row is edited and deleted alone.
+std::string transferGroupOf(const TransactionRow& row) {
+    return sqlValueToText(valueOf(row, "transfer_group_id"));
+}
+
+void includePositions(LocalTransactionMutationResult& result,
+                      const std::vector<TransactionRow>& rows) {
+    for (const auto& row : rows) {
+        result.includePosition(TransactionPosition::fromRow(row));
+    }
+}
+
+} // namespace
+
+void LocalDbService::insertLocalTransaction(const NewLocalTransaction& transaction) {
+    const std::string now = localTimestampNow();
+    SQLite::Statement insert(
+        database(),
+        "INSERT OR REPLACE INTO transactions (id, accountid, transaction_date, checknumber, payee, "
+        "category, comment, amount, balance, clr, source_transfer_name, transfer_accountid, "
+        "transfer_group_id, transaction_type, created_at, updated_at, is_deleted, deleted_at, "
+        "issync) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    store::bindAll(insert, transaction.id, transaction.accountId, transaction.transactionDate,
+                   transaction.checknumber, transaction.payee, transaction.category,
+                   transaction.comment, transaction.amount, 0, nullptr,
+                   transaction.sourceTransferName, transaction.transferAccountId,
+                   transaction.transferGroupId, transaction.transactionType, now, now, 0, nullptr,
+                   0);
+    insert.exec();
+}
+
+LocalTransactionMutationResult LocalDbService::updateLocalTransaction(
+    const std::string& id, const std::string& transactionDate,
+    const std::optional<std::string>& checknumber, const std::string& payee, std::int64_t amount,
+    const std::optional<std::string>& category, const std::optional<std::string>& comment,
+    const std::optional<std::string>& clr) {
+    const std::string now = localTimestampNow();
+    auto& db = database();
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+
+    const TransactionRow row = readLiveRow(db, id);
+    const bool positionChanged = valueOf(row, "transaction_date") != SqlValue(transactionDate) ||
+                                 valueOf(row, "amount") != SqlValue(amount);
+    const std::string group = transferGroupOf(row);
+
+    LocalTransactionMutationResult result;
+    if (positionChanged) {
+        includePositions(result, group.empty()
+                                     ? std::vector{row}
+                                     : readRows(db,
+                                                "SELECT * FROM transactions WHERE "
+                                                "transfer_group_id = ? AND is_deleted = 0 "
+                                                "ORDER BY transaction_date, CASE WHEN amount > 0 "
+                                                "THEN 0 ELSE 1 END, created_at, id",
+                                                group));
+    }
+
+    SQLite::Statement update(db, "UPDATE transactions SET transaction_date = ?, checknumber = ?, "
+                                 "payee = ?, amount = ?, category = ?, comment = ?, clr = ?, "
+                                 "updated_at = ?, issync = ? WHERE id = ? AND is_deleted = 0");
+    store::bindAll(update, transactionDate, checknumber, payee, amount, category, comment, clr, now,
+                   0, id);
+    update.exec();
+
+    if (!group.empty()) {
+        // The partner follows date and amount only; its own texts and cleared mark stay.
+        SQLite::Statement mirror(db, "UPDATE transactions SET transaction_date = ?, amount = ?, "
+                                     "updated_at = ?, issync = ? WHERE transfer_group_id = ? AND "
+                                     "id <> ? AND is_deleted = 0");
+        store::bindAll(mirror, transactionDate, -amount, now, 0, group, id);
+        mirror.exec();
+    }
+
+    if (positionChanged) {
+        includePositions(
+            result,
+            group.empty()
+                ? readRows(db, "SELECT * FROM transactions WHERE id = ? AND is_deleted = 0", id)
+                : readRows(db,
+                           "SELECT * FROM transactions WHERE transfer_group_id = ? AND "
+                           "is_deleted = 0",
+                           group));
+    }
+    transaction.commit();
+    return result;
+}
+
+LocalTransactionMutationResult LocalDbService::softDeleteLocalTransaction(const std::string& id) {
+    const std::string now = localTimestampNow();
+    auto& db = database();
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+
+    const TransactionRow row = readLiveRow(db, id);
+    const std::string group = transferGroupOf(row);
+
+    LocalTransactionMutationResult result;
+    includePositions(result, group.empty() ? std::vector{row}
+                                           : readRows(db,
+                                                      "SELECT * FROM transactions WHERE "
+                                                      "transfer_group_id = ? AND is_deleted = 0",
+                                                      group));
+
+    // Deleting either row of a transfer deletes the pair.
+    SQLite::Statement markDeleted(
+        db, group.empty() ? "UPDATE transactions SET is_deleted = ?, deleted_at = ?, "
+                            "updated_at = ?, issync = ? WHERE id = ? AND is_deleted = 0"
+                          : "UPDATE transactions SET is_deleted = ?, deleted_at = ?, "
+                            "updated_at = ?, issync = ? WHERE transfer_group_id = ? AND "
+                            "is_deleted = 0");
+    store::bindAll(markDeleted, 1, now, now, 0, group.empty() ? id : group);
+    markDeleted.exec();
+    transaction.commit();
+    return result;
+}

@@ -263,34 +263,40 @@ struct Figure {
     double bound;
 };
 
-// Collects the median time of every benchmark to print the ratios once all have run.
+// Collects the median times of every benchmark to print the ratios once all have run. Both
+// clocks are shown: wall time is what the user waits (and the only fair clock for figure 1,
+// which waits on fsync), the thread's CPU time is what stays steady when other work shares the
+// machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(),
+                                                       run.GetAdjustedCPUTime()};
             }
         }
     }
     void printRatios(const std::vector<Figure>& figures) const {
-        std::printf("\n%-52s %10s %10s %7s %6s\n", "figure (median ms)", "store", "raw", "ratio",
-                    "bound");
+        std::printf("\n%-40s %6s | %9s %9s %6s | %9s %9s %6s\n", "figure (medians, ms)", "bound",
+                    "wall", "raw", "ratio", "cpu", "raw", "ratio");
         for (const auto& [name, bound] : figures) {
             const auto store = medians.find(name + "/store");
             const auto raw = medians.find(name + "/raw");
             if (store == medians.end() || raw == medians.end()) {
                 continue;
             }
-            const double ratio = store->second / raw->second;
-            std::printf("%-52s %10.1f %10.1f %7.3f %6.2f %s\n", name.c_str(), store->second,
-                        raw->second, ratio, bound, ratio <= bound ? "ok" : "MISSED");
+            const auto [storeWall, storeCpu] = store->second;
+            const auto [rawWall, rawCpu] = raw->second;
+            std::printf("%-40s %6.2f | %9.1f %9.1f %6.3f | %9.1f %9.1f %6.3f\n", name.c_str(),
+                        bound, storeWall, rawWall, storeWall / rawWall, storeCpu, rawCpu,
+                        storeCpu / rawCpu);
         }
     }
 
 private:
-    std::map<std::string, double> medians;
+    std::map<std::string, std::pair<double, double>> medians;
 };
 
 // One side of a figure: `setup` runs untimed before every iteration, `work` is timed.
@@ -338,9 +344,8 @@ int main(int argc, char** argv) {
     const auto largeAccount = largeRows.front().accountId;
     useDatabase("download");
     LocalDbService::saveTransactions(downloadRecords);
-    std::printf("Data built in %.1f s (%lld rows in the large database)\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-                static_cast<long long>(LocalDbService::transactionCount()));
+    std::printf("Data built in %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 
     // Figure 1: every iteration writes the 100,000 rows into an emptied table.
     const auto emptyUploadTable = [] {
@@ -375,7 +380,7 @@ int main(int argc, char** argv) {
     }
 
     // Figure 3: searches over all accounts of the 1,000,000-row database, from selective to
-    // broad.
+    // every row.
     struct SearchCase {
         std::string name;
         TransactionSearchCriteria criteria;
@@ -387,6 +392,7 @@ int main(int argc, char** argv) {
          {.dateFrom = "2010-01-01", .dateTo = "2010-12-31"},
          {"2010-01-01", "2010-12-31"}},
         {"3c search all: uncleared", {.clearedStatus = "uncleared"}, {}},
+        {"3d search all: every row", {.dateFrom = "2000-01-01"}, {"2000-01-01"}},
     };
     const auto openLarge = [] { useDatabase("large"); };
     openLarge();
@@ -404,7 +410,8 @@ int main(int argc, char** argv) {
             search.name, 1,
             {openLarge,
              [criteria = search.criteria] {
-                 benchmark::DoNotOptimize(LocalDbService::searchAllLocalTransactions(criteria));
+                 benchmark::DoNotOptimize(
+                     LocalDbService::searchAllLocalTransactions(criteria).size());
              }},
             {openLarge, [sql, parameters = search.parameters] { stepRaw(sql, parameters); }});
     }
@@ -416,7 +423,8 @@ int main(int argc, char** argv) {
                           {"2b getLocalTransactions 100k (of 1M)", 1.5},
                           {"3a search all: payee 'book'", 1.2},
                           {"3b search all: one year", 1.2},
-                          {"3c search all: uncleared", 1.2}});
+                          {"3c search all: uncleared", 1.2},
+                          {"3d search all: every row", 1.2}});
     LocalDbService::closeDatabaseForTesting();
     fs::remove_all(benchRoot);
     benchmark::Shutdown();

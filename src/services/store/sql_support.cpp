@@ -1,6 +1,5 @@
 #include "services/store/sql_support.h"
 
-#include <algorithm>
 #include <sqlite3.h>
 
 namespace store {
@@ -28,20 +27,9 @@ SqlRow readRow(SQLite::Statement& statement) {
 }
 
 std::vector<SqlRow> readAllRows(SQLite::Statement& statement) {
-    // Names are read once per statement and entered in key order, so every insertion lands at
-    // the end of the row's map. A repeated name keeps its first column, as readRow does.
-    std::vector<std::pair<std::string, int>> columns;
-    for (int index = 0; index < statement.getColumnCount(); ++index) {
-        columns.emplace_back(statement.getColumnName(index), index);
-    }
-    std::sort(columns.begin(), columns.end());
     std::vector<SqlRow> rows;
     while (statement.executeStep()) {
-        SqlRow row;
-        for (const auto& [name, index] : columns) {
-            row.emplace_hint(row.end(), name, readValue(statement.getColumn(index)));
-        }
-        rows.push_back(std::move(row));
+        rows.push_back(readRow(statement));
     }
     return rows;
 }

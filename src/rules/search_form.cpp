@@ -144,7 +144,10 @@ std::string searchResultsCopyText(const std::vector<AccountSearchMatch>& rows) {
             row.checknumber};
         text += '\n';
         for (std::size_t index = 0; index < fields.size(); ++index) {
-            text += (index == 0 ? "" : "\t") + safeTsv(fields[index]);
+            if (index > 0) {
+                text += '\t';
+            }
+            text += safeTsv(fields[index]);
         }
     }
     text += "\n\nTransactions\t" + std::to_string(rows.size());

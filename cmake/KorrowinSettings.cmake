@@ -11,3 +11,7 @@ target_compile_definitions(korrowin_settings INTERFACE
   QT_NO_CONTEXTLESS_CONNECT
   KORROWIN_DEFAULT_SERVER_BASE_URL="${KORROWIN_DEFAULT_SERVER_BASE_URL}")
 target_include_directories(korrowin_settings INTERFACE ${PROJECT_SOURCE_DIR}/src)
+# GCC 12 reports impossible overlaps in std::string concatenation at -O3 (its bug 105651).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(korrowin_settings INTERFACE -Wno-restrict)
+endif()

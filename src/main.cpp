@@ -1,10 +1,10 @@
 #include "common/dev_log.h"
 #include "services/store/local_db_service.h"
+#include "ui/main_screen.h"
+#include "ui/vellamoor_app.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QApplication>
 #include <QStandardPaths>
-#include <cstdio>
 
 namespace {
 
@@ -14,7 +14,8 @@ std::filesystem::path standardFolder(QStandardPaths::StandardLocation location) 
 
 // The store's folders: the application-support folder, the databases folder that earlier builds'
 // storage layer used (relative to the working directory), and the user's config folder for the
-// owner password key.
+// owner password key. On Linux the first and the last follow XDG_DATA_HOME and XDG_CONFIG_HOME,
+// which is how developers point a throwaway run at an empty folder.
 LocalDbLocations standardLocations() {
     return LocalDbLocations{
         .applicationSupportDirectory = standardFolder(QStandardPaths::AppDataLocation),
@@ -33,10 +34,10 @@ int main(int argc, char* argv[]) {
 
     // The database is open before anything else exists; a failure here ends the program.
     LocalDbService::database();
-    const auto path = LocalDbService::getPersistentDatabasePath().string();
-    devLog("SQLite database opened at: " + path);
+    devLog("SQLite database opened at: " + LocalDbService::getPersistentDatabasePath().string());
 
-    QCoreApplication app(argc, argv);
-    std::printf("Korrowin database: %s\n", path.c_str());
-    return 0;
+    QApplication application(argc, argv);
+    VellamoorApp root;
+    root.home().show();
+    return QApplication::exec();
 }

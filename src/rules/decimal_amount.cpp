@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <regex>
 
 std::optional<double> parseDecimalNumber(std::string_view text) {
@@ -36,9 +37,11 @@ std::optional<std::int64_t> centsFromDecimal(double value) {
 }
 
 std::string formatDecimalAmount(std::int64_t cents) {
-    const std::uint64_t magnitude = cents < 0 ? static_cast<std::uint64_t>(-(cents + 1)) + 1
-                                              : static_cast<std::uint64_t>(cents);
-    const auto remainder = magnitude % 100;
-    return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) +
-           (remainder < 10 ? ".0" : ".") + std::to_string(remainder);
+    const std::uint64_t magnitude =
+        cents < 0 ? static_cast<std::uint64_t>(-(cents + 1)) + 1 : static_cast<std::uint64_t>(cents);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%s%llu.%02llu", cents < 0 ? "-" : "",
+                                     static_cast<unsigned long long>(magnitude / 100),
+                                     static_cast<unsigned long long>(magnitude % 100));
+    return std::string(text, length);
 }

@@ -1,0 +1,12 @@
+#include "rules/account_form.h"
+
+#include "models/transaction_search_criteria.h"
+
+std::optional<AccountFormValues> acceptedAccountForm(std::string_view name,
+                                                     std::string_view accountType) {
+    AccountFormValues values{trimmed(name), trimmed(accountType)};
+    if (values.name.empty()) {
+        return std::nullopt;
+    }
+    return values;
+}

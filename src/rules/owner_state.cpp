@@ -1,0 +1,20 @@
+#include "rules/owner_state.h"
+
+#include "models/transaction_search_criteria.h"
+
+bool isAccountOwnerConfigured(const std::optional<std::string>& ownerUuid,
+                              const std::optional<std::string>& ownerPassword) {
+    return !trimmed(ownerUuid.value_or("")).empty() && !ownerPassword.value_or("").empty();
+}
+
+bool requiresPasswordOnOpen(const std::optional<std::string>& storedValue) {
+    return storedValue == "true";
+}
+
+bool opensUnlocked(bool ownerConfigured, bool requirePassword) {
+    return !(ownerConfigured && requirePassword);
+}
+
+bool allowsUserSync(const std::optional<std::string>& storedValue) {
+    return !storedValue || *storedValue == "true";
+}

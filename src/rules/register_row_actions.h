@@ -1,0 +1,19 @@
+#pragma once
+
+#include "models/register_transaction.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+// The cleared mark after a click on the Clr box: a cleared row ("C" or "c") loses its mark,
+// any other row gets the capital "C".
+std::optional<std::string> toggledClearedMark(const RegisterTransaction& row);
+
+// The queue payload of a cleared-mark change: the row's values with the new mark, keys in the
+// order the server expects; absent values are null.
+nlohmann::ordered_json clearedChangePayload(const RegisterTransaction& row,
+                                            const std::optional<std::string>& newClr);
+
+// The queue payload of a deleted row.
+nlohmann::ordered_json deletedTransactionPayload(const std::string& id);

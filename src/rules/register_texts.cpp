@@ -1,0 +1,57 @@
+#include "rules/register_texts.h"
+
+#include "rules/money_text.h"
+
+std::string currentUserText(std::string_view currentUserName) {
+    return "Current User: " +
+           std::string(currentUserName.empty() ? "Not Defined" : currentUserName);
+}
+
+std::optional<std::string> filterLineText(bool filterActive,
+                                          std::optional<std::int64_t> matchingTransactionCount) {
+    if (!filterActive) {
+        return std::nullopt;
+    }
+    const std::int64_t count = matchingTransactionCount.value_or(0);
+    return "Showing " + std::to_string(count) + " matching transaction" + (count == 1 ? "" : "s");
+}
+
+std::string currentSearchButtonText(const std::optional<TransactionSearchCriteria>& criteria) {
+    if (!criteria) {
+        return "Current";
+    }
+    return "Current (" + std::to_string(criteria->activeFilterCount()) + ")";
+}
+
+std::string accountsLoadErrorText(std::string_view error) {
+    return "Error loading accounts:\n" + std::string(error);
+}
+
+RegisterAreaContent registerAreaContent(RegisterLoadPhase phase, std::string_view error,
+                                        std::size_t rowCount, bool filterActive) {
+    switch (phase) {
+    case RegisterLoadPhase::none:
+        return {RegisterAreaKind::message, "Select an account"};
+    case RegisterLoadPhase::loading:
+        return {RegisterAreaKind::busy, {}};
+    case RegisterLoadPhase::failed:
+        return {RegisterAreaKind::message, "Error loading transactions:\n" + std::string(error)};
+    case RegisterLoadPhase::loaded:
+        break;
+    }
+    if (rowCount == 0) {
+        return {RegisterAreaKind::message,
+                filterActive ? "No matching transactions found." : "No transactions."};
+    }
+    return {RegisterAreaKind::rows, {}};
+}
+
+std::string deleteTransactionMessage(std::string_view payee, std::int64_t amount) {
+    return "Delete transaction:\n\n" + std::string(payee) + "\n" + formatMoney(amount);
+}
+
+std::string deleteAccountMessage(std::string_view accountName) {
+    return "Delete \"" + std::string(accountName) +
+           "\"?\n\nExisting transactions will remain for history and balances will not be "
+           "recalculated away.";
+}

@@ -1,0 +1,171 @@
+#include "ui/account_panel.h"
+
+#include "rules/money_text.h"
+#include "ui/busy_indicator.h"
+#include "ui/theme.h"
+
+#include <QAbstractListModel>
+#include <QFrame>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int tileHeight = 60;
+constexpr int selectedRole = AccountPanel::balanceTextRole + 1;
+
+// Paints a tile: the name in white over the balance in dimmed white.
+class AccountTileDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        painter->save();
+        if (index.data(selectedRole).toBool()) {
+            painter->fillRect(option.rect, toQColor(selectedAccountTileColor));
+        }
+        const QRect text = option.rect.adjusted(16, 8, -16, -8);
+        QFont nameFont = option.font;
+        nameFont.setPixelSize(15);
+        painter->setFont(nameFont);
+        painter->setPen(Qt::white);
+        const QString name = QFontMetrics(nameFont).elidedText(
+            index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop, name);
+        QFont balanceFont = option.font;
+        balanceFont.setPixelSize(13);
+        painter->setFont(balanceFont);
+        painter->setPen(QColor(255, 255, 255, 179));
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
+                          index.data(AccountPanel::balanceTextRole).toString());
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), tileHeight};
+    }
+};
+
+} // namespace
+
+// The accounts as the panel lists them, shared with the window's loaded list.
+class AccountListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setAccounts(std::shared_ptr<const std::vector<Account>> next,
+                     const std::optional<std::string>& nextSelectedId) {
+        if (next != accounts) {
+            beginResetModel();
+            accounts = std::move(next);
+            selectedId = nextSelectedId;
+            endResetModel();
+        } else if (nextSelectedId != selectedId) {
+            selectedId = nextSelectedId;
+            emit dataChanged(index(0), index(rowCount() - 1), {selectedRole});
+        }
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !accounts ? 0 : static_cast<int>(accounts->size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) {
+            return {};
+        }
+        const Account& account = (*accounts)[static_cast<std::size_t>(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromStdString(account.name);
+        case AccountPanel::balanceTextRole:
+            return toQString(formatMoney(account.currentBalance));
+        case selectedRole:
+            return selectedId == account.id;
+        default:
+            return {};
+        }
+    }
+
+private:
+    std::shared_ptr<const std::vector<Account>> accounts;
+    std::optional<std::string> selectedId;
+};
+
+AccountPanel::AccountPanel(QWidget* parent)
+    : QWidget(parent)
+    , pages(new QStackedWidget(this))
+    , errorLabel(new QLabel(this))
+    , list(new QListView(this))
+    , model(new AccountListModel(this)) {
+    setObjectName(QStringLiteral("accountPanel"));
+    setFixedWidth(panelWidth);
+    setAutoFillBackground(true);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, toQColor(accountPanelColor));
+    colors.setColor(QPalette::Base, toQColor(accountPanelColor));
+    colors.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colors);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages);
+
+    auto* busyPage = new QWidget(pages);
+    auto* busyLayout = new QVBoxLayout(busyPage);
+    busyLayout->addWidget(new BusyIndicator(32, Qt::white, busyPage), 0, Qt::AlignCenter);
+    pages->addWidget(busyPage);
+
+    errorLabel->setObjectName(QStringLiteral("accountsErrorLabel"));
+    errorLabel->setAlignment(Qt::AlignCenter);
+    errorLabel->setWordWrap(true);
+    errorLabel->setMargin(16);
+    pages->addWidget(errorLabel);
+
+    auto* listPage = new QWidget(pages);
+    auto* listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 16, 0, 0);
+    listLayout->setSpacing(8);
+    auto* heading = new QLabel(QStringLiteral("Accounts"), listPage);
+    heading->setObjectName(QStringLiteral("accountsHeading"));
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    heading->setContentsMargins(16, 0, 16, 0);
+    auto* divider = new QFrame(listPage);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 60);"));
+    list->setObjectName(QStringLiteral("accountList"));
+    list->setModel(model);
+    list->setItemDelegate(new AccountTileDelegate(list));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setUniformItemSizes(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listLayout->addWidget(heading);
+    listLayout->addWidget(divider);
+    listLayout->addWidget(list, 1);
+    pages->addWidget(listPage);
+
+    connect(list, &QListView::clicked, this,
+            [this](const QModelIndex& index) { emit accountClicked(index.row()); });
+}
+
+void AccountPanel::showLoading() {
+    pages->setCurrentIndex(0);
+}
+
+void AccountPanel::showError(const QString& text) {
+    errorLabel->setText(text);
+    pages->setCurrentWidget(errorLabel);
+}
+
+void AccountPanel::showAccounts(std::shared_ptr<const std::vector<Account>> accounts,
+                                const std::optional<std::string>& selectedAccountId) {
+    model->setAccounts(std::move(accounts), selectedAccountId);
+    pages->setCurrentIndex(2);
+}

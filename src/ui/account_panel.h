@@ -1,0 +1,41 @@
+#pragma once
+
+#include "models/account.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class AccountListModel;
+class QLabel;
+class QListView;
+class QStackedWidget;
+
+// The column of accounts at the left of the register page: a spinner while the accounts load,
+// the error when that failed, otherwise one tile per account with its balance, the selected
+// account's tile lighter.
+class AccountPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 260;
+    // Role of a tile's balance text in the list model.
+    static constexpr int balanceTextRole = Qt::UserRole + 1;
+
+    explicit AccountPanel(QWidget* parent);
+
+    void showLoading();
+    void showError(const QString& text);
+    void showAccounts(std::shared_ptr<const std::vector<Account>> accounts,
+                      const std::optional<std::string>& selectedAccountId);
+
+signals:
+    void accountClicked(int index);
+
+private:
+    QStackedWidget* pages;
+    QLabel* errorLabel;
+    QListView* list;
+    AccountListModel* model;
+};

@@ -1,0 +1,11 @@
+#include "ui/dialog_flow.h"
+
+#include <qcoro/qcorosignal.h>
+
+QCoro::Task<int> openAndWait(QPointer<QDialog> dialog) {
+    if (!dialog) {
+        co_return QDialog::Rejected;
+    }
+    dialog->open();
+    co_return co_await qCoro(dialog.data(), &QDialog::finished);
+}

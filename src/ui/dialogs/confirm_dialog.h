@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+// A question with "Cancel" (rejects) and a confirming button (accepts). Escape rejects as well,
+// so any way of dismissing it counts as not confirmed.
+class ConfirmDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Content {
+        QString title;
+        QString message;
+        QString confirmText;
+        bool emphasiseConfirm = false;
+    };
+
+    ConfirmDialog(QWidget* parent, const Content& content);
+};

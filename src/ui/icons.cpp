@@ -1,0 +1,149 @@
+#include "ui/icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <cmath>
+
+namespace {
+
+// Every shape is drawn on a 24 by 24 grid and scaled to the pixmap.
+constexpr int gridSize = 24;
+
+QPainterPath funnel() {
+    QPainterPath path;
+    path.moveTo(3, 4);
+    path.lineTo(21, 4);
+    path.lineTo(14, 12.5);
+    path.lineTo(14, 20);
+    path.lineTo(10, 18);
+    path.lineTo(10, 12.5);
+    path.closeSubpath();
+    return path;
+}
+
+void drawPencil(QPainter& painter, const QColor& color) {
+    painter.save();
+    painter.translate(12, 12);
+    painter.rotate(45);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRect(QRectF(-2.5, -9, 5, 13.5));
+    QPainterPath tip;
+    tip.moveTo(-2.5, 5.5);
+    tip.lineTo(2.5, 5.5);
+    tip.lineTo(0, 9.5);
+    tip.closeSubpath();
+    painter.drawPath(tip);
+    painter.restore();
+}
+
+void drawBin(QPainter& painter, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRect(QRectF(5, 5, 14, 2));
+    painter.drawRect(QRectF(9.5, 3, 5, 2));
+    QPainterPath body;
+    body.moveTo(6.5, 8.5);
+    body.lineTo(17.5, 8.5);
+    body.lineTo(16.5, 21);
+    body.lineTo(7.5, 21);
+    body.closeSubpath();
+    painter.drawPath(body);
+}
+
+void drawGear(QPainter& painter, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.save();
+    painter.translate(12, 12);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        painter.drawRoundedRect(QRectF(-2, -10.5, 4, 5), 1, 1);
+        painter.rotate(45);
+    }
+    painter.restore();
+    QPainterPath ring;
+    ring.addEllipse(QPointF(12, 12), 7, 7);
+    ring.addEllipse(QPointF(12, 12), 3, 3);
+    painter.drawPath(ring);
+}
+
+void drawSyncArrows(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF circle(5, 5, 14, 14);
+    painter.drawArc(circle, 30 * 16, 150 * 16);
+    painter.drawArc(circle, 210 * 16, 150 * 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const auto arrowHead = [&painter](QPointF tip, double angleDegrees) {
+        const double radians = angleDegrees * M_PI / 180;
+        const QPointF along(std::cos(radians), -std::sin(radians));
+        const QPointF across(-along.y(), along.x());
+        QPainterPath head;
+        head.moveTo(tip + along * 3.5);
+        head.lineTo(tip + across * 3.5);
+        head.lineTo(tip - across * 3.5);
+        head.closeSubpath();
+        painter.drawPath(head);
+    };
+    // Heads at the counter-clockwise ends of the two arcs (180 and 360 degrees).
+    arrowHead(QPointF(5, 12), 270);
+    arrowHead(QPointF(19, 12), 90);
+}
+
+void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
+    switch (shape) {
+    case IconShape::add:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRect(QRectF(11, 5, 2.4, 14));
+        painter.drawRect(QRectF(5, 10.8, 14, 2.4));
+        return;
+    case IconShape::edit:
+        drawPencil(painter, color);
+        return;
+    case IconShape::remove:
+        drawBin(painter, color);
+        return;
+    case IconShape::filterOutlined:
+        painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(funnel());
+        return;
+    case IconShape::filterFilled:
+        painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(color);
+        painter.drawPath(funnel());
+        return;
+    case IconShape::settings:
+        drawGear(painter, color);
+        return;
+    case IconShape::sync:
+        drawSyncArrows(painter, color);
+        return;
+    }
+}
+
+QPixmap renderShape(IconShape shape, const QColor& color, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(double(size) / gridSize, double(size) / gridSize);
+    drawShape(painter, shape, color);
+    return pixmap;
+}
+
+} // namespace
+
+QIcon makeIcon(IconShape shape, QColor color) {
+    QIcon icon;
+    QColor disabled = color;
+    disabled.setAlphaF(0.38f);
+    for (const int size : {16, 24, 32, 48}) {
+        icon.addPixmap(renderShape(shape, color, size), QIcon::Normal);
+        icon.addPixmap(renderShape(shape, disabled, size), QIcon::Disabled);
+    }
+    return icon;
+}

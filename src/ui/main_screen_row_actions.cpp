@@ -1,0 +1,75 @@
+// Changes made straight from the register: the cleared mark and deleting a row. Both follow the
+// order of every change: change the rows, recalculate balances, queue the change, reload.
+
+#include "common/dev_log.h"
+#include "rules/register_row_actions.h"
+#include "rules/register_texts.h"
+#include "services/store/local_db_service.h"
+#include "ui/dialog_flow.h"
+#include "ui/dialogs/confirm_dialog.h"
+#include "ui/main_screen.h"
+#include "ui/theme.h"
+
+#include <QPointer>
+
+namespace {
+
+void logFailure(std::string_view action, const std::exception& error) {
+    devLog("REGISTER ACTION: " + std::string(action) + " failed: " + error.what());
+}
+
+} // namespace
+
+void MainScreen::toggleTransactionCleared(RegisterTransaction row) {
+    const auto newClr = toggledClearedMark(row);
+    try {
+        const auto result = LocalDbService::updateLocalTransaction(
+            row.id, row.transactionDate, row.checknumber, row.payee, row.amount, row.category,
+            row.comment, newClr);
+        recalculateMutationAccounts(result);
+        LocalDbService::addPendingSync("update", row.id, "transaction",
+                                       clearedChangePayload(row, newClr));
+    } catch (const std::exception& error) {
+        // What was committed stays; the page is not reloaded and nothing is shown.
+        logFailure("cleared mark", error);
+        return;
+    }
+    refreshAll();
+}
+
+QCoro::Task<> MainScreen::confirmDeleteTransaction() {
+    if (!state.selectedTransaction) {
+        showTransientMessage(toQString(selectTransactionFirstText));
+        co_return;
+    }
+    QPointer<MainScreen> self(this);
+    const RegisterTransaction& row = *state.selectedTransaction;
+    ScopedDialog<ConfirmDialog> dialog(new ConfirmDialog(
+        this, {.title = QStringLiteral("Delete Transaction?"),
+               .message = toQString(deleteTransactionMessage(row.payee, row.amount)),
+               .confirmText = QStringLiteral("Delete")}));
+    dialog->setObjectName(QStringLiteral("deleteTransactionDialog"));
+    const int result = co_await openAndWait(dialog.get());
+    if (!self || result != QDialog::Accepted) {
+        co_return;
+    }
+    // A reload while the dialog was open (a finished sync run) cleared the selection: then
+    // nothing is deleted.
+    if (!state.selectedTransaction) {
+        co_return;
+    }
+    const std::string id = state.selectedTransaction->id;
+    try {
+        const auto mutation = LocalDbService::softDeleteLocalTransaction(id);
+        recalculateMutationAccounts(mutation);
+        LocalDbService::addPendingSync("delete", id, "transaction", deletedTransactionPayload(id));
+    } catch (const std::exception& error) {
+        logFailure("delete", error);
+        co_return;
+    }
+    refreshAll();
+}
+
+void MainScreen::recalculateMutationAccounts(const LocalTransactionMutationResult& result) {
+    LocalDbService::recalculateFrom(result);
+}

@@ -1,0 +1,71 @@
+#include "ui/register_header_strip.h"
+
+#include "rules/money_text.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const QString& objectName, int pixelSize, bool bold) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+}
+
+} // namespace
+
+RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
+    : QWidget(parent)
+    , nameLabel(makeLabel(this, QStringLiteral("accountNameLabel"), 24, true))
+    , filterLabel(makeLabel(this, QStringLiteral("filterLineLabel"), 13, false))
+    , balanceLabel(makeLabel(this, QStringLiteral("balanceLabel"), 24, true)) {
+    setObjectName(QStringLiteral("registerHeaderStrip"));
+    setFixedHeight(90);
+    setAutoFillBackground(true);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, Qt::white);
+    setPalette(colors);
+    setTextColor(filterLabel, toQColor(filterLineColor));
+    nameLabel->setTextFormat(Qt::PlainText);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(24, 12, 24, 12);
+    auto* nameColumn = new QVBoxLayout();
+    nameColumn->setSpacing(4);
+    nameColumn->addStretch();
+    nameColumn->addWidget(nameLabel);
+    nameColumn->addWidget(filterLabel);
+    nameColumn->addStretch();
+    layout->addLayout(nameColumn, 1);
+    layout->addWidget(balanceLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
+    filterLabel->hide();
+}
+
+void RegisterHeaderStrip::setAccountName(const QString& name) {
+    nameLabel->setText(name);
+}
+
+void RegisterHeaderStrip::setFilterLine(const std::optional<QString>& text) {
+    filterLabel->setText(text.value_or(QString()));
+    filterLabel->setVisible(text.has_value());
+}
+
+void RegisterHeaderStrip::setBalance(std::optional<std::int64_t> cents) {
+    balanceLabel->setText(cents ? toQString(formatMoney(*cents)) : QString());
+    if (cents) {
+        setTextColor(balanceLabel, toQColor(balanceColor(*cents)));
+    }
+}

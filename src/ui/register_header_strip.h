@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+
+// The white strip above the register: the account's name, the filter line under it while a
+// filter is active, and the account's balance at the right.
+class RegisterHeaderStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterHeaderStrip(QWidget* parent);
+
+    void setAccountName(const QString& name);
+    // Hidden when none.
+    void setFilterLine(const std::optional<QString>& text);
+    // Empty when no account is selected.
+    void setBalance(std::optional<std::int64_t> cents);
+
+private:
+    QLabel* nameLabel;
+    QLabel* filterLabel;
+    QLabel* balanceLabel;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "models/register_transaction.h"
+#include "rules/register_columns.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The register rows as table cells. The rows are shared with the window's loaded list; cell
+// texts are made only when a visible cell asks for them. Sections 0 and 12 are the free strips
+// at the left and the right of every row, which carry only the row's background.
+class RegisterTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using Rows = std::vector<RegisterTransaction>;
+    static constexpr int sectionCount = registerColumnCount + 2;
+
+    explicit RegisterTableModel(QObject* parent);
+
+    static int sectionOf(RegisterColumn column) { return static_cast<int>(column) + 1; }
+    // The register column of a section; none for the two padding sections.
+    static std::optional<RegisterColumn> columnAt(int section);
+
+    // Resets the table only when a different list is handed in.
+    void setRows(std::shared_ptr<const Rows> rows);
+    void setSelectedTransactionId(const std::optional<std::string>& id);
+    void setRowColorTheme(const std::string& theme);
+    void setRegisterFontSize(double size);
+
+    const RegisterTransaction& transactionAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QVariant cellText(const RegisterTransaction& row, RegisterColumn column) const;
+    void emitAllCellsChanged(const QList<int>& roles);
+
+    std::shared_ptr<const Rows> rows;
+    std::optional<std::string> selectedId;
+    int selectedRow = -1;
+    std::string rowColorTheme = "blue";
+    QFont registerFont;
+};

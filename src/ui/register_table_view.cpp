@@ -1,0 +1,219 @@
+#include "ui/register_table_view.h"
+
+#include "ui/busy_indicator.h"
+#include "ui/register_row_delegate.h"
+#include "ui/register_table_model.h"
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int paddingWidth = static_cast<int>(registerSidePadding);
+constexpr int headerHeight = 34;
+constexpr int textInset = 4;
+
+// The column titles: semi-bold text of the default size on the header colour, cut with an
+// ellipsis like the cells, aligned as their columns.
+class RegisterHeaderView : public QHeaderView {
+public:
+    explicit RegisterHeaderView(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent) {
+        QPalette colors = palette();
+        colors.setColor(QPalette::Window, toQColor(registerHeaderColor));
+        colors.setColor(QPalette::Base, toQColor(registerHeaderColor));
+        colors.setColor(QPalette::Button, toQColor(registerHeaderColor));
+        setPalette(colors);
+        setAutoFillBackground(true);
+        QFont titleFont = font();
+        titleFont.setWeight(QFont::DemiBold);
+        setFont(titleFont);
+    }
+
+    QSize sizeHint() const override { return {length(), headerHeight}; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        painter->fillRect(rect, toQColor(registerHeaderColor));
+        const QString title =
+            model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (title.isEmpty()) {
+            return;
+        }
+        const QRect textRect = rect.adjusted(textInset, 0, -textInset, 0);
+        const auto alignment = model()
+                                   ->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole)
+                                   .value<Qt::Alignment>();
+        painter->setPen(palette().color(QPalette::WindowText));
+        painter->drawText(textRect, static_cast<int>(alignment | Qt::TextSingleLine),
+                          fontMetrics().elidedText(title, Qt::ElideRight, textRect.width()));
+    }
+};
+
+} // namespace
+
+RegisterTableView::RegisterTableView(QWidget* parent, RegisterTableModel* model)
+    : QTableView(parent)
+    , registerModel(model)
+    , overlay(new QStackedWidget(this))
+    , placeholder(new QLabel(overlay)) {
+    setObjectName(QStringLiteral("registerTable"));
+    setHorizontalHeader(new RegisterHeaderView(this));
+    setModel(model);
+    setItemDelegate(new RegisterRowDelegate(this));
+    setShowGrid(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(false);
+
+    // Fixed sizes everywhere: nothing is ever measured from the cells.
+    QHeaderView* rowsHeader = verticalHeader();
+    rowsHeader->hide();
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowsHeader->setMinimumSectionSize(registerRowHeight);
+    rowsHeader->setDefaultSectionSize(registerRowHeight);
+    rowsHeader->setMaximumSectionSize(registerRowHeight);
+
+    QHeaderView* columnsHeader = horizontalHeader();
+    columnsHeader->setMinimumSectionSize(0);
+    columnsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    columnsHeader->setStretchLastSection(false);
+    columnsHeader->setHighlightSections(false);
+    columnsHeader->setSectionsClickable(false);
+
+    placeholder->setObjectName(QStringLiteral("registerPlaceholder"));
+    placeholder->setAlignment(Qt::AlignCenter);
+    placeholder->setWordWrap(true);
+    placeholder->setTextFormat(Qt::PlainText);
+    overlay->addWidget(placeholder);
+    auto* busyPage = new QWidget(overlay);
+    auto* busyLayout = new QVBoxLayout(busyPage);
+    busyLayout->addWidget(new BusyIndicator(32, toQColor(primaryColor), busyPage), 0,
+                          Qt::AlignCenter);
+    overlay->addWidget(busyPage);
+    overlay->setAutoFillBackground(true);
+
+    layoutColumns();
+}
+
+void RegisterTableView::setColumnWidthWeights(const ColumnWidthWeights& next) {
+    if (next != weights) {
+        weights = next;
+        layoutColumns();
+    }
+}
+
+void RegisterTableView::showContent(const RegisterAreaContent& content) {
+    switch (content.kind) {
+    case RegisterAreaKind::rows:
+        overlay->hide();
+        return;
+    case RegisterAreaKind::message:
+        placeholder->setText(toQString(content.message));
+        overlay->setCurrentWidget(placeholder);
+        break;
+    case RegisterAreaKind::busy:
+        overlay->setCurrentIndex(1);
+        break;
+    }
+    overlay->setGeometry(viewport()->geometry());
+    overlay->show();
+    overlay->raise();
+}
+
+bool RegisterTableView::isRowListShown() const {
+    return isVisible() && overlay->isHidden() && registerModel->rowCount() > 0;
+}
+
+int RegisterTableView::scrollOffset() const {
+    return verticalScrollBar()->value();
+}
+
+void RegisterTableView::jumpToOffset(int offset) {
+    // A fresh list is laid out lazily; the scroll range must be known before the jump.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(offset);
+}
+
+void RegisterTableView::jumpToBottom() {
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+bool RegisterTableView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        layoutColumns();
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void RegisterTableView::updateGeometries() {
+    QTableView::updateGeometries();
+    overlay->setGeometry(viewport()->geometry());
+}
+
+// Once per layout of the area, never per row.
+void RegisterTableView::layoutColumns() {
+    const auto widths =
+        calculateRegisterColumnWidths(viewport()->width() - 2 * registerSidePadding, weights);
+    const auto pixels = wholePixelWidths(widths);
+    QHeaderView* header = horizontalHeader();
+    header->resizeSection(0, paddingWidth);
+    for (int column = 0; column < registerColumnCount; ++column) {
+        header->resizeSection(column + 1, pixels[static_cast<std::size_t>(column)]);
+    }
+    header->resizeSection(RegisterTableModel::sectionCount - 1, paddingWidth);
+}
+
+bool RegisterTableView::isOnClearedBox(const QModelIndex& index, const QPoint& position) const {
+    return index.isValid() && RegisterTableModel::columnAt(index.column()) == RegisterColumn::clr &&
+           RegisterRowDelegate::clearedBoxRect(visualRect(index)).contains(position);
+}
+
+void RegisterTableView::mousePressEvent(QMouseEvent* event) {
+    // Rows are selected by the window on click; the view's own selection stays unused.
+    const QPoint position = event->position().toPoint();
+    pressedIndex = indexAt(position);
+    pressedOnClearedBox = isOnClearedBox(pressedIndex, position);
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+}
+
+void RegisterTableView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
+    const QModelIndex released = indexAt(position);
+    const bool sameCell = pressedIndex.isValid() && released == pressedIndex;
+    const bool onBox = pressedOnClearedBox && isOnClearedBox(released, position);
+    pressedIndex = QPersistentModelIndex();
+    pressedOnClearedBox = false;
+    event->accept();
+    if (!sameCell || event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (onBox) {
+        emit clearedBoxClicked(released.row());
+    } else {
+        emit rowClicked(released.row());
+    }
+}
+
+void RegisterTableView::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void RegisterTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click is a second press of the same row.
+    mousePressEvent(event);
+}

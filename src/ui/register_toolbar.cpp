@@ -1,0 +1,96 @@
+#include "ui/register_toolbar.h"
+
+#include "ui/busy_indicator.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace {
+
+const QColor iconColor(0x45, 0x5A, 0x64);
+
+QToolButton* makeButton(QWidget* parent, const QString& text, IconShape shape,
+                        const QString& objectName) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setIcon(makeIcon(shape, iconColor));
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setMinimumWidth(72);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+} // namespace
+
+RegisterToolbar::RegisterToolbar(QWidget* parent)
+    : QWidget(parent)
+    , outlinedFilterIcon(makeIcon(IconShape::filterOutlined, iconColor))
+    , filledFilterIcon(makeIcon(IconShape::filterFilled, iconColor))
+    , syncIcon(makeIcon(IconShape::sync, iconColor)) {
+    setObjectName(QStringLiteral("registerToolbar"));
+    setFixedHeight(70);
+    setAutoFillBackground(true);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, Qt::white);
+    setPalette(colors);
+
+    auto* newButton =
+        makeButton(this, QStringLiteral("New"), IconShape::add, QStringLiteral("newButton"));
+    editButton =
+        makeButton(this, QStringLiteral("Edit"), IconShape::edit, QStringLiteral("editButton"));
+    auto* deleteButton = makeButton(this, QStringLiteral("Delete"), IconShape::remove,
+                                    QStringLiteral("deleteButton"));
+    currentSearchButton = makeButton(this, QStringLiteral("Current"), IconShape::filterOutlined,
+                                     QStringLiteral("currentSearchButton"));
+    auto* allSearchButton = makeButton(this, QStringLiteral("All"), IconShape::filterOutlined,
+                                       QStringLiteral("allSearchButton"));
+    auto* settingsButton = makeButton(this, QStringLiteral("Settings"), IconShape::settings,
+                                      QStringLiteral("settingsButton"));
+    syncButton =
+        makeButton(this, QStringLiteral("Sync"), IconShape::sync, QStringLiteral("syncButton"));
+    syncButton->setMinimumSize(syncButton->sizeHint());
+    syncSpinner = new BusyIndicator(18, toQColor(primaryColor), syncButton);
+    syncSpinner->hide();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->addStretch();
+    for (auto* button : {newButton, editButton, deleteButton, currentSearchButton, allSearchButton,
+                         settingsButton, syncButton}) {
+        layout->addWidget(button);
+        layout->addStretch();
+    }
+
+    connect(newButton, &QToolButton::clicked, this, &RegisterToolbar::newClicked);
+    connect(editButton, &QToolButton::clicked, this, &RegisterToolbar::editClicked);
+    connect(deleteButton, &QToolButton::clicked, this, &RegisterToolbar::deleteClicked);
+    connect(currentSearchButton, &QToolButton::clicked, this,
+            &RegisterToolbar::currentSearchClicked);
+    connect(allSearchButton, &QToolButton::clicked, this, &RegisterToolbar::allSearchClicked);
+    connect(settingsButton, &QToolButton::clicked, this, &RegisterToolbar::settingsClicked);
+    connect(syncButton, &QToolButton::clicked, this, &RegisterToolbar::syncClicked);
+}
+
+void RegisterToolbar::setEditEnabled(bool enabled) {
+    editButton->setEnabled(enabled);
+}
+
+void RegisterToolbar::setCurrentSearch(const QString& label, bool filterActive, bool enabled) {
+    currentSearchButton->setText(label);
+    currentSearchButton->setIcon(filterActive ? filledFilterIcon : outlinedFilterIcon);
+    currentSearchButton->setEnabled(enabled);
+}
+
+void RegisterToolbar::setSyncing(bool syncing) {
+    syncButton->setEnabled(!syncing);
+    syncButton->setText(syncing ? QString() : QStringLiteral("Sync"));
+    syncButton->setIcon(syncing ? QIcon() : syncIcon);
+    syncSpinner->move((syncButton->width() - syncSpinner->width()) / 2,
+                      (syncButton->height() - syncSpinner->height()) / 2);
+    syncSpinner->setVisible(syncing);
+}

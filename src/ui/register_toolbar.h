@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+class BusyIndicator;
+class QToolButton;
+
+// The seven buttons under the register, spread evenly. The window decides which are enabled.
+class RegisterToolbar : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterToolbar(QWidget* parent);
+
+    void setEditEnabled(bool enabled);
+    // The search button of the selected account: its label, and a filled filter icon while a
+    // filter is active.
+    void setCurrentSearch(const QString& label, bool filterActive, bool enabled);
+    // While syncing, the Sync button is disabled and shows a spinner instead of its label.
+    void setSyncing(bool syncing);
+
+signals:
+    void newClicked();
+    void editClicked();
+    void deleteClicked();
+    void currentSearchClicked();
+    void allSearchClicked();
+    void settingsClicked();
+    void syncClicked();
+
+private:
+    QIcon outlinedFilterIcon;
+    QIcon filledFilterIcon;
+    QIcon syncIcon;
+    QToolButton* editButton;
+    QToolButton* currentSearchButton;
+    QToolButton* syncButton;
+    BusyIndicator* syncSpinner;
+};

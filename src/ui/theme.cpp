@@ -1,0 +1,29 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+
+void applyLightTheme(QApplication& application) {
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = application.style()->standardPalette();
+    palette.setColor(QPalette::Window, toQColor(pageBackgroundColor));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, toQColor(pageBackgroundColor));
+    palette.setColor(QPalette::Highlight, toQColor(primaryColor));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Button, QColor(0xEC, 0xEF, 0xF1));
+    application.setPalette(palette);
+}
+
+void makeEmphasised(QPushButton* button) {
+    button->setDefault(true);
+    button->setAutoDefault(true);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #607D8B; color: white; border: none;"
+                       " border-radius: 4px; padding: 6px 16px; }"
+                       "QPushButton:hover { background-color: #546E7A; }"
+                       "QPushButton:focus { border: 1px solid #37474F; }"));
+}

@@ -1,0 +1,243 @@
+#include "main_screen_fixture.h"
+#include "rules/register_colors.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+class RegisterPageTest : public MainScreenTest {};
+
+TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
+    MainScreen& screen = openWindow();
+
+    EXPECT_EQ(screen.windowTitle().toStdString(), "Korrowin");
+    EXPECT_EQ(labelText("titleLabel"), "Korrowin");
+    EXPECT_EQ(labelText("currentUserLabel"), "Current User: Not Defined");
+    EXPECT_TRUE(isShown("accountsHeading"));
+    EXPECT_EQ(labelText("accountsHeading"), "Accounts");
+    EXPECT_TRUE(accountTileNames().empty());
+    EXPECT_EQ(labelText("accountNameLabel"), "No Account Selected");
+    EXPECT_EQ(labelText("balanceLabel"), "");
+    EXPECT_FALSE(isShown("filterLineLabel"));
+    EXPECT_TRUE(isShown("registerPlaceholder"));
+    EXPECT_EQ(labelText("registerPlaceholder"), "Select an account");
+    EXPECT_TRUE(registerTable()->horizontalHeader()->isVisible());
+
+    struct ButtonState {
+        const char* name;
+        const char* text;
+        bool enabled;
+    };
+    const ButtonState buttons[] = {
+        {"newButton", "New", true},       {"editButton", "Edit", false},
+        {"deleteButton", "Delete", true}, {"currentSearchButton", "Current", false},
+        {"allSearchButton", "All", true}, {"settingsButton", "Settings", true},
+        {"syncButton", "Sync", true},
+    };
+    for (const auto& expected : buttons) {
+        SCOPED_TRACE(expected.name);
+        const auto* button = toolbarButton(expected.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->text().toStdString(), expected.text);
+        EXPECT_EQ(button->isEnabled(), expected.enabled);
+    }
+}
+
+TEST_F(RegisterPageTest, FirstAccountIsSelectedWithoutAClickAndOthersScrollToTheirEnd) {
+    addAccount("b", "beta");
+    addAccount("a", "Alpha");
+    setAccountBalance("a", 50 * 100);
+    for (int index = 1; index <= 50; ++index) {
+        const std::string createdAt = "2024-01-01T10:00:" + std::to_string(10 + index);
+        addRegisterRow({.id = "a" + std::to_string(index),
+                        .accountId = "a",
+                        .amount = 100,
+                        .balance = index * 100,
+                        .createdAt = createdAt});
+        addRegisterRow({.id = "b" + std::to_string(index),
+                        .accountId = "b",
+                        .amount = -100,
+                        .balance = -index * 100,
+                        .createdAt = createdAt});
+    }
+    openWindow();
+
+    EXPECT_EQ(accountTileNames(), (std::vector<std::string>{"Alpha", "beta"}));
+    EXPECT_EQ(labelText("accountNameLabel"), "Alpha");
+    EXPECT_EQ(labelText("balanceLabel"), "$50.00");
+    EXPECT_EQ(registerRowCount(), 50);
+    EXPECT_TRUE(toolbarButton("currentSearchButton")->isEnabled());
+    // Selected while the panel is drawn: the register stays at its start.
+    EXPECT_EQ(scrollOffset(), 0);
+    ASSERT_GT(maximumScrollOffset(), 0);
+
+    clickAccountTile(1);
+    letEventsRun();
+    EXPECT_EQ(labelText("accountNameLabel"), "beta");
+    EXPECT_EQ(cellText(0, RegisterColumn::payment), "-$1.00");
+    EXPECT_EQ(scrollOffset(), maximumScrollOffset());
+}
+
+TEST_F(RegisterPageTest, BalancesAndTheirColours) {
+    addAccount("neg", "Card");
+    addAccount("zero", "Cash");
+    setAccountBalance("neg", -5);
+    addRegisterRow({.id = "p",
+                    .accountId = "neg",
+                    .date = "2024-03-01",
+                    .payee = "Grocer",
+                    .amount = -1250,
+                    .balance = -1250,
+                    .clr = "c"});
+    addRegisterRow({.id = "d",
+                    .accountId = "neg",
+                    .date = "2024-03-02",
+                    .payee = "Refund",
+                    .amount = 1250,
+                    .balance = 0,
+                    .clr = "x",
+                    .synced = false});
+    addRegisterRow({.id = "z",
+                    .accountId = "neg",
+                    .date = "2024-03-03",
+                    .payee = "Nothing",
+                    .amount = 0,
+                    .balance = 0});
+    openWindow();
+
+    EXPECT_EQ(accountTileBalance(0), "-$0.05");
+    EXPECT_EQ(accountTileBalance(1), "$0.00");
+    EXPECT_EQ(labelText("balanceLabel"), "-$0.05");
+    EXPECT_EQ(labelColor("balanceLabel"), QColor::fromRgba(paymentTextColor));
+
+    struct CellCase {
+        int row;
+        const char* payment;
+        const char* deposit;
+        const char* balance;
+        Qt::CheckState cleared;
+        Qt::CheckState synced;
+    };
+    const CellCase cells[] = {
+        {0, "-$12.50", "", "-$12.50", Qt::Checked, Qt::Checked},
+        {1, "", "$12.50", "$0.00", Qt::Unchecked, Qt::Unchecked},
+        {2, "", "", "$0.00", Qt::Unchecked, Qt::Checked},
+    };
+    for (const auto& expected : cells) {
+        SCOPED_TRACE(expected.row);
+        EXPECT_EQ(cellText(expected.row, RegisterColumn::payment), expected.payment);
+        EXPECT_EQ(cellText(expected.row, RegisterColumn::deposit), expected.deposit);
+        EXPECT_EQ(cellText(expected.row, RegisterColumn::balance), expected.balance);
+        EXPECT_EQ(cellData(expected.row, RegisterColumn::clr, Qt::CheckStateRole).toInt(),
+                  expected.cleared);
+        EXPECT_EQ(cellData(expected.row, RegisterColumn::sync, Qt::CheckStateRole).toInt(),
+                  expected.synced);
+    }
+    EXPECT_EQ(cellData(0, RegisterColumn::payment, Qt::ForegroundRole).value<QColor>(),
+              QColor::fromRgba(paymentTextColor));
+    EXPECT_EQ(cellData(1, RegisterColumn::deposit, Qt::ForegroundRole).value<QColor>(),
+              QColor::fromRgba(depositTextColor));
+
+    clickAccountTile(1);
+    EXPECT_EQ(labelText("balanceLabel"), "$0.00");
+    EXPECT_EQ(labelColor("balanceLabel"), QColor::fromRgba(depositTextColor));
+    EXPECT_EQ(labelText("registerPlaceholder"), "No transactions.");
+}
+
+TEST_F(RegisterPageTest, FilterLineWording) {
+    addAccount("a", "Alpha");
+    addAccount("b", "Beta");
+    addRegisterRow({.id = "g", .accountId = "a", .payee = "Grocer", .amount = -100});
+    for (int index = 0; index < 7; ++index) {
+        addRegisterRow(
+            {.id = "s" + std::to_string(index), .accountId = "a", .payee = "Shop", .amount = -100});
+    }
+    MainScreen& screen = openWindow();
+    const auto payeeFilter = [](const char* text) {
+        TransactionSearchCriteria criteria;
+        criteria.payeeText = text;
+        return criteria;
+    };
+
+    struct FilterCase {
+        const char* payee;
+        const char* line;
+        int rows;
+    };
+    const FilterCase cases[] = {
+        {"grocer", "Showing 1 matching transaction", 1},
+        {"Shop", "Showing 7 matching transactions", 7},
+        {"nobody", "Showing 0 matching transactions", 0},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.payee);
+        screen.applyRegisterFilter(payeeFilter(expected.payee));
+        EXPECT_TRUE(isShown("filterLineLabel"));
+        EXPECT_EQ(labelText("filterLineLabel"), expected.line);
+        EXPECT_EQ(toolbarButton("currentSearchButton")->text().toStdString(), "Current (1)");
+        EXPECT_EQ(registerRowCount(), expected.rows);
+    }
+    EXPECT_EQ(labelText("registerPlaceholder"), "No matching transactions found.");
+
+    // Clicking the selected account's tile reloads it and keeps its filter.
+    screen.applyRegisterFilter(payeeFilter("Shop"));
+    clickAccountTile(0);
+    EXPECT_EQ(labelText("filterLineLabel"), "Showing 7 matching transactions");
+
+    // Another account clears the filter.
+    clickAccountTile(1);
+    EXPECT_FALSE(isShown("filterLineLabel"));
+    EXPECT_EQ(toolbarButton("currentSearchButton")->text().toStdString(), "Current");
+    clickAccountTile(0);
+    EXPECT_FALSE(isShown("filterLineLabel"));
+    EXPECT_EQ(registerRowCount(), 8);
+
+    screen.applyRegisterFilter(payeeFilter("Shop"));
+    screen.applyRegisterFilter(std::nullopt);
+    EXPECT_FALSE(isShown("filterLineLabel"));
+    EXPECT_EQ(registerRowCount(), 8);
+}
+
+TEST_F(RegisterPageTest, ClickingARowSelectsIt) {
+    addAccount("a", "Alpha");
+    for (int index = 0; index < 4; ++index) {
+        addRegisterRow({.id = "r" + std::to_string(index),
+                        .accountId = "a",
+                        .payee = "Payee " + std::to_string(index),
+                        .amount = -100,
+                        .createdAt = "2024-01-01T10:00:0" + std::to_string(index)});
+    }
+    openWindow();
+    const QColor selected = QColor::fromRgba(selectedRowColor);
+    const QColor even = QColor::fromRgba(rowColor("blue", 0));
+    const QColor odd = QColor::fromRgba(rowColor("blue", 1));
+    EXPECT_EQ(rowBackground(0), even);
+    EXPECT_EQ(rowBackground(1), odd);
+    EXPECT_FALSE(toolbarButton("editButton")->isEnabled());
+
+    clickRow(1);
+    EXPECT_EQ(rowBackground(1), selected);
+    EXPECT_EQ(rowBackground(0), even);
+    EXPECT_TRUE(toolbarButton("editButton")->isEnabled());
+
+    clickRow(1); // a second click keeps the row selected
+    EXPECT_EQ(rowBackground(1), selected);
+
+    clickRow(2);
+    EXPECT_EQ(rowBackground(2), selected);
+    EXPECT_EQ(rowBackground(1), odd);
+    EXPECT_EQ(cellText(2, RegisterColumn::payee), "Payee 2");
+    EXPECT_EQ(cellData(2, RegisterColumn::payee, Qt::ToolTipRole).toString().toStdString(),
+              "Payee 2");
+    EXPECT_FALSE(cellData(2, RegisterColumn::comment, Qt::ToolTipRole).isValid());
+
+    // Choosing an account again clears the row selection.
+    clickAccountTile(0);
+    EXPECT_EQ(rowBackground(2), even);
+    EXPECT_FALSE(toolbarButton("editButton")->isEnabled());
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "rules/display_settings.h"
 #include "ui/async_load.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class AccountPanel;
+class BlockingProgressDialog;
 class QStackedLayout;
 class RegisterHeaderStrip;
 class RegisterTableModel;
@@ -63,6 +65,12 @@ public:
 
     // A message at the bottom of the window for four seconds.
     void showTransientMessage(const QString& text);
+
+    // ---- Dialog pieces the owner and sync flows share (main_screen_dialogs.cpp) ----
+    // Opens the spinner dialog that blocks the window and returns at once; the caller finishes it.
+    QPointer<BlockingProgressDialog> showBlockingProgressDialog(const QString& message);
+    // "Online Sync Not Available", awaited until it is closed.
+    QCoro::Task<> showOnlineSyncNotAvailableDialog();
 
     // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
     QCoro::Task<> showTransactionDialog(std::optional<RegisterTransaction> transaction = {});

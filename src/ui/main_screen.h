@@ -8,6 +8,7 @@
 #include "ui/async_load.h"
 
 #include <QPointer>
+#include <nlohmann/json.hpp>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -78,6 +79,16 @@ public:
     QCoro::Task<> showSettingsDialog();
     QCoro::Task<> runManualSync();
     QCoro::Task<> runStartupSync();
+    QCoro::Task<> syncServerToLocal();
+    QCoro::Task<> showSyncStatusDialog(std::int64_t accountCount, std::optional<std::string> lastSyncTime,
+                                       std::int64_t pendingCount, bool connected, std::int64_t transactionCount,
+                                       bool syncAttempted = true,
+                                       std::optional<std::string> serverStatusMessage = std::nullopt);
+    QCoro::Task<> showSwitchAccountOwnerDialog();
+    QCoro::Task<> showModifyAccountOwnerDialog(nlohmann::json currentUserInfo);
+    QCoro::Task<> showForgotPasswordDialog();
+    QCoro::Task<> showResetPasswordDialog();
+    QCoro::Task<> unlockApp();
 
 private:
     struct State {

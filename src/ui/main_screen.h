@@ -22,6 +22,7 @@ class RegisterHeaderStrip;
 class RegisterTableModel;
 class RegisterTableView;
 class RegisterToolbar;
+struct SwitchOwnerIdentity;
 class TitleBar;
 class TransientMessageBar;
 
@@ -131,6 +132,12 @@ private:
     void onAccountClicked(int index);
     void onRowClicked(int row);
     void onClearedBoxClicked(int row);
+
+    // main_screen_owner_switch.cpp: from the confirmed warning to the closing message.
+    QCoro::Task<> switchToConfirmedOwner(SwitchOwnerIdentity owner, std::string password);
+
+    // GUI tests set up states no quick user action reaches, such as a sync run under way.
+    friend class MainScreenTest;
 
     State state;
     QStackedLayout* pages = nullptr;

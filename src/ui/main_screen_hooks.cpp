@@ -19,11 +19,6 @@ QCoro::Task<> MainScreen::showTransactionSearchDialog(bool) {
     co_return;
 }
 
-QCoro::Task<> MainScreen::showSettingsDialog() {
-    // The settings dialog opens here, guarded by isSettingsDialogOpen.
-    co_return;
-}
-
 QCoro::Task<> MainScreen::runManualSync() {
     // The Sync button's run goes here, guarded by isSyncing.
     co_return;
@@ -42,16 +37,6 @@ QCoro::Task<> MainScreen::syncServerToLocal() {
 QCoro::Task<> MainScreen::showSyncStatusDialog(std::int64_t, std::optional<std::string>, std::int64_t, bool,
                                                std::int64_t, bool, std::optional<std::string>) {
     // The sync status report opens here.
-    co_return;
-}
-
-QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
-    // Signing the device in as another owner goes here.
-    co_return;
-}
-
-QCoro::Task<> MainScreen::showModifyAccountOwnerDialog(nlohmann::json) {
-    // The owner's details dialog opens here.
     co_return;
 }
 

@@ -14,7 +14,7 @@ BlockingProgressDialog::BlockingProgressDialog(QWidget* parent, const QString& m
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(20);
     layout->addWidget(new BusyIndicator(24, palette().highlight().color(), this));
-    auto* text = new QLabel(message, this);
+    text = new QLabel(message, this);
     text->setObjectName(QStringLiteral("blockingProgressMessage"));
     text->setWordWrap(true);
     layout->addWidget(text, 1);
@@ -26,6 +26,10 @@ BlockingProgressDialog::BlockingProgressDialog(QWidget* parent, const QString& m
 void BlockingProgressDialog::finish() {
     finishing = true;
     accept();
+}
+
+void BlockingProgressDialog::setMessage(const QString& message) {
+    text->setText(message);
 }
 
 void BlockingProgressDialog::reject() {

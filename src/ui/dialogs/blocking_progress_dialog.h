@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 // A modal dialog without title or buttons: a spinner and a message while the window waits on
 // the server. Neither Escape nor a click beside it closes it; the flow that opened it calls
 // finish() once its work is over.
@@ -11,11 +13,14 @@ public:
     BlockingProgressDialog(QWidget* parent, const QString& message, int width = 0);
 
     void finish();
+    // A flow that reports how far it got replaces the message as it goes.
+    void setMessage(const QString& message);
 
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QLabel* text;
     bool finishing = false;
 };

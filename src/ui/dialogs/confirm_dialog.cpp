@@ -23,7 +23,11 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const Content& content)
     message->setObjectName(QStringLiteral("confirmMessage"));
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
-    message->setMinimumWidth(320);
+    if (content.width > 0) {
+        message->setFixedWidth(content.width);
+    } else {
+        message->setMinimumWidth(320);
+    }
     layout->addWidget(message);
 
     auto* buttons = new QHBoxLayout();

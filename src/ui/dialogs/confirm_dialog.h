@@ -12,6 +12,7 @@ public:
         QString message;
         QString confirmText;
         bool emphasiseConfirm = false;
+        int width = 0; // of the message; 0: as wide as it needs, at least 320
     };
 
     ConfirmDialog(QWidget* parent, const Content& content);

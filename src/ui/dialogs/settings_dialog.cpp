@@ -1,0 +1,264 @@
+#include "ui/dialogs/settings_dialog.h"
+
+#include "rules/register_texts.h"
+#include "rules/settings_form.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int contentWidth = 360;
+constexpr int weightTitleWidth = 80;
+const QColor iconColor(0x37, 0x47, 0x4F);
+
+QPushButton* addActionButton(QWidget* page, QVBoxLayout* layout, IconShape icon,
+                             const QString& text, const QString& objectName) {
+    auto* button = new QPushButton(makeIcon(icon, iconColor), text, page);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    button->setIconSize(QSize(20, 20));
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; }"));
+    layout->addWidget(button);
+    return button;
+}
+
+QLabel* addHeading(QWidget* page, QVBoxLayout* layout, const QString& text) {
+    auto* heading = new QLabel(text, page);
+    heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    layout->addSpacing(8);
+    layout->addWidget(heading);
+    return heading;
+}
+
+QSlider* makeSlider(QWidget* page, int minimum, int maximum, int position,
+                    const QString& objectName) {
+    auto* slider = new QSlider(Qt::Horizontal, page);
+    slider->setObjectName(objectName);
+    slider->setRange(minimum, maximum);
+    slider->setSingleStep(1);
+    slider->setPageStep(1);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(1);
+    slider->setValue(position);
+    return slider;
+}
+
+QLabel* makeValueLabel(QWidget* page, const QString& text, const QString& objectName) {
+    auto* label = new QLabel(text, page);
+    label->setObjectName(objectName);
+    label->setFixedWidth(28);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+int weightOf(const ColumnWidthWeights& weights, std::string_view title) {
+    const auto entry = std::find_if(weights.begin(), weights.end(),
+                                    [title](const auto& pair) { return pair.first == title; });
+    return entry == weights.end() ? minimumColumnWeight : entry->second;
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(QWidget* parent, const Content& content)
+    : QDialog(parent)
+    , rowColorTheme(content.rowColorTheme)
+    , storedRequirePassword(content.requirePassword) {
+    setObjectName(QStringLiteral("settingsDialog"));
+    setWindowTitle(QStringLiteral("Settings"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    auto* heading = new QLabel(QStringLiteral("Settings"), this);
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    layout->addWidget(heading);
+
+    // The content scrolls when the window is too low to show all of it.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("settingsScrollArea"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroller->setWidget(buildContent(content));
+    layout->addWidget(scroller, 1);
+    if (parent) {
+        setMaximumHeight(std::max(parent->height() - 40, 240));
+    }
+
+    saveError = new QLabel(this);
+    saveError->setObjectName(QStringLiteral("settingsSaveError"));
+    saveError->setWordWrap(true);
+    saveError->setStyleSheet(QStringLiteral("color: #F44336;"));
+    saveError->hide();
+    layout->addWidget(saveError);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setAutoDefault(false);
+    auto* save = new QPushButton(QStringLiteral("Save"), this);
+    makeEmphasised(save);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &SettingsDialog::saveRequested);
+}
+
+QWidget* SettingsDialog::buildContent(const Content& content) {
+    auto* page = new QWidget();
+    page->setFixedWidth(contentWidth);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    addOwnerSection(page, layout, content);
+
+    auto* divider = new QFrame(page);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+
+    addDisplaySection(page, layout, content);
+    return page;
+}
+
+void SettingsDialog::addOwnerSection(QWidget* page, QVBoxLayout* layout, const Content& content) {
+    const OwnerSection owner =
+        ownerSection(content.currentUserInfo, content.onlineAccountAvailable);
+
+    auto* manageAccounts =
+        addActionButton(page, layout, IconShape::account, QStringLiteral("Manage Accounts"),
+                        QStringLiteral("manageAccountsButton"));
+    addHeading(page, layout, QStringLiteral("Account Owner"));
+    auto* currentUser = new QLabel(toQString(owner.currentUserLine), page);
+    currentUser->setObjectName(QStringLiteral("settingsCurrentUserLabel"));
+    currentUser->setTextFormat(Qt::PlainText);
+    currentUser->setWordWrap(true);
+    layout->addWidget(currentUser);
+    if (owner.showsStatusNote) {
+        auto* note = new QLabel(QStringLiteral("Online account status unavailable"), page);
+        note->setObjectName(QStringLiteral("onlineStatusNote"));
+        note->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+        layout->addWidget(note);
+    }
+    auto* modifyOwner = addActionButton(page, layout, IconShape::personSettings,
+                                        QStringLiteral("Modify Current Account Owner"),
+                                        QStringLiteral("modifyOwnerButton"));
+    modifyOwner->setEnabled(owner.ownerActionsEnabled);
+    auto* switchOwner = addActionButton(page, layout, IconShape::switchAccount,
+                                        QStringLiteral("Switch to Existing Account Owner"),
+                                        QStringLiteral("switchOwnerButton"));
+    auto* forgotPassword = addActionButton(page, layout, IconShape::lockReset,
+                                           QStringLiteral("Forgot / Reset Password"),
+                                           QStringLiteral("forgotPasswordButton"));
+    forgotPassword->setEnabled(owner.ownerActionsEnabled);
+    if (owner.showsRequirePassword) {
+        requirePasswordSwitch =
+            new QCheckBox(QStringLiteral("Require password to open ") + toQString(appTitle), page);
+        requirePasswordSwitch->setObjectName(QStringLiteral("requirePasswordSwitch"));
+        requirePasswordSwitch->setChecked(content.requirePassword);
+        layout->addWidget(requirePasswordSwitch);
+    }
+
+    connect(manageAccounts, &QPushButton::clicked, this,
+            [this] { closeFor(FollowUp::manageAccounts); });
+    connect(modifyOwner, &QPushButton::clicked, this, [this] { closeFor(FollowUp::modifyOwner); });
+    connect(switchOwner, &QPushButton::clicked, this, [this] { closeFor(FollowUp::switchOwner); });
+    connect(forgotPassword, &QPushButton::clicked, this,
+            [this] { closeFor(FollowUp::forgotPassword); });
+}
+
+void SettingsDialog::addDisplaySection(QWidget* page, QVBoxLayout* layout, const Content& content) {
+    syncSwitch = new QCheckBox(QStringLiteral("Enable Sync"), page);
+    syncSwitch->setObjectName(QStringLiteral("syncEnabledSwitch"));
+    syncSwitch->setChecked(content.syncEnabled);
+    layout->addWidget(syncSwitch);
+    auto* syncNote = new QLabel(QStringLiteral("Allow startup and manual synchronization"), page);
+    syncNote->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px; margin-left: 22px;"));
+    layout->addWidget(syncNote);
+
+    addHeading(page, layout, QStringLiteral("Register row color"));
+    auto* themes = new QComboBox(page);
+    themes->setObjectName(QStringLiteral("rowColorThemeList"));
+    for (const auto& choice : rowColorThemeChoices) {
+        themes->addItem(toQString(choice.label), toQString(choice.value));
+    }
+    // A stored theme that is none of the five shows no entry and is kept unless one is chosen.
+    const auto themeIndex = rowColorThemeIndex(content.rowColorTheme);
+    themes->setCurrentIndex(themeIndex ? static_cast<int>(*themeIndex) : -1);
+    layout->addWidget(themes);
+    connect(themes, &QComboBox::activated, this, [this, themes](int index) {
+        rowColorTheme = themes->itemData(index).toString().toStdString();
+    });
+
+    auto* fontLabel =
+        addHeading(page, layout, toQString(registerFontSizeLabel(content.registerFontSize)));
+    fontLabel->setObjectName(QStringLiteral("registerFontSizeLabel"));
+    const int fontPosition =
+        sliderPosition(content.registerFontSize, minimumRegisterFontSize, maximumRegisterFontSize);
+    auto* fontRow = new QHBoxLayout();
+    auto* fontSlider = makeSlider(page, minimumRegisterFontSize, maximumRegisterFontSize,
+                                  fontPosition, QStringLiteral("registerFontSizeSlider"));
+    auto* fontValue = makeValueLabel(page, QString::number(fontPosition),
+                                     QStringLiteral("registerFontSizeValue"));
+    fontRow->addWidget(fontSlider, 1);
+    fontRow->addWidget(fontValue);
+    layout->addLayout(fontRow);
+    connect(fontSlider, &QSlider::valueChanged, this, [this, fontLabel, fontValue](int size) {
+        fontLabel->setText(toQString(registerFontSizeLabel(size)));
+        fontValue->setText(QString::number(size));
+        emit registerFontSizeChanged(size);
+    });
+
+    addHeading(page, layout, QStringLiteral("Column Widths"));
+    for (const std::string_view title : adjustableWeightColumns) {
+        const QString columnTitle = toQString(title);
+        const int weight = weightOf(content.columnWidthWeights, title);
+        auto* row = new QHBoxLayout();
+        auto* titleLabel = new QLabel(columnTitle, page);
+        titleLabel->setFixedWidth(weightTitleWidth);
+        auto* slider = makeSlider(page, minimumColumnWeight, maximumColumnWeight,
+                                  sliderPosition(weight, minimumColumnWeight, maximumColumnWeight),
+                                  QStringLiteral("columnWeightSlider") + columnTitle);
+        auto* value = makeValueLabel(page, QString::number(weight),
+                                     QStringLiteral("columnWeightValue") + columnTitle);
+        row->addWidget(titleLabel);
+        row->addWidget(slider, 1);
+        row->addWidget(value);
+        layout->addLayout(row);
+        connect(slider, &QSlider::valueChanged, this, [this, columnTitle, value](int newWeight) {
+            value->setText(QString::number(newWeight));
+            emit columnWeightChanged(columnTitle, newWeight);
+        });
+    }
+}
+
+bool SettingsDialog::chosenSyncEnabled() const {
+    return syncSwitch->isChecked();
+}
+
+bool SettingsDialog::chosenRequirePassword() const {
+    // Hidden without an owner record: the choice stays as it was read.
+    return requirePasswordSwitch ? requirePasswordSwitch->isChecked() : storedRequirePassword;
+}
+
+void SettingsDialog::showSaveError(const QString& text) {
+    saveError->setText(text);
+    saveError->show();
+}
+
+void SettingsDialog::closeFor(FollowUp followUp) {
+    chosenFollowUp = followUp;
+    reject();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "rules/register_columns.h"
+
+#include <QDialog>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QVBoxLayout;
+
+// The settings: who the account owner is, the way to the accounts and owner dialogs, and the
+// device's settings. It stores nothing itself: its sliders report each move at once (the window
+// shows them live), and "Save" asks the window to store the choices, which closes the dialog
+// once they are stored. The buttons that lead to other dialogs close it with their follow-up.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Content {
+        std::optional<nlohmann::json> currentUserInfo; // none when no user name is stored
+        bool onlineAccountAvailable = false;
+        std::string rowColorTheme;
+        bool syncEnabled = false;
+        bool requirePassword = false;
+        double registerFontSize = 14;
+        ColumnWidthWeights columnWidthWeights;
+    };
+    enum class FollowUp { none, manageAccounts, modifyOwner, switchOwner, forgotPassword };
+
+    SettingsDialog(QWidget* parent, const Content& content);
+
+    const std::string& chosenRowColorTheme() const { return rowColorTheme; }
+    bool chosenSyncEnabled() const;
+    bool chosenRequirePassword() const;
+    FollowUp followUp() const { return chosenFollowUp; }
+
+    // Keeps the dialog open with the reason the choices were not stored.
+    void showSaveError(const QString& text);
+
+signals:
+    void registerFontSizeChanged(double fontSize);
+    void columnWeightChanged(const QString& columnTitle, int weight);
+    void saveRequested();
+
+private:
+    QWidget* buildContent(const Content& content);
+    void addOwnerSection(QWidget* page, QVBoxLayout* layout, const Content& content);
+    void addDisplaySection(QWidget* page, QVBoxLayout* layout, const Content& content);
+    void closeFor(FollowUp followUp);
+
+    std::string rowColorTheme;
+    bool storedRequirePassword;
+    FollowUp chosenFollowUp = FollowUp::none;
+    QCheckBox* requirePasswordSwitch = nullptr;
+    QCheckBox* syncSwitch = nullptr;
+    QLabel* saveError = nullptr;
+};

@@ -1,0 +1,63 @@
+#include "ui/dialogs/switch_owner_dialog.h"
+
+#include "ui/password_field.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int contentWidth = 420;
+}
+
+SwitchOwnerDialog::SwitchOwnerDialog(QWidget* parent)
+    : QDialog(parent)
+    , emailField(new QLineEdit(this))
+    , passwordField(new PasswordField(QStringLiteral("Password"), this)) {
+    setObjectName(QStringLiteral("switchOwnerDialog"));
+    const QString title = QStringLiteral("Switch to Existing Account Owner");
+    setWindowTitle(title);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(8);
+    auto* heading = new QLabel(title, this);
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    layout->addWidget(heading);
+    layout->addSpacing(8);
+
+    auto* emailLabel = new QLabel(QStringLiteral("Email Address"), this);
+    emailLabel->setBuddy(emailField);
+    emailField->setObjectName(QStringLiteral("switchEmailField"));
+    emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    emailField->setFixedWidth(contentWidth);
+    layout->addWidget(emailLabel);
+    layout->addWidget(emailField);
+    layout->addSpacing(8);
+    passwordField->setObjectName(QStringLiteral("switchPasswordField"));
+    passwordField->setFixedWidth(contentWidth);
+    layout->addWidget(passwordField);
+    layout->addSpacing(12);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setAutoDefault(false);
+    auto* proceed = new QPushButton(QStringLiteral("Continue"), this);
+    makeEmphasised(proceed);
+    buttons->addWidget(cancel);
+    buttons->addWidget(proceed);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(proceed, &QPushButton::clicked, this, &QDialog::accept);
+    emailField->setFocus();
+}
+
+SwitchOwnerDialog::Credentials SwitchOwnerDialog::credentials() const {
+    return {.email = emailField->text().toStdString(),
+            .password = passwordField->text().toStdString()};
+}

@@ -1,0 +1,72 @@
+// Changing the current owner's user name, e-mail address and password on the server, and then
+// the values stored for this device.
+
+#include "common/dev_log.h"
+#include "rules/owner_details.h"
+#include "services/store/local_db_service.h"
+#include "services/sync/api_exception.h"
+#include "services/sync/api_service.h"
+#include "ui/dialog_flow.h"
+#include "ui/dialogs/modify_owner_dialog.h"
+#include "ui/main_screen.h"
+#include "ui/theme.h"
+
+namespace {
+
+std::optional<std::string> noneWhenEmpty(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional(text);
+}
+
+// Sends the change and, once the server accepted it, stores the new values. The error's text
+// form when the request or a store write failed; none on success.
+QCoro::Task<std::optional<std::string>> changeOwnerDetails(ModifyOwnerInput input,
+                                                           OwnerRecord record) {
+    try {
+        co_await ApiService::modifyCurrentUser(input.currentPassword, noneWhenEmpty(input.newEmail),
+                                               noneWhenEmpty(input.newPassword),
+                                               noneWhenEmpty(input.newUserId));
+        // Stored even when the window has closed meanwhile: the server already holds them.
+        for (const auto& [key, value] : ownerValuesAfterModify(input, record)) {
+            LocalDbService::setAppState(key, value);
+        }
+    } catch (const std::exception& error) {
+        co_return errorText(error);
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<> MainScreen::showModifyAccountOwnerDialog(nlohmann::json currentUserInfo) {
+    QPointer<MainScreen> self(this);
+    const std::optional<OwnerRecord> record = readOwnerRecord(currentUserInfo);
+    if (!record) {
+        devLog("OWNER DETAILS: the owner record has no user name");
+        co_return;
+    }
+    ScopedDialog<ModifyOwnerDialog> dialog(new ModifyOwnerDialog(
+        this, {.currentUserId = record->userName, .currentEmail = record->email}));
+    const int result = co_await openAndWait(dialog.get());
+    if (!self || !dialog || result != QDialog::Accepted) {
+        co_return;
+    }
+    const ModifyOwnerInput input = dialog->input();
+    if (const auto failedCheck = checkModifyOwnerInput(input)) {
+        showTransientMessage(QString::fromStdString(*failedCheck));
+        co_return;
+    }
+
+    std::optional<std::string> error = co_await changeOwnerDetails(input, *record);
+    if (!self) {
+        co_return;
+    }
+    if (!error) {
+        try {
+            loadCurrentUserName();
+        } catch (const std::exception& readError) {
+            error = errorText(readError);
+        }
+    }
+    showTransientMessage(error ? QString::fromStdString(ownerUpdateFailedMessage(*error))
+                               : toQString(ownerUpdatedMessage));
+}

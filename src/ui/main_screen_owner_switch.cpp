@@ -97,7 +97,8 @@ QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
                .message = toQString(switchOwnerWarningText(warning.currentUserName,
                                                            warning.pendingCount, owner->userName)),
                .confirmText = toQString(switchOwnerConfirmLabel(warning.pendingCount)),
-               .emphasiseConfirm = true,
+               // Enter must not discard unsynced changes.
+               .emphasiseConfirm = warning.pendingCount == 0,
                .width = warningWidth}));
     confirmation->setObjectName(QStringLiteral("switchOwnerConfirmDialog"));
     const int confirmed = co_await openAndWait(confirmation.get());

@@ -7,6 +7,7 @@ namespace {
 constexpr int barHeight = 48;
 constexpr int widestBar = 600;
 constexpr int hostMargin = 12;
+constexpr int textMargin = 12; // above and below wrapped lines
 } // namespace
 
 TransientMessageBar::TransientMessageBar(QWidget* host)
@@ -16,6 +17,10 @@ TransientMessageBar::TransientMessageBar(QWidget* host)
     setStyleSheet(QStringLiteral("QLabel { background-color: #323232; color: white;"
                                  " border-radius: 4px; padding: 0px 16px; font-size: 14px; }"));
     setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    // Error messages carry the server's text: shown as it is (never read as markup), and wrapped
+    // instead of cut when it runs long.
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
     // It floats over the toolbar; clicks go through to the buttons under it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hideTimer->setSingleShot(true);
@@ -43,6 +48,6 @@ bool TransientMessageBar::eventFilter(QObject* watched, QEvent* event) {
 void TransientMessageBar::placeAtBottom() {
     const QWidget* host = parentWidget();
     const int width = std::min(host->width() - 2 * hostMargin, widestBar);
-    setGeometry((host->width() - width) / 2, host->height() - barHeight - hostMargin, width,
-                barHeight);
+    const int height = std::max(barHeight, heightForWidth(width) + 2 * textMargin);
+    setGeometry((host->width() - width) / 2, host->height() - height - hostMargin, width, height);
 }

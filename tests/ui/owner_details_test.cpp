@@ -1,5 +1,6 @@
 #include "server_window_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -111,6 +112,16 @@ TEST_F(OwnerDetailsTest, RejectedChangeStoresNothing) {
     expectStoredOwner("alice", storedPassword, "alice@mail.com");
     EXPECT_EQ(labelText("currentUserLabel"), "Current User: alice");
     expectNoLogLineHolds("brand new secret");
+}
+
+TEST_F(OwnerDetailsTest, ServerTextIsShownAsItCame) {
+    answerRequests({{"PUT /user/current", ScriptedAnswer::text(400, "<b>Name</b> taken")}});
+    openWindow();
+    saveDetails(alicesRecord(), {.currentPassword = "typed current", .newUserId = "bob"});
+    EXPECT_EQ(transientMessage(), "Failed updating account owner: Exception: <b>Name</b> taken");
+    // Never read as markup.
+    EXPECT_EQ(find<QLabel>("transientMessage")->textFormat(), Qt::PlainText);
+    expectStoredOwner("alice", storedPassword, "alice@mail.com");
 }
 
 TEST_F(OwnerDetailsTest, FailedCheckSendsNothing) {

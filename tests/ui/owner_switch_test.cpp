@@ -185,6 +185,10 @@ TEST_F(OwnerSwitchTest, UnsyncedChangesAreNamedAndCancellingKeepsEverything) {
     EXPECT_NE(warningText(confirmation).find("Current unsynced changes: 3\n"), std::string::npos);
     EXPECT_TRUE(hasButton(confirmation, "Discard Local Changes and Switch"));
     EXPECT_FALSE(hasButton(confirmation, "Switch Account Owner"));
+    // Enter does not discard the unsynced changes.
+    QTest::keyClick(confirmation, Qt::Key_Return);
+    letEventsRun();
+    EXPECT_EQ(shownDialog("switchOwnerConfirmDialog"), confirmation);
     clickButton(confirmation, "Cancel");
     awaitFlow(flow);
     EXPECT_EQ(transientMessage(), "");

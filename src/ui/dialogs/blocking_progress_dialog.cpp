@@ -10,6 +10,9 @@ BlockingProgressDialog::BlockingProgressDialog(QWidget* parent, const QString& m
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("blockingProgressDialog"));
     setModal(true);
+    // Without a frame it needs an edge of its own to stand out from the page behind it.
+    setStyleSheet(QStringLiteral("#blockingProgressDialog { background-color: white;"
+                                 " border: 1px solid #B0BEC5; }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(20);
@@ -20,6 +23,8 @@ BlockingProgressDialog::BlockingProgressDialog(QWidget* parent, const QString& m
     layout->addWidget(text, 1);
     if (width > 0) {
         setFixedWidth(width);
+    } else {
+        text->setMinimumWidth(240); // a short message stays on one line
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int contentWidth = 360;
 constexpr int weightTitleWidth = 80;
+// What the dialog needs around its scrolling content: margins, heading and buttons.
+constexpr int chromeHeight = 160;
 const QColor iconColor(0x37, 0x47, 0x4F);
 
 QPushButton* addActionButton(QWidget* page, QVBoxLayout* layout, IconShape icon,
@@ -83,17 +86,20 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Content& content)
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     layout->addWidget(heading);
 
-    // The content scrolls when the window is too low to show all of it.
+    // The content is as tall as it needs and scrolls only when the window is too low to show
+    // all of it; room for the scroll bar is kept beside it so that it never covers a control.
     auto* scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("settingsScrollArea"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    scroller->setWidget(buildContent(content));
+    QWidget* page = buildContent(content);
+    scroller->setWidget(page);
+    scroller->setWidgetResizable(true);
+    scroller->setFixedWidth(contentWidth + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
+    const int contentHeight = page->sizeHint().height();
+    const int roomInWindow = parent ? parent->height() - chromeHeight : contentHeight;
+    scroller->setMinimumHeight(std::min(contentHeight, std::max(roomInWindow, 160)));
     layout->addWidget(scroller, 1);
-    if (parent) {
-        setMaximumHeight(std::max(parent->height() - 40, 240));
-    }
 
     saveError = new QLabel(this);
     saveError->setObjectName(QStringLiteral("settingsSaveError"));

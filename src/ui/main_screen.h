@@ -17,6 +17,7 @@
 
 class AccountPanel;
 class BlockingProgressDialog;
+class LockScreen;
 class QStackedLayout;
 class RegisterHeaderStrip;
 class RegisterTableModel;
@@ -105,6 +106,8 @@ private:
         std::string rowColorTheme = "blue";
         double registerFontSize = 14;
         bool isSyncing = false;
+        // Rows written of the total while a sync run writes its download.
+        std::optional<std::pair<std::size_t, std::size_t>> downloadProgress;
         bool isSettingsDialogOpen = false;
         bool isInitialized = false;
         bool isUnlocked = true;
@@ -117,7 +120,7 @@ private:
 
     // main_screen.cpp: pages and the display state.
     QWidget* buildStartingPage();
-    QWidget* buildLockedScreen(); // main_screen_hooks.cpp
+    LockScreen* buildLockedScreen(); // main_screen_lock.cpp
     QWidget* buildRegisterPage();
     void refresh();
 
@@ -132,10 +135,17 @@ private:
     void onRowClicked(int row);
     void onClearedBoxClicked(int row);
 
+    // main_screen_sync.cpp and main_screen_lock.cpp: the sync run's steps and the lock screen.
+    void setSyncing(bool syncing);
+    // Uploads and downloads when both switches allow it; true when that ended without error.
+    QCoro::Task<bool> runSyncStep();
+    void reloadAfterSync(std::optional<int> savedOffset);
+    void drawLockScreen();
+
     State state;
     QStackedLayout* pages = nullptr;
     QWidget* startingPage = nullptr;
-    QWidget* lockedPage = nullptr;
+    LockScreen* lockedPage = nullptr;
     QWidget* registerPage = nullptr;
     TitleBar* titleBar = nullptr;
     AccountPanel* accountPanel = nullptr;

@@ -113,9 +113,8 @@ void MainScreen::refresh() {
                                           : registerPage;
     if (shown == registerPage) {
         refreshRegisterPage();
-    } else if (shown == lockedPage) {
-        drawLockScreen();
     }
+    drawLockScreen(); // also once hidden: an unlock empties its field
     if (pages->currentWidget() != shown) {
         pages->setCurrentWidget(shown);
         if (shown == registerPage) {

@@ -210,7 +210,11 @@ TEST_F(SyncRunTest, RegisterKeepsItsScrollOffset) {
     addSyncedAccounts(120);
     openWindow();
     enableSync();
-    answerDownloadsWith({{"server_time", "2024-03-05T14:07:09Z"}});
+    nlohmann::json downloaded = nlohmann::json::array();
+    for (int index = 0; index < 10; ++index) {
+        downloaded.push_back(serverTransaction("t-" + std::to_string(index), "a-1", "Payee"));
+    }
+    answerDownloadsWith({{"transactions", downloaded}, {"server_time", "2024-03-05T14:07:09Z"}});
     const int halfway = maximumScrollOffset() / 2;
     ASSERT_GT(halfway, 0);
     registerTable()->verticalScrollBar()->setValue(halfway);
@@ -218,6 +222,7 @@ TEST_F(SyncRunTest, RegisterKeepsItsScrollOffset) {
     QDialog* report = pressSyncAndAwaitReport();
     ASSERT_NE(report, nullptr);
     letEventsRun();
+    EXPECT_EQ(registerRowCount(), 130);
     EXPECT_EQ(scrollOffset(), halfway);
     closeReport(report);
     EXPECT_EQ(scrollOffset(), halfway);

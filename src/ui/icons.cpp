@@ -92,6 +92,47 @@ void drawSyncArrows(QPainter& painter, const QColor& color) {
     arrowHead(QPointF(19, 12), 90);
 }
 
+void drawCalendar(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(4, 5.5, 16, 14.5), 1.5, 1.5);
+    painter.drawLine(QPointF(8, 3), QPointF(8, 7));
+    painter.drawLine(QPointF(16, 3), QPointF(16, 7));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRect(QRectF(4, 5.5, 16, 4));
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            painter.drawRect(QRectF(7 + column * 4, 12 + row * 4, 2, 2));
+        }
+    }
+}
+
+void drawMagnifier(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(10, 10), 6, 6);
+    painter.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+}
+
+void drawCopy(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath back;
+    back.moveTo(5, 16);
+    back.lineTo(5, 4);
+    back.lineTo(15, 4);
+    painter.drawPath(back);
+    painter.drawRoundedRect(QRectF(9, 8, 11, 13), 1.5, 1.5);
+}
+
+void drawCheckMark(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF tick[] = {QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7)};
+    painter.drawPolyline(tick, 3);
+}
+
 void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
     switch (shape) {
     case IconShape::add:
@@ -121,6 +162,18 @@ void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
         return;
     case IconShape::sync:
         drawSyncArrows(painter, color);
+        return;
+    case IconShape::calendar:
+        drawCalendar(painter, color);
+        return;
+    case IconShape::search:
+        drawMagnifier(painter, color);
+        return;
+    case IconShape::copy:
+        drawCopy(painter, color);
+        return;
+    case IconShape::check:
+        drawCheckMark(painter, color);
         return;
     }
 }

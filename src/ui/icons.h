@@ -13,6 +13,10 @@ enum class IconShape {
     filterFilled,
     settings,
     sync,
+    calendar,
+    search,
+    copy,
+    check,
 };
 
 QIcon makeIcon(IconShape shape, QColor color);

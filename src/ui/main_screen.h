@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/account.h"
+#include "models/account_search_match.h"
 #include "models/register_transaction.h"
 #include "models/transaction_position.h"
 #include "models/transaction_search_criteria.h"
@@ -64,9 +65,14 @@ public:
     // A message at the bottom of the window for four seconds.
     void showTransientMessage(const QString& text);
 
+    // ---- Search (main_screen_search.cpp) ----
+    // The selected account's filter, or a search over all accounts whose rows are shown in the
+    // results dialog; finishes when every dialog it opened has closed.
+    QCoro::Task<> showTransactionSearchDialog(bool allAccounts = false);
+    QCoro::Task<> showAllAccountSearchResults(std::vector<AccountSearchMatch> rows);
+
     // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
     QCoro::Task<> showTransactionDialog(std::optional<RegisterTransaction> transaction = {});
-    QCoro::Task<> showTransactionSearchDialog(bool allAccounts = false);
     QCoro::Task<> showSettingsDialog();
     QCoro::Task<> runManualSync();
     QCoro::Task<> runStartupSync();
@@ -95,6 +101,7 @@ private:
     };
 
     QCoro::Task<> initializeApp();
+    QCoro::Task<> searchAllAccounts(TransactionSearchCriteria criteria); // main_screen_search.cpp
 
     // main_screen.cpp: pages and the display state.
     QWidget* buildStartingPage();

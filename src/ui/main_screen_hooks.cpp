@@ -14,11 +14,6 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
     co_return;
 }
 
-QCoro::Task<> MainScreen::showTransactionSearchDialog(bool) {
-    // The search dialog opens here: the selected account's filter, or all accounts.
-    co_return;
-}
-
 QCoro::Task<> MainScreen::showSettingsDialog() {
     // The settings dialog opens here, guarded by isSettingsDialogOpen.
     co_return;

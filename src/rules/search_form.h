@@ -93,7 +93,7 @@ inline constexpr int searchResultLineHeight = 38;
 std::string searchResultCellText(const AccountSearchMatch& row, std::size_t column);
 inline constexpr Argb resultPaymentTextColor = 0xFFC62828; // dark red
 inline constexpr Argb resultDepositTextColor = 0xFF2E7D32; // dark green
-inline constexpr Argb resultOddLineColor = 0xFFF7F8F9;     // even lines are white
+inline constexpr Argb resultOddLineColor = 0xFFF5F5F5;     // even lines are white
 // Amount cells: dark red below zero, dark green above, the normal text colour (none) at zero.
 std::optional<Argb> searchResultAmountColor(std::int64_t cents);
 // The summary's total: red below zero, green above, the normal text colour at zero.

@@ -18,6 +18,7 @@ DatePickerDialog::DatePickerDialog(QWidget* parent, QDate start, Range range)
     calendar->setDateRange(range.first, range.last);
     calendar->setSelectedDate(std::clamp(start, range.first, range.last));
     calendar->setGridVisible(false);
+    calendar->setMinimumSize(320, 240);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
 
     auto* layout = new QVBoxLayout(this);

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int contentWidth = 720;
+constexpr int fieldHeight = 30;
 const QColor captionColor(0x54, 0x6E, 0x7A);
 
 // Asks for the whole height of its content, so the dialog opens showing every field; it scrolls
@@ -59,7 +60,7 @@ public:
         auto* field = new QLineEdit(text, block);
         field->setObjectName(objectName);
         field->setPlaceholderText(hint);
-        field->setMinimumHeight(30);
+        field->setMinimumHeight(fieldHeight);
         caption->setBuddy(field);
         layout->addWidget(caption);
         layout->addWidget(field);
@@ -140,6 +141,9 @@ TransactionSearchDialog::TransactionSearchDialog(QWidget* parent, const Setup& s
     layout->addWidget(scrollArea, 1);
 
     auto* buttons = new QHBoxLayout();
+    // The buttons end where the fields end, beside the strip kept for the fields' scroll bar.
+    buttons->setContentsMargins(
+        0, 0, style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea), 0);
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setAutoDefault(false);
@@ -231,6 +235,7 @@ void TransactionSearchDialog::addFields(const SearchFormTexts& texts, QWidget* c
     auto* statusCaption = FieldGrid::makeCaption(QStringLiteral("Cleared status"), statusBlock);
     clearedStatusChoice = new QComboBox(statusBlock);
     clearedStatusChoice->setObjectName(QStringLiteral("clearedStatusChoice"));
+    clearedStatusChoice->setMinimumHeight(fieldHeight);
     for (const auto& choice : clearedStatusChoices) {
         clearedStatusChoice->addItem(toQString(choice.label), toQString(choice.value));
         if (choice.value == texts.clearedStatus) {

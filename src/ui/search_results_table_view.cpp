@@ -81,6 +81,14 @@ SearchResultsTableView::SearchResultsTableView(QWidget* parent, SearchResultsMod
     : QTableView(parent) {
     setObjectName(QStringLiteral("searchResultsTable"));
     setHorizontalHeader(new ResultsHeaderView(this));
+    // Fixed sizes everywhere: nothing is measured from the cells, so no line is laid out before
+    // it comes into view. Set before the rows arrive: each of these visits every line.
+    QHeaderView* lines = verticalHeader();
+    lines->hide();
+    lines->setSectionResizeMode(QHeaderView::Fixed);
+    lines->setMinimumSectionSize(searchResultLineHeight);
+    lines->setDefaultSectionSize(searchResultLineHeight);
+    lines->setMaximumSectionSize(searchResultLineHeight);
     setModel(model);
     setItemDelegate(new SearchResultsDelegate(this));
     setShowGrid(false);
@@ -95,14 +103,6 @@ SearchResultsTableView::SearchResultsTableView(QWidget* parent, SearchResultsMod
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    // Fixed sizes everywhere: nothing is measured from the cells, so no line is laid out before
-    // it comes into view.
-    QHeaderView* lines = verticalHeader();
-    lines->hide();
-    lines->setSectionResizeMode(QHeaderView::Fixed);
-    lines->setMinimumSectionSize(searchResultLineHeight);
-    lines->setDefaultSectionSize(searchResultLineHeight);
-    lines->setMaximumSectionSize(searchResultLineHeight);
     for (std::size_t column = 0; column < searchResultColumns.size(); ++column) {
         horizontalHeader()->resizeSection(static_cast<int>(column),
                                           searchResultColumns[column].width);

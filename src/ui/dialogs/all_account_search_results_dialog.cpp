@@ -48,8 +48,7 @@ QSize contentSizeFor(const QWidget* parent) {
 AllAccountSearchResultsDialog::AllAccountSearchResultsDialog(QWidget* parent,
                                                              std::vector<AccountSearchMatch> found)
     : QDialog(parent)
-    , rows(std::make_shared<const std::vector<AccountSearchMatch>>(std::move(found)))
-    , copyText(QString::fromStdString(searchResultsCopyText(*rows))) {
+    , rows(std::make_shared<const std::vector<AccountSearchMatch>>(std::move(found))) {
     setObjectName(QStringLiteral("allAccountSearchResultsDialog"));
     setWindowTitle(QStringLiteral("Search Results - All Accounts"));
     const std::int64_t total = totalAmountCents(*rows);
@@ -108,7 +107,10 @@ AllAccountSearchResultsDialog::AllAccountSearchResultsDialog(QWidget* parent,
 }
 
 void AllAccountSearchResultsDialog::copyResults() {
-    QApplication::clipboard()->setText(copyText);
+    if (!copyText) {
+        copyText = QString::fromStdString(searchResultsCopyText(*rows));
+    }
+    QApplication::clipboard()->setText(*copyText);
     if (!copied) {
         copied = true;
         copyButton->setText(QStringLiteral("Copied"));

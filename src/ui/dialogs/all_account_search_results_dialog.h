@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -11,7 +12,8 @@ class SearchResultsTableView;
 
 // The rows found by a search over all accounts: the results table, the number of rows and their
 // total, and "Copy Results", which puts every row on the clipboard as tab-separated text. It
-// only shows and copies. The total and the copy text are worked out once, when it opens.
+// only shows and copies. The total is worked out when it opens, the copy text at the first copy
+// (so that opening a large result does not wait for a text nobody may copy); both only once.
 class AllAccountSearchResultsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,7 +29,7 @@ private:
     void copyResults();
 
     std::shared_ptr<const std::vector<AccountSearchMatch>> rows;
-    QString copyText;
+    std::optional<QString> copyText;
     bool copied = false;
     SearchResultsTableView* resultsTable;
     QPushButton* copyButton;

@@ -64,6 +64,13 @@ QCoro::Task<> MainScreen::searchAllAccounts(TransactionSearchCriteria criteria) 
     progress->setObjectName(QStringLiteral("allAccountSearchProgress"));
     progress->open();
     co_await QCoro::sleepFor(progressPaintPause);
+    // Should the window have closed meanwhile, the progress dialog went with it: the search still
+    // runs and is logged, and nothing is shown.
+    const auto closeProgress = [&progress] {
+        if (progress) {
+            progress->accept();
+        }
+    };
 
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -71,16 +78,12 @@ QCoro::Task<> MainScreen::searchAllAccounts(TransactionSearchCriteria criteria) 
     try {
         rows = LocalDbService::searchAllLocalTransactions(criteria);
     } catch (const std::exception& error) {
-        if (progress) {
-            progress->accept();
-        }
+        closeProgress();
         devLog(std::string("SEARCH: the all-account search failed: ") + error.what());
         throw;
     }
     const qint64 elapsed = stopwatch.elapsed();
-    if (progress) { // gone with the window
-        progress->accept();
-    }
+    closeProgress();
     devLog(allAccountSearchLogLine(rows.size(), elapsed));
     if (self) {
         co_await showAllAccountSearchResults(std::move(rows));

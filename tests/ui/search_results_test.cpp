@@ -46,6 +46,15 @@ private:
     QString objectName;
 };
 
+// Awaits a flow and keeps the message of the error it ends with.
+QCoro::Task<> recordFailure(QCoro::Task<> flow, std::string* message) {
+    try {
+        co_await std::move(flow);
+    } catch (const std::exception& error) {
+        *message = error.what();
+    }
+}
+
 class SearchResultsTest : public MainScreenTest {
 protected:
     QDialog* resultsDialog() const { return shownDialog("allAccountSearchResultsDialog"); }
@@ -152,6 +161,25 @@ TEST_F(SearchResultsTest, AllAccountSearchIsShownAndCopied) {
     awaitFlow(flow);
     // The register keeps its own filter.
     EXPECT_EQ(labelText("filterLineLabel"), "Showing 1 matching transaction");
+}
+
+TEST_F(SearchResultsTest, FailedSearchClosesItsProgressAndOpensNoResults) {
+    addAccount("chk", "Checking");
+    MainScreen& screen = openWindow();
+    exec("DROP TABLE transactions");
+    std::string failure;
+    auto flow = recordFailure(screen.showTransactionSearchDialog(true), &failure);
+    QDialog* dialog = shownDialog("transactionSearchDialog");
+    ASSERT_NE(dialog, nullptr);
+    child<QLineEdit>(dialog, "payeeField")->setText(QStringLiteral("Shop"));
+    clickButton(dialog, "Search");
+    awaitFlow(flow);
+
+    EXPECT_NE(failure.find("no such table"), std::string::npos) << failure;
+    EXPECT_EQ(shownDialog("allAccountSearchProgress"), nullptr);
+    EXPECT_EQ(resultsDialog(), nullptr);
+    EXPECT_EQ(logLinesStartingWith("SEARCH: the all-account search failed: ").size(), 1u);
+    EXPECT_TRUE(logLinesStartingWith("All-account local search returned").empty());
 }
 
 TEST_F(SearchResultsTest, NoRowsShowOnlyTheHeaderAndZeroTotals) {

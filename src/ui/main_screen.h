@@ -64,8 +64,10 @@ public:
     // A message at the bottom of the window for four seconds.
     void showTransientMessage(const QString& text);
 
-    // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
+    // ---- Transaction dialog: a new row without `transaction`, an edit with it ----
     QCoro::Task<> showTransactionDialog(std::optional<RegisterTransaction> transaction = {});
+
+    // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
     QCoro::Task<> showTransactionSearchDialog(bool allAccounts = false);
     QCoro::Task<> showSettingsDialog();
     QCoro::Task<> runManualSync();

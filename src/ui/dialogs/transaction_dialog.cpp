@@ -42,6 +42,7 @@ TransactionDialog::TransactionDialog(QWidget* window, TransactionDialogContent d
         contentLayout->addWidget(buildTransferRow());
     }
     contentLayout->addStretch();
+    scrollArea->setObjectName(QStringLiteral("transactionContentScroller"));
     scrollArea->setWidget(content);
     scrollArea->setWidgetResizable(true);
     scrollArea->setFrameShape(QFrame::NoFrame);

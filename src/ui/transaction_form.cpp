@@ -106,6 +106,7 @@ TransactionForm::TransactionForm(const TransactionFieldTexts& texts,
         connect(field, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     }
 
+    setFocusProxy(dateField);
     arrange(Arrangement::narrow);
 }
 
@@ -119,9 +120,13 @@ TransactionFieldTexts TransactionForm::fieldTexts() const {
             .comment = commentField->text().toStdString()};
 }
 
+void TransactionForm::arrangeForWidth(int width) {
+    arrange(width >= wideMinimumWidth ? Arrangement::wide : Arrangement::narrow);
+}
+
 void TransactionForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    arrange(event->size().width() >= wideMinimumWidth ? Arrangement::wide : Arrangement::narrow);
+    arrangeForWidth(event->size().width());
 }
 
 QWidget* TransactionForm::buildDateGroup(const std::string& date) {

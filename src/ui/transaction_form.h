@@ -34,6 +34,9 @@ public:
 
     TransactionFieldTexts fieldTexts() const;
     bool isWide() const { return arrangement == Arrangement::wide; }
+    // Takes the arrangement for this width at once; the dialog calls it before the form is
+    // shown, so the dialog opens at its final size.
+    void arrangeForWidth(int width);
 
 signals:
     // The payee or an amount changed: the texts that decide whether the entry can be saved.

@@ -1,4 +1,5 @@
 #include "transaction_dialog_fixture.h"
+#include "ui/transaction_form.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -117,6 +118,8 @@ TEST_F(TransactionSaveTest, NewPayment) {
     openWindow();
     QCoro::Task<> flow;
     ASSERT_NE(openDialog(flow), nullptr);
+    // The dialog opens in its final arrangement: 85% of 1280 is wider than 700.
+    EXPECT_TRUE(child<TransactionForm>(dialog(), "transactionForm")->isWide());
     EXPECT_EQ(text("dateField"), today());
     for (const char* name :
          {"checkNumberField", "payeeField", "paymentField", "depositField", "commentField"}) {

@@ -46,6 +46,7 @@ TransactionDialog::TransactionDialog(QWidget* window, TransactionDialogContent d
     scrollArea->setWidget(content);
     scrollArea->setWidgetResizable(true);
     scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setFocusPolicy(Qt::NoFocus);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* layout = new QVBoxLayout(this);
@@ -83,6 +84,7 @@ TransactionDialog::TransactionDialog(QWidget* window, TransactionDialogContent d
 
     updateSaveButton();
     fitToWindow();
+    form->setFocus();
 }
 
 TransactionDialogEntries TransactionDialog::entries() const {
@@ -103,6 +105,10 @@ int TransactionDialog::contentWidthFor(int windowWidth) {
 bool TransactionDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Resize) {
         fitToWindow();
+        // The dialog takes its new size at once and stays centred over the window.
+        layout()->activate();
+        const QWidget* window = parentWidget();
+        move(window->mapToGlobal(window->rect().center()) - rect().center());
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -156,6 +162,7 @@ void TransactionDialog::updateSaveButton() {
 void TransactionDialog::fitToWindow() {
     const QWidget* window = parentWidget();
     const int width = contentWidthFor(window->width());
+    form->arrangeForWidth(width);
     content->setFixedWidth(width);
     content->layout()->activate();
     const int contentHeight = content->sizeHint().height();

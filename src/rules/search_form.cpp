@@ -106,12 +106,8 @@ SearchFormCheck checkSearchForm(const SearchFormTexts& texts) {
     }
 }
 
-std::string cellText(const SqlRow& row, std::string_view key) {
-    return sqlValueToText(valueOf(row, key));
-}
-
-std::int64_t rowAmountCents(const SqlRow& row) {
-    const auto& amount = valueOf(row, "amount");
+std::int64_t rowAmountCents(const AccountSearchMatch& row) {
+    const auto& amount = row.amount;
     if (const auto* integer = std::get_if<std::int64_t>(&amount)) {
         return *integer;
     }
@@ -121,7 +117,7 @@ std::int64_t rowAmountCents(const SqlRow& row) {
     return 0;
 }
 
-std::int64_t totalAmountCents(const std::vector<SqlRow>& rows) {
+std::int64_t totalAmountCents(const std::vector<AccountSearchMatch>& rows) {
     std::int64_t total = 0;
     for (const auto& row : rows) {
         total += rowAmountCents(row);
@@ -139,16 +135,13 @@ std::string safeTsv(std::string_view text) {
     return safe;
 }
 
-std::string searchResultsCopyText(const std::vector<SqlRow>& rows) {
+std::string searchResultsCopyText(const std::vector<AccountSearchMatch>& rows) {
     std::string text = "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck";
     for (const auto& row : rows) {
-        const std::array<std::string, 7> fields = {cellText(row, "transaction_date"),
-                                                   cellText(row, "payee"),
-                                                   formatDecimalAmount(rowAmountCents(row)),
-                                                   cellText(row, "category"),
-                                                   cellText(row, "comment"),
-                                                   cellText(row, "account_name"),
-                                                   cellText(row, "checknumber")};
+        const std::array<std::string, 7> fields = {
+            row.transactionDate, row.payee,   formatDecimalAmount(rowAmountCents(row)),
+            row.category,        row.comment, row.accountName,
+            row.checknumber};
         text += '\n';
         for (std::size_t index = 0; index < fields.size(); ++index) {
             if (index > 0) {

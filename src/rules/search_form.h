@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/account_search_match.h"
 #include "models/sql_value.h"
 #include "models/transaction_search_criteria.h"
 
@@ -35,12 +36,10 @@ SearchFormCheck checkSearchForm(const SearchFormTexts& texts);
 
 // ---- All-account results ----
 
-// The row's value under `key` as text; empty when missing or null.
-std::string cellText(const SqlRow& row, std::string_view key);
-// The row's amount in whole cents (a fraction is cut off toward zero); 0 when missing or null.
-std::int64_t rowAmountCents(const SqlRow& row);
-std::int64_t totalAmountCents(const std::vector<SqlRow>& rows);
+// The row's amount in whole cents (a fraction is cut off toward zero); 0 when null.
+std::int64_t rowAmountCents(const AccountSearchMatch& row);
+std::int64_t totalAmountCents(const std::vector<AccountSearchMatch>& rows);
 // Tabs, carriage returns and line feeds each become one blank.
 std::string safeTsv(std::string_view text);
 // Header line, one line per row, an empty line, the count and the total, joined by line feeds.
-std::string searchResultsCopyText(const std::vector<SqlRow>& rows);
+std::string searchResultsCopyText(const std::vector<AccountSearchMatch>& rows);

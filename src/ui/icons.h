@@ -15,6 +15,14 @@ enum class IconShape {
     filterFilled,
     settings,
     sync,
+    visibility,
+    visibilityOff,
+    lock,
+    lockOpen,
+    lockReset,
+    account,
+    personSettings,
+    switchAccount,
 };
 
 QIcon makeIcon(IconShape shape, QColor color);

@@ -7,6 +7,8 @@
 #include "rules/display_settings.h"
 #include "ui/async_load.h"
 
+#include <QPointer>
+#include <nlohmann/json.hpp>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 class AccountPanel;
+class BlockingProgressDialog;
 class QStackedLayout;
 class RegisterHeaderStrip;
 class RegisterTableModel;
@@ -64,6 +67,12 @@ public:
     // A message at the bottom of the window for four seconds.
     void showTransientMessage(const QString& text);
 
+    // ---- Dialog pieces the owner and sync flows share (main_screen_dialogs.cpp) ----
+    // Opens the spinner dialog that blocks the window and returns at once; the caller finishes it.
+    QPointer<BlockingProgressDialog> showBlockingProgressDialog(const QString& message);
+    // "Online Sync Not Available", awaited until it is closed.
+    QCoro::Task<> showOnlineSyncNotAvailableDialog();
+
     // ---- Transaction dialog: a new row without `transaction`, an edit with it ----
     QCoro::Task<> showTransactionDialog(std::optional<RegisterTransaction> transaction = {});
 
@@ -72,6 +81,16 @@ public:
     QCoro::Task<> showSettingsDialog();
     QCoro::Task<> runManualSync();
     QCoro::Task<> runStartupSync();
+    QCoro::Task<> syncServerToLocal();
+    QCoro::Task<> showSyncStatusDialog(std::int64_t accountCount, std::optional<std::string> lastSyncTime,
+                                       std::int64_t pendingCount, bool connected, std::int64_t transactionCount,
+                                       bool syncAttempted = true,
+                                       std::optional<std::string> serverStatusMessage = std::nullopt);
+    QCoro::Task<> showSwitchAccountOwnerDialog();
+    QCoro::Task<> showModifyAccountOwnerDialog(nlohmann::json currentUserInfo);
+    QCoro::Task<> showForgotPasswordDialog();
+    QCoro::Task<> showResetPasswordDialog();
+    QCoro::Task<> unlockApp();
 
 private:
     struct State {

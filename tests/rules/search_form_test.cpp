@@ -73,26 +73,27 @@ TEST(SearchResultsCopy, TextForRows) {
         searchResultsCopyText({}),
         "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n\nTransactions\t0\nTotal\t0.00");
 
-    const std::vector<SqlRow> rows = {
-        {{"transaction_date", "2024-01-02"},
-         {"payee", "Shop"},
-         {"amount", std::int64_t{-5}},
-         {"category", nullptr},
-         {"comment", "a\tb\r\nc"},
-         {"account_name", "Checking"},
-         {"checknumber", nullptr}},
-        {{"transaction_date", "2024-01-03"},
-         {"payee", "Pay"},
-         {"amount", std::int64_t{250}},
-         {"category", "Income"},
-         {"comment", ""},
-         {"checknumber", "101"}},
+    const std::vector<AccountSearchMatch> rows = {
+        {.transactionDate = "2024-01-02",
+         .checknumber = "",
+         .payee = "Shop",
+         .category = "",
+         .comment = "a\tb\r\nc",
+         .amount = std::int64_t{-5},
+         .accountName = "Checking"},
+        {.transactionDate = "2024-01-03",
+         .checknumber = "101",
+         .payee = "Pay",
+         .category = "Income",
+         .comment = "",
+         .amount = std::int64_t{250},
+         .accountName = ""},
     };
     EXPECT_EQ(searchResultsCopyText(rows),
               "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n"
               "2024-01-02\tShop\t-0.05\t\ta b  c\tChecking\t\n"
               "2024-01-03\tPay\t2.50\tIncome\t\t\t101\n"
               "\nTransactions\t2\nTotal\t2.45");
-    EXPECT_EQ(rowAmountCents({{"amount", -12.9}}), -12);
-    EXPECT_EQ(rowAmountCents({}), 0);
+    EXPECT_EQ(rowAmountCents({.amount = -12.9}), -12);
+    EXPECT_EQ(rowAmountCents({.amount = nullptr}), 0);
 }

@@ -135,8 +135,9 @@ TEST_F(SearchTest, OneAccountRowsAreFullRowsWithTheAccountName) {
     EXPECT_EQ(valueOf(rows[0], "amount"), SqlValue(std::int64_t{-1000}));
 }
 
-TEST_F(SearchTest, AllAccountsInterleaveInRegisterOrderWithNarrowRows) {
-    const auto rows = LocalDbService::searchAllLocalTransactions({.dateTo = "2024-01-31"});
+TEST_F(SearchTest, AllAccountsInterleaveInRegisterOrder) {
+    const TransactionSearchCriteria january = {.dateTo = "2024-01-31"};
+    const auto rows = LocalDbService::searchTransactions(january, std::nullopt);
     EXPECT_EQ(textsOf(rows, "payee"),
               (std::vector<std::string>{"ACME Corp", "Transfer from Checking", "Old interest",
                                         "Orphan", "Employer", "Grocer", "Fee"}));
@@ -150,12 +151,29 @@ TEST_F(SearchTest, AllAccountsInterleaveInRegisterOrderWithNarrowRows) {
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"account_name", "amount", "category", "checknumber",
                                               "comment", "payee", "transaction_date"}));
-    EXPECT_EQ(LocalDbService::searchTransactions({.dateTo = "2024-01-31"}, std::nullopt), rows);
+
+    // The all-account search gives the same rows as records, NULL texts as empty ones.
+    std::vector<AccountSearchMatch> expected;
+    for (const auto& row : rows) {
+        expected.push_back({.transactionDate = sqlValueToText(valueOf(row, "transaction_date")),
+                            .checknumber = sqlValueToText(valueOf(row, "checknumber")),
+                            .payee = sqlValueToText(valueOf(row, "payee")),
+                            .category = sqlValueToText(valueOf(row, "category")),
+                            .comment = sqlValueToText(valueOf(row, "comment")),
+                            .amount = valueOf(row, "amount"),
+                            .accountName = sqlValueToText(valueOf(row, "account_name"))});
+    }
+    EXPECT_EQ(LocalDbService::searchAllLocalTransactions(january), expected);
+    EXPECT_EQ(expected.front().checknumber, "1001");
+    EXPECT_EQ(expected.front().amount, SqlValue(std::int64_t{-1000}));
+    EXPECT_EQ(expected[1].category, "");
 }
 
 TEST_F(SearchTest, TransferIsFoundThroughTheOtherAccountName) {
-    const auto rows = LocalDbService::searchAllLocalTransactions({.transferText = "CHECKING"});
-    EXPECT_EQ(textsOf(rows, "payee"), std::vector<std::string>{"Transfer from Checking"});
+    const auto matches = LocalDbService::searchAllLocalTransactions({.transferText = "CHECKING"});
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].payee, "Transfer from Checking");
+    EXPECT_EQ(matches[0].accountName, "Savings");
 }
 
 TEST_F(SearchTest, UnreadableMatchFailsTheRecordSearchNamingTheColumn) {
@@ -205,4 +223,11 @@ TEST_F(SuggestionTest, RecentLiveValuesOncePerLetterCaseSortedIgnoringCase) {
 
 TEST_F(SuggestionTest, NoRowsGiveNoSuggestions) {
     EXPECT_TRUE(LocalDbService::getPayeeSuggestions().empty());
+}
+
+TEST_F(SearchTest, DatabaseErrorsReachTheCaller) {
+    exec("DROP TABLE accounts");
+    EXPECT_THAT([] { LocalDbService::searchAllLocalTransactions({.payeeText = "acme"}); },
+                ::testing::ThrowsMessage<SQLite::Exception>(HasSubstr("accounts")));
+    EXPECT_THROW(LocalDbService::searchLocalTransactions("chk", {}), SQLite::Exception);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/account.h"
+#include "models/account_search_match.h"
 #include "models/pending_sync_item.h"
 #include "models/register_transaction.h"
 #include "models/sql_value.h"
@@ -143,7 +144,8 @@ public:
     static std::vector<RegisterTransaction>
     searchLocalTransactions(const std::string& accountId,
                             const TransactionSearchCriteria& criteria);
-    static std::vector<SqlRow>
+    // The matches of every account in register order across accounts.
+    static std::vector<AccountSearchMatch>
     searchAllLocalTransactions(const TransactionSearchCriteria& criteria);
     static std::vector<std::string> getPayeeSuggestions();
     static std::vector<std::string> getCommentSuggestions();

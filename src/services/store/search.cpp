@@ -10,11 +10,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 #include <array>
+#include <sqlite3.h>
 #include <string_view>
 
 namespace {
 
 constexpr std::string_view fullSelectList = "t.*, COALESCE(a.name, '') AS account_name";
+// readAccountSearchMatches reads these columns by position.
 constexpr std::string_view narrowSelectList =
     "t.transaction_date, t.checknumber, t.payee, t.category, t.comment, t.amount, "
     "COALESCE(a.name, '') AS account_name";
@@ -57,7 +59,13 @@ std::string asciiLowerCase(std::string text) {
     return text;
 }
 
-class SearchStatementBuilder {
+// A search statement: the fixed pieces joined, and the values to bind, in order.
+struct SearchQuery {
+    std::string sql;
+    std::vector<SqlValue> parameters;
+};
+
+class SearchQueryBuilder {
 public:
     void add(std::string_view condition) { conditions.push_back(condition); }
     void add(std::string_view condition, SqlValue parameter) {
@@ -67,11 +75,14 @@ public:
     // The user's % and _ keep their LIKE meaning.
     void addContainsFilter(std::string_view condition, const std::string& value) {
         if (auto text = trimmed(value); !text.empty()) {
-            add(condition, "%" + asciiLowerCase(std::move(text)) + "%");
+            std::string pattern = asciiLowerCase(std::move(text));
+            pattern.insert(pattern.begin(), '%');
+            pattern.push_back('%');
+            add(condition, std::move(pattern));
         }
     }
 
-    SQLite::Statement prepare(SQLite::Database& db, std::string_view selectList) const {
+    SearchQuery build(std::string_view selectList) && {
         std::string sql = "SELECT ";
         sql += selectList;
         sql += fromAndWhere;
@@ -80,11 +91,7 @@ public:
             sql += conditions[index];
         }
         sql += registerOrder;
-        SQLite::Statement statement(db, sql);
-        for (std::size_t index = 0; index < parameters.size(); ++index) {
-            store::bindValue(statement, static_cast<int>(index) + 1, parameters[index]);
-        }
-        return statement;
+        return {std::move(sql), std::move(parameters)};
     }
 
 private:
@@ -92,9 +99,9 @@ private:
     std::vector<SqlValue> parameters;
 };
 
-SQLite::Statement prepareSearch(const TransactionSearchCriteria& criteria,
-                                const std::optional<std::string>& accountId) {
-    SearchStatementBuilder builder;
+SearchQuery buildSearchQuery(const TransactionSearchCriteria& criteria,
+                             const std::optional<std::string>& accountId) {
+    SearchQueryBuilder builder;
     builder.add("t.is_deleted = 0");
     if (accountId) {
         builder.add("t.accountid = ?", *accountId);
@@ -118,8 +125,15 @@ SQLite::Statement prepareSearch(const TransactionSearchCriteria& criteria,
     } else if (criteria.clearedStatus == "uncleared") {
         builder.add("UPPER(COALESCE(t.clr, '')) <> 'C'");
     }
-    return builder.prepare(LocalDbService::database(),
-                           accountId ? fullSelectList : narrowSelectList);
+    return std::move(builder).build(accountId ? fullSelectList : narrowSelectList);
+}
+
+SQLite::Statement prepare(const SearchQuery& search) {
+    SQLite::Statement statement(LocalDbService::database(), search.sql);
+    for (std::size_t index = 0; index < search.parameters.size(); ++index) {
+        store::bindValue(statement, static_cast<int>(index) + 1, search.parameters[index]);
+    }
+    return statement;
 }
 
 // Live values of one text column used within the last 18 months, trimmed, one per letter-case
@@ -140,25 +154,111 @@ std::vector<std::string> suggestionsFrom(const std::string& column) {
     return suggestions;
 }
 
+// An all-account search can return every row of the database, so its matches are read through
+// SQLite's C interface: the C++ wrapper makes a reference-counted column object for every value
+// read, which costs about a tenth of the whole search.
+class RawSearchStatement {
+public:
+    explicit RawSearchStatement(const SearchQuery& search)
+        : db(LocalDbService::database().getHandle()) {
+        check(sqlite3_prepare_v2(db, search.sql.c_str(), -1, &statement, nullptr));
+        for (std::size_t index = 0; index < search.parameters.size(); ++index) {
+            bind(static_cast<int>(index) + 1, search.parameters[index]);
+        }
+    }
+    ~RawSearchStatement() { sqlite3_finalize(statement); }
+    RawSearchStatement(const RawSearchStatement&) = delete;
+    RawSearchStatement& operator=(const RawSearchStatement&) = delete;
+
+    bool step() {
+        const int result = sqlite3_step(statement);
+        if (result != SQLITE_ROW && result != SQLITE_DONE) {
+            throw SQLite::Exception(db, result);
+        }
+        return result == SQLITE_ROW;
+    }
+
+    SqlValue value(int column) const {
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            return nullptr;
+        case SQLITE_INTEGER:
+            return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statement, column);
+        default:
+            return text(column);
+        }
+    }
+
+    // The column as text; NULL gives the empty text.
+    std::string text(int column) const {
+        const auto* characters =
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return characters ? std::string(characters, sqlite3_column_bytes(statement, column))
+                          : std::string();
+    }
+
+private:
+    void check(int result) const {
+        if (result != SQLITE_OK) {
+            throw SQLite::Exception(db, result);
+        }
+    }
+
+    void bind(int index, const SqlValue& value) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            check(sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
+                                    SQLITE_TRANSIENT));
+        } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            check(sqlite3_bind_int64(statement, index, *integer));
+        } else if (const auto* real = std::get_if<double>(&value)) {
+            check(sqlite3_bind_double(statement, index, *real));
+        } else {
+            check(sqlite3_bind_null(statement, index));
+        }
+    }
+
+    sqlite3* db;
+    sqlite3_stmt* statement = nullptr;
+};
+
+std::vector<AccountSearchMatch> readAccountSearchMatches(const SearchQuery& search) {
+    RawSearchStatement query(search);
+    std::vector<AccountSearchMatch> matches;
+    while (query.step()) {
+        matches.push_back({
+            .transactionDate = query.text(0),
+            .checknumber = query.text(1),
+            .payee = query.text(2),
+            .category = query.text(3),
+            .comment = query.text(4),
+            .amount = query.value(5),
+            .accountName = query.text(6),
+        });
+    }
+    return matches;
+}
+
 } // namespace
 
 std::vector<SqlRow>
 LocalDbService::searchTransactions(const TransactionSearchCriteria& criteria,
                                    const std::optional<std::string>& accountId) {
-    auto query = prepareSearch(criteria, accountId);
+    auto query = prepare(buildSearchQuery(criteria, accountId));
     return store::readAllRows(query);
 }
 
 std::vector<RegisterTransaction>
 LocalDbService::searchLocalTransactions(const std::string& accountId,
                                         const TransactionSearchCriteria& criteria) {
-    auto query = prepareSearch(criteria, accountId);
+    auto query = prepare(buildSearchQuery(criteria, accountId));
     return store::readRegisterTransactions(query);
 }
 
-std::vector<SqlRow>
+std::vector<AccountSearchMatch>
 LocalDbService::searchAllLocalTransactions(const TransactionSearchCriteria& criteria) {
-    return searchTransactions(criteria, std::nullopt);
+    return readAccountSearchMatches(buildSearchQuery(criteria, std::nullopt));
 }
 
 std::vector<std::string> LocalDbService::getPayeeSuggestions() {

@@ -79,17 +79,26 @@ void requireRecords(const json& records, std::size_t begin, std::size_t end, con
     }
 }
 
+// The records outlive each execution of the statement, so their texts are bound without a copy.
+void bindField(SQLite::Statement& insert, int index, const json& value) {
+    if (value.is_string()) {
+        insert.bindNoCopy(index, value.get_ref<const std::string&>());
+    } else {
+        store::bindJson(insert, index, value);
+    }
+}
+
 void bindTransactionRecord(SQLite::Statement& insert, const json& record) {
     int index = 0;
     for (const char* key : transactionLeadingKeys) {
-        store::bindJson(insert, ++index, field(record, key));
+        bindField(insert, ++index, field(record, key));
     }
     const auto& createdAt = field(record, "created_at");
     const auto& updatedAt = field(record, "updated_at");
-    store::bindJson(insert, ++index, createdAt.is_null() ? updatedAt : createdAt);
-    store::bindJson(insert, ++index, updatedAt);
+    bindField(insert, ++index, createdAt.is_null() ? updatedAt : createdAt);
+    bindField(insert, ++index, updatedAt);
     insert.bind(++index, deletedFlag(record));
-    store::bindJson(insert, ++index, field(record, "deleted_at"));
+    bindField(insert, ++index, field(record, "deleted_at"));
     insert.bind(++index, 1); // issync: the row now matches the server
 }
 

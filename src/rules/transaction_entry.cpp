@@ -25,6 +25,31 @@ std::optional<std::int64_t> fieldCents(std::string_view text) {
 
 } // namespace
 
+TransactionFieldTexts initialTransactionFieldTexts(const std::optional<RegisterTransaction>& row,
+                                                   std::chrono::year_month_day today) {
+    if (!row) {
+        TransactionFieldTexts texts;
+        texts.date = formatIsoDate(today);
+        return texts;
+    }
+    auto amounts = amountFieldTexts(row->amount);
+    return {.date = row->transactionDate,
+            .checknumber = row->checknumber.value_or(""),
+            .payee = row->payee,
+            .payment = std::move(amounts.payment),
+            .deposit = std::move(amounts.deposit),
+            .category = row->category.value_or(""),
+            .comment = row->comment.value_or("")};
+}
+
+std::vector<Account> transferAccountChoices(const std::vector<Account>& accounts,
+                                            const std::string& selectedAccountId) {
+    std::vector<Account> choices;
+    std::copy_if(accounts.begin(), accounts.end(), std::back_inserter(choices),
+                 [&](const Account& account) { return account.id != selectedAccountId; });
+    return choices;
+}
+
 std::optional<std::string> normalizeTransactionDate(std::string_view text) {
     const auto date = parseLooseIsoDate(text);
     return date ? std::optional(formatIsoDate(*date)) : std::nullopt;

@@ -92,6 +92,22 @@ void drawSyncArrows(QPainter& painter, const QColor& color) {
     arrowHead(QPointF(19, 12), 90);
 }
 
+void drawCalendar(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 1.8));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(4, 5.5, 16, 14.5), 1.5, 1.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRect(QRectF(4, 5.5, 16, 4));
+    painter.drawRect(QRectF(7.5, 3, 2, 4));
+    painter.drawRect(QRectF(14.5, 3, 2, 4));
+    for (const double x : {7.0, 11.0, 15.0}) {
+        for (const double y : {12.0, 15.5}) {
+            painter.drawRect(QRectF(x, y, 2, 2));
+        }
+    }
+}
+
 void drawEye(QPainter& painter, const QColor& color, bool struckThrough) {
     painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
@@ -136,6 +152,14 @@ void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
         painter.setBrush(color);
         painter.drawRect(QRectF(11, 5, 2.4, 14));
         painter.drawRect(QRectF(5, 10.8, 14, 2.4));
+        return;
+    case IconShape::subtract:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRect(QRectF(5, 10.8, 14, 2.4));
+        return;
+    case IconShape::calendar:
+        drawCalendar(painter, color);
         return;
     case IconShape::edit:
         drawPencil(painter, color);

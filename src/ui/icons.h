@@ -7,6 +7,8 @@
 // no icon theme.
 enum class IconShape {
     add,
+    subtract,
+    calendar,
     edit,
     remove,
     filterOutlined,

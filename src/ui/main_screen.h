@@ -73,8 +73,10 @@ public:
     // "Online Sync Not Available", awaited until it is closed.
     QCoro::Task<> showOnlineSyncNotAvailableDialog();
 
-    // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
+    // ---- Transaction dialog: a new row without `transaction`, an edit with it ----
     QCoro::Task<> showTransactionDialog(std::optional<RegisterTransaction> transaction = {});
+
+    // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
     QCoro::Task<> showTransactionSearchDialog(bool allAccounts = false);
     QCoro::Task<> showSettingsDialog();
     QCoro::Task<> runManualSync();

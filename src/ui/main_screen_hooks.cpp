@@ -9,11 +9,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransaction>) {
-    // The transaction dialog (new without a row, edit with one) opens here.
-    co_return;
-}
-
 QCoro::Task<> MainScreen::showTransactionSearchDialog(bool) {
     // The search dialog opens here: the selected account's filter, or all accounts.
     co_return;

@@ -109,14 +109,3 @@ std::vector<std::string> prefixSuggestions(std::string_view typed,
         [&](const std::string& suggestion) { return lowerCase(suggestion).starts_with(prefix); });
     return offered;
 }
-
-std::vector<std::string> containingSuggestions(std::string_view typed,
-                                               const std::vector<std::string>& suggestions) {
-    const std::string needle = lowerCase(typed);
-    std::vector<std::string> offered;
-    std::copy_if(suggestions.begin(), suggestions.end(), std::back_inserter(offered),
-                 [&](const std::string& suggestion) {
-                     return lowerCase(suggestion).find(needle) != std::string::npos;
-                 });
-    return offered;
-}

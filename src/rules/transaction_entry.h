@@ -76,6 +76,3 @@ EnteredAmount enteredAmountCents(std::string_view payment, std::string_view depo
 std::vector<std::string> prefixSuggestions(std::string_view typed,
                                            const std::vector<std::string>& suggestions);
 
-// Category menu entries containing the typed text, ignoring case, in list order.
-std::vector<std::string> containingSuggestions(std::string_view typed,
-                                               const std::vector<std::string>& suggestions);

@@ -93,9 +93,6 @@ TEST(TransactionEntry, SuggestionsFollowListOrder) {
     EXPECT_EQ(prefixSuggestions("  SHO", payees),
               (std::vector<std::string>{"shop-rite", "Shopwell"}));
     EXPECT_TRUE(prefixSuggestions("   ", payees).empty());
-    EXPECT_EQ(containingSuggestions("SHOP", payees),
-              (std::vector<std::string>{"Bookshop", "shop-rite", "Shopwell"}));
-    EXPECT_EQ(containingSuggestions("", payees), payees);
 }
 
 TEST(TransactionEntry, InitialFieldTexts) {

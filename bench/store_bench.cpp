@@ -92,7 +92,7 @@ void registerPair(const std::string& name, int iterations, Side store, Side raw)
                                          }
                                      })
             ->Iterations(iterations)
-            ->Repetitions(5)
+            ->Repetitions(9)
             ->ReportAggregatesOnly(true)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);

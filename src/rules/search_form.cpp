@@ -117,17 +117,6 @@ SearchFormCheck checkSearchForm(const SearchFormTexts& texts) {
     }
 }
 
-std::chrono::year_month_day datePickerStart(std::string_view fieldText,
-                                            std::chrono::year_month_day today) {
-    const auto typed = parseLooseIsoDate(fieldText);
-    if (!typed) {
-        return today;
-    }
-    const auto days = std::chrono::sys_days(*typed);
-    return std::clamp(days, std::chrono::sys_days(firstPickableDate),
-                      std::chrono::sys_days(lastPickableDate));
-}
-
 std::string allAccountSearchLogLine(std::size_t rowCount, std::int64_t milliseconds) {
     std::string line = "All-account local search returned ";
     line += std::to_string(rowCount);

@@ -6,7 +6,6 @@
 #include "rules/register_colors.h"
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -55,15 +54,6 @@ inline constexpr std::array<ClearedStatusChoice, 3> clearedStatusChoices{{
     {"cleared", "Cleared"},
     {"uncleared", "Uncleared"},
 }};
-
-// The calendar buttons' date picker offers these dates, and starts on the field's date when the
-// field holds one (moved into that range), otherwise on today.
-inline constexpr std::chrono::year_month_day firstPickableDate{
-    std::chrono::year(1900), std::chrono::January, std::chrono::day(1)};
-inline constexpr std::chrono::year_month_day lastPickableDate{
-    std::chrono::year(2100), std::chrono::January, std::chrono::day(1)};
-std::chrono::year_month_day datePickerStart(std::string_view fieldText,
-                                            std::chrono::year_month_day today);
 
 // The developer log line after a search over all accounts.
 std::string allAccountSearchLogLine(std::size_t rowCount, std::int64_t milliseconds);

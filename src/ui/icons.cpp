@@ -93,19 +93,56 @@ void drawSyncArrows(QPainter& painter, const QColor& color) {
 }
 
 void drawCalendar(QPainter& painter, const QColor& color) {
-    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(color, 1.8));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(4, 5.5, 16, 14.5), 1.5, 1.5);
-    painter.drawLine(QPointF(8, 3), QPointF(8, 7));
-    painter.drawLine(QPointF(16, 3), QPointF(16, 7));
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawRect(QRectF(4, 5.5, 16, 4));
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            painter.drawRect(QRectF(7 + column * 4, 12 + row * 4, 2, 2));
+    painter.drawRect(QRectF(7.5, 3, 2, 4));
+    painter.drawRect(QRectF(14.5, 3, 2, 4));
+    for (const double x : {7.0, 11.0, 15.0}) {
+        for (const double y : {12.0, 15.5}) {
+            painter.drawRect(QRectF(x, y, 2, 2));
         }
     }
+}
+
+void drawEye(QPainter& painter, const QColor& color, bool struckThrough) {
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath outline;
+    outline.moveTo(2.5, 12);
+    outline.quadTo(12, 2, 21.5, 12);
+    outline.quadTo(12, 22, 2.5, 12);
+    painter.drawPath(outline);
+    painter.setBrush(color);
+    painter.drawEllipse(QPointF(12, 12), 3, 3);
+    if (struckThrough) {
+        painter.drawLine(QPointF(4, 4), QPointF(20, 20));
+    }
+}
+
+// A padlock; `open` lifts the shackle off its right post.
+void drawLock(QPainter& painter, const QColor& color, bool open) {
+    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath shackle;
+    shackle.moveTo(8, 11);
+    shackle.lineTo(8, 7.5);
+    shackle.arcTo(QRectF(8, 3.5, 8, 8), 180, -180);
+    shackle.lineTo(16, open ? 6 : 11);
+    painter.drawPath(shackle);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+}
+
+void drawPerson(QPainter& painter, const QColor& color, QPointF centre, double scale) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(centre + QPointF(0, -4.5 * scale), 3.5 * scale, 3.5 * scale);
+    painter.drawPie(QRectF(centre.x() - 7 * scale, centre.y() + 1 * scale, 14 * scale, 14 * scale), 0, 180 * 16);
 }
 
 void drawMagnifier(QPainter& painter, const QColor& color) {
@@ -141,6 +178,14 @@ void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
         painter.drawRect(QRectF(11, 5, 2.4, 14));
         painter.drawRect(QRectF(5, 10.8, 14, 2.4));
         return;
+    case IconShape::subtract:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRect(QRectF(5, 10.8, 14, 2.4));
+        return;
+    case IconShape::calendar:
+        drawCalendar(painter, color);
+        return;
     case IconShape::edit:
         drawPencil(painter, color);
         return;
@@ -163,8 +208,42 @@ void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
     case IconShape::sync:
         drawSyncArrows(painter, color);
         return;
-    case IconShape::calendar:
-        drawCalendar(painter, color);
+    case IconShape::visibility:
+        drawEye(painter, color, false);
+        return;
+    case IconShape::visibilityOff:
+        drawEye(painter, color, true);
+        return;
+    case IconShape::lock:
+        drawLock(painter, color, false);
+        return;
+    case IconShape::lockOpen:
+        drawLock(painter, color, true);
+        return;
+    case IconShape::lockReset:
+        painter.save();
+        painter.translate(4, 5);
+        painter.scale(0.65, 0.65);
+        drawLock(painter, color, false);
+        painter.restore();
+        painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(2, 2, 20, 20), 120 * 16, 300 * 16);
+        return;
+    case IconShape::account:
+        drawPerson(painter, color, QPointF(12, 10), 1.0);
+        return;
+    case IconShape::personSettings:
+        drawPerson(painter, color, QPointF(10, 10), 0.9);
+        painter.save();
+        painter.translate(12, 12);
+        painter.scale(0.45, 0.45);
+        drawGear(painter, color);
+        painter.restore();
+        return;
+    case IconShape::switchAccount:
+        drawPerson(painter, color, QPointF(9, 9), 0.75);
+        drawPerson(painter, color, QPointF(16, 13), 0.75);
         return;
     case IconShape::search:
         drawMagnifier(painter, color);

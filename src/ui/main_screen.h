@@ -8,6 +8,8 @@
 #include "rules/display_settings.h"
 #include "ui/async_load.h"
 
+#include <QPointer>
+#include <nlohmann/json.hpp>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 class AccountPanel;
+class BlockingProgressDialog;
 class QStackedLayout;
 class RegisterHeaderStrip;
 class RegisterTableModel;
@@ -65,6 +68,17 @@ public:
     // A message at the bottom of the window for four seconds.
     void showTransientMessage(const QString& text);
 
+    // ---- Dialog pieces the owner and sync flows share (main_screen_dialogs.cpp) ----
+    // Opens the spinner dialog that blocks the window and returns at once; the caller finishes it.
+    // Without a width it takes the width its message needs.
+    QPointer<BlockingProgressDialog> showBlockingProgressDialog(const QString& message,
+                                                                int width = 0);
+    // "Online Sync Not Available", awaited until it is closed.
+    QCoro::Task<> showOnlineSyncNotAvailableDialog();
+
+    // ---- Transaction dialog: a new row without `transaction`, an edit with it ----
+    QCoro::Task<> showTransactionDialog(std::optional<RegisterTransaction> transaction = {});
+
     // ---- Search (main_screen_search.cpp) ----
     // The selected account's filter, or a search over all accounts whose rows are shown in the
     // results dialog; finishes when every dialog it opened has closed.
@@ -72,10 +86,19 @@ public:
     QCoro::Task<> showAllAccountSearchResults(std::vector<AccountSearchMatch> rows);
 
     // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
-    QCoro::Task<> showTransactionDialog(std::optional<RegisterTransaction> transaction = {});
     QCoro::Task<> showSettingsDialog();
     QCoro::Task<> runManualSync();
     QCoro::Task<> runStartupSync();
+    QCoro::Task<> syncServerToLocal();
+    QCoro::Task<> showSyncStatusDialog(std::int64_t accountCount, std::optional<std::string> lastSyncTime,
+                                       std::int64_t pendingCount, bool connected, std::int64_t transactionCount,
+                                       bool syncAttempted = true,
+                                       std::optional<std::string> serverStatusMessage = std::nullopt);
+    QCoro::Task<> showSwitchAccountOwnerDialog();
+    QCoro::Task<> showModifyAccountOwnerDialog(nlohmann::json currentUserInfo);
+    QCoro::Task<> showForgotPasswordDialog();
+    QCoro::Task<> showResetPasswordDialog();
+    QCoro::Task<> unlockApp();
 
 private:
     struct State {

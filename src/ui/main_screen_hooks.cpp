@@ -9,11 +9,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransaction>) {
-    // The transaction dialog (new without a row, edit with one) opens here.
-    co_return;
-}
-
 QCoro::Task<> MainScreen::showSettingsDialog() {
     // The settings dialog opens here, guarded by isSettingsDialogOpen.
     co_return;
@@ -26,6 +21,42 @@ QCoro::Task<> MainScreen::runManualSync() {
 
 QCoro::Task<> MainScreen::runStartupSync() {
     // The start-up sync goes here; it runs once the window is unlocked.
+    co_return;
+}
+
+QCoro::Task<> MainScreen::syncServerToLocal() {
+    // A whole sync run with its reload and status report goes here.
+    co_return;
+}
+
+QCoro::Task<> MainScreen::showSyncStatusDialog(std::int64_t, std::optional<std::string>, std::int64_t, bool,
+                                               std::int64_t, bool, std::optional<std::string>) {
+    // The sync status report opens here.
+    co_return;
+}
+
+QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
+    // Signing the device in as another owner goes here.
+    co_return;
+}
+
+QCoro::Task<> MainScreen::showModifyAccountOwnerDialog(nlohmann::json) {
+    // The owner's details dialog opens here.
+    co_return;
+}
+
+QCoro::Task<> MainScreen::showForgotPasswordDialog() {
+    // Password recovery starts here.
+    co_return;
+}
+
+QCoro::Task<> MainScreen::showResetPasswordDialog() {
+    // The reset token dialog opens here.
+    co_return;
+}
+
+QCoro::Task<> MainScreen::unlockApp() {
+    // The lock screen's password check goes here.
     co_return;
 }
 

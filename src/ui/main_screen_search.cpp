@@ -59,16 +59,14 @@ QCoro::Task<> MainScreen::showTransactionSearchDialog(bool allAccounts) {
 
 QCoro::Task<> MainScreen::searchAllAccounts(TransactionSearchCriteria criteria) {
     QPointer<MainScreen> self(this);
-    ScopedDialog<BlockingProgressDialog> progress(
-        new BlockingProgressDialog(this, QStringLiteral("Searching local transactions...")));
-    progress->setObjectName(QStringLiteral("allAccountSearchProgress"));
-    progress->open();
+    const QPointer<BlockingProgressDialog> progress =
+        showBlockingProgressDialog(QStringLiteral("Searching local transactions..."), 260);
     co_await QCoro::sleepFor(progressPaintPause);
     // Should the window have closed meanwhile, the progress dialog went with it: the search still
     // runs and is logged, and nothing is shown.
     const auto closeProgress = [&progress] {
         if (progress) {
-            progress->accept();
+            progress->finish();
         }
     };
 

@@ -153,25 +153,3 @@ TEST(SearchDialogTexts, TitleAndLogLine) {
     EXPECT_EQ(searchDialogTitle("Checking"), "Search Checking");
     EXPECT_EQ(allAccountSearchLogLine(3, 17), "All-account local search returned 3 rows in 17 ms");
 }
-
-TEST(SearchDialogDates, PickerStartsOnTheFieldsDateWithinItsRange) {
-    using namespace std::chrono;
-    const year_month_day today{year(2025), June, day(9)};
-    struct Case {
-        const char* field;
-        year_month_day start;
-    };
-    const Case cases[] = {
-        {"2024-03-05", {year(2024), March, day(5)}},
-        {" 2024-3-5 ", {year(2024), March, day(5)}},
-        {"", today},
-        {"soon", today},
-        {"2024-02-30", today},
-        {"1850-07-01", firstPickableDate},
-        {"2100-01-01", lastPickableDate},
-        {"2300-01-01", lastPickableDate},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(datePickerStart(c.field, today), c.start) << c.field;
-    }
-}

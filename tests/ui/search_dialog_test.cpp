@@ -1,6 +1,5 @@
 #include "main_screen_fixture.h"
 #include "rules/register_colors.h"
-#include "ui/dialogs/blocking_progress_dialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -229,6 +228,18 @@ TEST_F(SearchDialogTest, CalendarButtonsPickDatesWithinTheirRange) {
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return fieldText(dialog, "dateFromField") == "2024-04-10"; }));
 
+    // A date outside the range starts on the nearest day offered.
+    type(dialog, "dateToField", "1850-07-01");
+    toButton->trigger();
+    picker = shownDialog("datePickerDialog");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(child<QCalendarWidget>(picker, "datePickerCalendar")->selectedDate(),
+              QDate(1900, 1, 1));
+    clickButton(picker, "Cancel");
+    letEventsRun();
+    EXPECT_EQ(fieldText(dialog, "dateToField"), "1850-07-01");
+    child<QLineEdit>(dialog, "dateToField")->clear();
+
     // An empty field starts on today; Cancel leaves the field alone.
     toButton->trigger();
     picker = shownDialog("datePickerDialog");
@@ -243,19 +254,6 @@ TEST_F(SearchDialogTest, CalendarButtonsPickDatesWithinTheirRange) {
     clickButton(dialog, "Search");
     awaitFlow(flow);
     EXPECT_EQ(labelText("filterLineLabel"), "Showing 0 matching transactions");
-}
-
-TEST(BlockingProgressDialog, OnlyItsOwnerClosesIt) {
-    BlockingProgressDialog dialog(nullptr, QStringLiteral("Working..."));
-    dialog.open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(dialog.width(), 260);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    EXPECT_TRUE(dialog.isVisible());
-    dialog.close();
-    EXPECT_TRUE(dialog.isVisible());
-    dialog.accept();
-    EXPECT_FALSE(dialog.isVisible());
 }
 
 } // namespace

@@ -29,6 +29,7 @@ public:
     ~ShowRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
 
     std::vector<QStringList> shownTexts;
+    std::vector<int> shownWidths;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -38,6 +39,7 @@ protected:
                 texts << label->text();
             }
             shownTexts.push_back(texts);
+            shownWidths.push_back(static_cast<QWidget*>(watched)->width());
         }
         return false;
     }
@@ -121,12 +123,13 @@ TEST_F(SearchResultsTest, AllAccountSearchIsShownAndCopied) {
     EXPECT_EQ(child<QPushButton>(dialog, "clearSearchButton"), nullptr);
     child<QLineEdit>(dialog, "minPaymentField")->clear();
 
-    ShowRecorder progress("allAccountSearchProgress");
+    ShowRecorder progress("blockingProgressDialog");
     clickButton(dialog, "Search");
     ASSERT_TRUE(QTest::qWaitFor([this] { return resultsDialog() != nullptr; }));
     ASSERT_EQ(progress.shownTexts.size(), 1u);
     EXPECT_TRUE(progress.shownTexts[0].contains(QStringLiteral("Searching local transactions...")));
-    EXPECT_EQ(shownDialog("allAccountSearchProgress"), nullptr);
+    EXPECT_EQ(progress.shownWidths[0], 260);
+    EXPECT_EQ(shownDialog("blockingProgressDialog"), nullptr);
     const auto logLines = logLinesStartingWith("All-account local search returned 2 rows in ");
     ASSERT_EQ(logLines.size(), 1u);
     EXPECT_TRUE(logLines[0].ends_with(" ms"));
@@ -176,7 +179,7 @@ TEST_F(SearchResultsTest, FailedSearchClosesItsProgressAndOpensNoResults) {
     awaitFlow(flow);
 
     EXPECT_NE(failure.find("no such table"), std::string::npos) << failure;
-    EXPECT_EQ(shownDialog("allAccountSearchProgress"), nullptr);
+    EXPECT_EQ(shownDialog("blockingProgressDialog"), nullptr);
     EXPECT_EQ(resultsDialog(), nullptr);
     EXPECT_EQ(logLinesStartingWith("SEARCH: the all-account search failed: ").size(), 1u);
     EXPECT_TRUE(logLinesStartingWith("All-account local search returned").empty());

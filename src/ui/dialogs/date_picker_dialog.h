@@ -1,24 +1,18 @@
 #pragma once
 
-#include <QDate>
 #include <QDialog>
+#include <chrono>
 
 class QCalendarWidget;
 
-// A month calendar for choosing one date between two limits. "OK", Enter or a double click
-// accept the highlighted date; "Cancel" and Escape reject, leaving the caller's date as it was.
+// A month calendar for choosing one day between 1900-01-01 and 2100-01-01. "OK", a double click
+// or Enter on a day accepts; "Cancel" and Escape leave the choice unmade.
 class DatePickerDialog : public QDialog {
     Q_OBJECT
 public:
-    struct Range {
-        QDate first;
-        QDate last;
-    };
+    DatePickerDialog(QWidget* parent, std::chrono::year_month_day initialDate);
 
-    // The start date is moved into the range when it lies outside.
-    DatePickerDialog(QWidget* parent, QDate start, Range range);
-
-    QDate selectedDate() const;
+    std::chrono::year_month_day selectedDate() const;
 
 private:
     QCalendarWidget* calendar;

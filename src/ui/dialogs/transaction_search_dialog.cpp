@@ -108,11 +108,6 @@ private:
     int column = 0;
 };
 
-QDate toQDate(std::chrono::year_month_day date) {
-    return QDate(static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
-                 static_cast<int>(unsigned(date.day())));
-}
-
 } // namespace
 
 TransactionSearchDialog::TransactionSearchDialog(QWidget* parent, const Setup& setup)
@@ -305,12 +300,12 @@ QCoro::Task<> TransactionSearchDialog::chooseDate(QPointer<QLineEdit> field) {
         co_return;
     }
     QPointer<TransactionSearchDialog> self(this);
-    const auto start = datePickerStart(field->text().toStdString(), localToday());
-    ScopedDialog<DatePickerDialog> picker(new DatePickerDialog(
-        this, toQDate(start), {toQDate(firstPickableDate), toQDate(lastPickableDate)}));
+    // The picker starts on the field's date when the field holds one, otherwise on today.
+    const auto start = parseLooseIsoDate(field->text().toStdString()).value_or(localToday());
+    ScopedDialog<DatePickerDialog> picker(new DatePickerDialog(this, start));
     const int result = co_await openAndWait(picker.get());
     if (!self || !field || !picker || result != QDialog::Accepted) {
         co_return;
     }
-    field->setText(picker->selectedDate().toString(Qt::ISODate));
+    field->setText(toQString(formatIsoDate(picker->selectedDate())));
 }

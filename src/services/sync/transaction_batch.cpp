@@ -1,0 +1,123 @@
+#include "services/sync/transaction_batch.h"
+
+#include "common/dev_log.h"
+#include "services/store/local_db_service.h"
+#include "services/sync/api_exception.h"
+#include "services/sync/api_service.h"
+#include "services/sync/queue_payload.h"
+#include "services/sync/upload_confirmation.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+std::string operationName(const std::string& action) {
+    if (action == "create") {
+        return "create_transaction";
+    }
+    if (action == "update") {
+        return "update_transaction";
+    }
+    if (action == "delete") {
+        return "delete_transaction";
+    }
+    throw GeneralError("Unsupported transaction action: " + action);
+}
+
+// Ids without repeats, in the order first met.
+std::vector<std::int64_t> distinct(const std::vector<std::int64_t>& ids) {
+    std::vector<std::int64_t> unique;
+    for (const auto id : ids) {
+        if (std::find(unique.begin(), unique.end(), id) == unique.end()) {
+            unique.push_back(id);
+        }
+    }
+    return unique;
+}
+
+std::string setText(const std::vector<std::int64_t>& ids) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(ids[i]);
+    }
+    return text + "}";
+}
+
+std::string transferPartnerId(const nlohmann::ordered_json& payload) {
+    const auto partner = payload.find("transfer_transaction_id");
+    if (partner == payload.end() || partner->is_null()) {
+        return {};
+    }
+    return partner->is_string() ? partner->get<std::string>() : partner->dump();
+}
+} // namespace
+
+void TransactionBatch::add(const PendingSyncItem& item) {
+    nlohmann::ordered_json payload =
+        item.action == "delete" ? nlohmann::ordered_json::object() : queuePayloadObject(item);
+    nlohmann::ordered_json operation = nlohmann::ordered_json::object();
+    operation["queue_id"] = item.id;
+    operation["operation"] = operationName(item.action);
+    operation["transaction_id"] = item.entityId;
+    operation["payload"] = payload;
+    operations.push_back(std::move(operation));
+    itemsByQueueId[item.id] = SentItem{.item = item, .payload = std::move(payload)};
+}
+
+QCoro::Task<bool> TransactionBatch::flush() {
+    if (operations.empty()) {
+        co_return true;
+    }
+    const std::size_t count = operations.size();
+    devLog("Sending transaction batch: " + std::to_string(count) + " operation(s)");
+    try {
+        const BatchSyncResult result = co_await ApiService::syncTransactionBatch(operations);
+        if (!result.success) {
+            throw GeneralError("Server returned an unsuccessful transaction batch result");
+        }
+        applyConfirmation(result.processedQueueIds);
+        devLog("Transaction batch completed: " + std::to_string(count) + " operation(s), " +
+               std::to_string(result.recalculatedAccounts.size()) + " account recalculation(s)");
+    } catch (const std::exception& error) {
+        devLog("Failed syncing transaction batch: count=" + std::to_string(count) +
+               ", error=" + errorText(error));
+        co_return false;
+    }
+    operations = nlohmann::ordered_json::array();
+    itemsByQueueId.clear();
+    co_return true;
+}
+
+void TransactionBatch::applyConfirmation(const std::vector<std::int64_t>& processedQueueIds) {
+    std::vector<std::int64_t> expected;
+    for (const auto& operation : operations) {
+        expected.push_back(operation["queue_id"].get<std::int64_t>());
+    }
+    const std::vector<std::int64_t> confirmed = distinct(processedQueueIds);
+    const bool sameSet =
+        confirmed.size() == expected.size() &&
+        std::all_of(expected.begin(), expected.end(), [&](std::int64_t id) {
+            return std::find(confirmed.begin(), confirmed.end(), id) != confirmed.end();
+        });
+    if (!sameSet) {
+        throw GeneralError("Transaction batch response did not confirm every queue item. "
+                           "Expected=" +
+                           setText(expected) + ", confirmed=" + setText(confirmed));
+    }
+    for (const auto queueId : expected) {
+        const auto sent = itemsByQueueId.find(queueId);
+        if (sent == itemsByQueueId.end()) {
+            throw GeneralError("Missing metadata for queue item " + std::to_string(queueId));
+        }
+        const SentItem& entry = sent->second;
+        confirmUploadedItem(entry.item, [&entry] {
+            LocalDbService::markTransactionSynced(entry.item.entityId);
+            // The other row of a transfer has no queue item of its own.
+            const std::string partner = transferPartnerId(entry.payload);
+            if (entry.item.action == "create" && !partner.empty()) {
+                LocalDbService::markTransactionSynced(partner);
+            }
+        });
+    }
+}

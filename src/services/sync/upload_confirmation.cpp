@@ -1,0 +1,43 @@
+#include "services/sync/upload_confirmation.h"
+
+#include "common/dev_log.h"
+#include "services/store/local_db_service.h"
+
+#include <string>
+
+namespace {
+bool sameContent(const PendingSyncItem& stored, const PendingSyncItem& sent) {
+    return stored.action == sent.action && stored.payload == sent.payload &&
+           stored.createdAt == sent.createdAt;
+}
+
+bool isDeletedTransaction(const std::string& id) {
+    const auto payload = LocalDbService::getFullTransactionSyncPayload(id);
+    return payload && payload->value("is_deleted", false);
+}
+
+std::string subject(const PendingSyncItem& item) {
+    return "queueId=" + std::to_string(item.id) + " type=" + item.entityType +
+           " id=" + item.entityId;
+}
+} // namespace
+
+void confirmUploadedItem(const PendingSyncItem& sent, const std::function<void()>& markSynced) {
+    const auto stored = LocalDbService::getPendingSyncItem(sent.id);
+    if (stored && sameContent(*stored, sent)) {
+        markSynced();
+        LocalDbService::removePendingSyncItem(sent.id);
+        return;
+    }
+    if (stored) {
+        devLog("SYNC QUEUE KEPT: " + subject(sent) + " changed during its upload");
+        return;
+    }
+    if (sent.entityType == "transaction" && sent.action == "create" &&
+        isDeletedTransaction(sent.entityId)) {
+        nlohmann::ordered_json payload = nlohmann::ordered_json::object();
+        payload["id"] = sent.entityId;
+        LocalDbService::addPendingSync("delete", sent.entityId, "transaction", payload);
+        devLog("SYNC QUEUE REQUEUED: " + subject(sent) + " deleted during its upload");
+    }
+}

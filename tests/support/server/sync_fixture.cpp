@@ -1,0 +1,36 @@
+#include "sync_fixture.h"
+
+#include "services/store/local_db_service.h"
+
+#include <QSslCertificate>
+#include <QTest>
+
+void SyncTest::SetUp() {
+    StoreTest::SetUp();
+    savedTlsConfiguration = QSslConfiguration::defaultConfiguration();
+    server = std::make_unique<FakeServer>();
+    trustCertificateAuthority(server->caCertificatePem());
+    useServer(*server);
+    LocalDbService::setAppState("account_owner_uuid", ownerId);
+    LocalDbService::setAppState("user_password", ownerPassword);
+}
+
+void SyncTest::TearDown() {
+    server.reset();
+    QSslConfiguration::setDefaultConfiguration(savedTlsConfiguration);
+    StoreTest::TearDown();
+}
+
+void SyncTest::trustCertificateAuthority(const std::string& pem) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificate(QSslCertificate(QByteArray::fromStdString(pem), QSsl::Pem));
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+void SyncTest::useServer(const FakeServer& other) {
+    LocalDbService::setAppState("server_base_url", other.baseUrl());
+}
+
+bool SyncTest::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    return QTest::qWaitFor(condition, static_cast<int>(limit.count()));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/account.h"
+#include "models/account_search_match.h"
 #include "models/register_transaction.h"
 #include "models/transaction_position.h"
 #include "models/transaction_search_criteria.h"
@@ -70,13 +71,22 @@ public:
 
     // ---- Dialog pieces the owner and sync flows share (main_screen_dialogs.cpp) ----
     // Opens the spinner dialog that blocks the window and returns at once; the caller finishes it.
-    QPointer<BlockingProgressDialog> showBlockingProgressDialog(const QString& message);
+    // Without a width it takes the width its message needs.
+    QPointer<BlockingProgressDialog> showBlockingProgressDialog(const QString& message,
+                                                                int width = 0);
     // "Online Sync Not Available", awaited until it is closed.
     QCoro::Task<> showOnlineSyncNotAvailableDialog();
 
-    // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
+    // ---- Transaction dialog: a new row without `transaction`, an edit with it ----
     QCoro::Task<> showTransactionDialog(std::optional<RegisterTransaction> transaction = {});
+
+    // ---- Search (main_screen_search.cpp) ----
+    // The selected account's filter, or a search over all accounts whose rows are shown in the
+    // results dialog; finishes when every dialog it opened has closed.
     QCoro::Task<> showTransactionSearchDialog(bool allAccounts = false);
+    QCoro::Task<> showAllAccountSearchResults(std::vector<AccountSearchMatch> rows);
+
+    // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
     QCoro::Task<> showSettingsDialog();
     QCoro::Task<> runManualSync();
     QCoro::Task<> runStartupSync();
@@ -117,6 +127,7 @@ private:
     };
 
     QCoro::Task<> initializeApp();
+    QCoro::Task<> searchAllAccounts(TransactionSearchCriteria criteria); // main_screen_search.cpp
 
     // main_screen.cpp: pages and the display state.
     QWidget* buildStartingPage();

@@ -3,16 +3,6 @@
 
 #include "ui/main_screen.h"
 
-QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransaction>) {
-    // The transaction dialog (new without a row, edit with one) opens here.
-    co_return;
-}
-
-QCoro::Task<> MainScreen::showTransactionSearchDialog(bool) {
-    // The search dialog opens here: the selected account's filter, or all accounts.
-    co_return;
-}
-
 QCoro::Task<> MainScreen::showSettingsDialog() {
     // The settings dialog opens here, guarded by isSettingsDialogOpen.
     co_return;

@@ -86,8 +86,12 @@ public:
     QCoro::Task<> showTransactionSearchDialog(bool allAccounts = false);
     QCoro::Task<> showAllAccountSearchResults(std::vector<AccountSearchMatch> rows);
 
-    // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
+    // ---- Flows that later dialogs fill in (main_screen_hooks.cpp) ----
     QCoro::Task<> showSettingsDialog();
+    QCoro::Task<> showSwitchAccountOwnerDialog();
+    QCoro::Task<> showModifyAccountOwnerDialog(nlohmann::json currentUserInfo);
+
+    // ---- Sync runs and their report (main_screen_sync.cpp) ----
     QCoro::Task<> runManualSync();
     QCoro::Task<> runStartupSync();
     QCoro::Task<> syncServerToLocal();
@@ -95,8 +99,8 @@ public:
                                        std::int64_t pendingCount, bool connected, std::int64_t transactionCount,
                                        bool syncAttempted = true,
                                        std::optional<std::string> serverStatusMessage = std::nullopt);
-    QCoro::Task<> showSwitchAccountOwnerDialog();
-    QCoro::Task<> showModifyAccountOwnerDialog(nlohmann::json currentUserInfo);
+
+    // ---- Password recovery (main_screen_password_recovery.cpp) and unlock (main_screen_lock.cpp)
     QCoro::Task<> showForgotPasswordDialog();
     QCoro::Task<> showResetPasswordDialog();
     QCoro::Task<> unlockApp();

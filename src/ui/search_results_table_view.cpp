@@ -1,6 +1,7 @@
 #include "ui/search_results_table_view.h"
 
 #include "rules/search_form.h"
+#include "ui/header_title.h"
 #include "ui/search_results_delegate.h"
 #include "ui/search_results_model.h"
 
@@ -63,15 +64,7 @@ protected:
         painter->fillRect(cell, headerColor);
         painter->setPen(dividerColor);
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-        const QRect textRect = cell.adjusted(textInset, 0, -textInset, 0);
-        const QString title =
-            model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-        const auto alignment = model()
-                                   ->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole)
-                                   .value<Qt::Alignment>();
-        painter->setPen(palette().color(QPalette::WindowText));
-        painter->drawText(textRect, static_cast<int>(alignment | Qt::TextSingleLine),
-                          fontMetrics().elidedText(title, Qt::ElideRight, textRect.width()));
+        drawHeaderTitle(painter, *this, cell.adjusted(textInset, 0, -textInset, 0), logicalIndex);
     }
 };
 

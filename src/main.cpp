@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <cstdio>
 
 namespace {
 
@@ -28,12 +29,17 @@ LocalDbLocations standardLocations() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication::setOrganizationName(QStringLiteral("Korrowin"));
+    // No organisation name: the data folder is <per-user data>/Korrowin, not Korrowin/Korrowin.
     QCoreApplication::setApplicationName(QStringLiteral("Korrowin"));
     LocalDbService::configure(standardLocations());
 
     // The database is open before anything else exists; a failure here ends the program.
-    LocalDbService::database();
+    try {
+        LocalDbService::database();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "Korrowin could not open its database: %s\n", failure.what());
+        return 1;
+    }
     devLog("SQLite database opened at: " + LocalDbService::getPersistentDatabasePath().string());
 
     QApplication application(argc, argv);

@@ -27,3 +27,16 @@ Account refreshedSelection(const Account& selected, const std::vector<Account>& 
     const Account* fresh = findById(accounts, selected.id);
     return fresh ? *fresh : selected;
 }
+
+std::optional<Account> selectionAfterSync(const std::optional<Account>& selected,
+                                          const std::vector<Account>& accounts) {
+    if (selected) {
+        if (const Account* fresh = findById(accounts, selected->id)) {
+            return *fresh;
+        }
+    }
+    if (accounts.empty()) {
+        return std::nullopt;
+    }
+    return accounts.front();
+}

@@ -16,3 +16,8 @@ std::optional<Account> selectionAfterAccountsChanged(const std::optional<Account
 // After a change to a register: the fresh record with the selected id, or the old record when
 // the list no longer has it.
 Account refreshedSelection(const Account& selected, const std::vector<Account>& accounts);
+
+// After a sync run: the fresh record of the selected account when the list still has it, else
+// the first account (none for an empty list).
+std::optional<Account> selectionAfterSync(const std::optional<Account>& selected,
+                                          const std::vector<Account>& accounts);

@@ -1,12 +1,8 @@
 #include "rules/register_row_actions.h"
 
-namespace {
-
-nlohmann::ordered_json textOrNull(const std::optional<std::string>& value) {
+nlohmann::ordered_json payloadText(const std::optional<std::string>& value) {
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
-
-} // namespace
 
 std::optional<std::string> toggledClearedMark(const RegisterTransaction& row) {
     if (row.isCleared()) {
@@ -15,18 +11,24 @@ std::optional<std::string> toggledClearedMark(const RegisterTransaction& row) {
     return "C";
 }
 
-nlohmann::ordered_json clearedChangePayload(const RegisterTransaction& row,
-                                            const std::optional<std::string>& newClr) {
+nlohmann::ordered_json transactionUpdatePayload(const RegisterTransaction& row) {
     nlohmann::ordered_json payload;
     payload["id"] = row.id;
     payload["transaction_date"] = row.transactionDate;
     payload["payee"] = row.payee;
     payload["amount"] = row.amount;
-    payload["category"] = textOrNull(row.category);
-    payload["comment"] = textOrNull(row.comment);
-    payload["clr"] = textOrNull(newClr);
-    payload["checknumber"] = textOrNull(row.checknumber);
+    payload["category"] = payloadText(row.category);
+    payload["comment"] = payloadText(row.comment);
+    payload["clr"] = payloadText(row.clr);
+    payload["checknumber"] = payloadText(row.checknumber);
     return payload;
+}
+
+nlohmann::ordered_json clearedChangePayload(const RegisterTransaction& row,
+                                            const std::optional<std::string>& newClr) {
+    RegisterTransaction changed = row;
+    changed.clr = newClr;
+    return transactionUpdatePayload(changed);
 }
 
 nlohmann::ordered_json deletedTransactionPayload(const std::string& id) {

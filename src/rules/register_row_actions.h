@@ -10,8 +10,14 @@
 // any other row gets the capital "C".
 std::optional<std::string> toggledClearedMark(const RegisterTransaction& row);
 
-// The queue payload of a cleared-mark change: the row's values with the new mark, keys in the
-// order the server expects; absent values are null.
+// A text in a queue payload: null when absent.
+nlohmann::ordered_json payloadText(const std::optional<std::string>& value);
+
+// The queue payload of a changed row: its values, keys in the order the server expects; absent
+// values are null.
+nlohmann::ordered_json transactionUpdatePayload(const RegisterTransaction& row);
+
+// The queue payload of a cleared-mark change: the row's values with the new mark.
 nlohmann::ordered_json clearedChangePayload(const RegisterTransaction& row,
                                             const std::optional<std::string>& newClr);
 

@@ -3,8 +3,10 @@
 #include "rules/calendar_date.h"
 #include "rules/decimal_amount.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -50,6 +52,15 @@ bool exceeds(const std::optional<std::int64_t>& minimum,
 }
 
 } // namespace
+
+std::string searchDialogTitle(const std::optional<std::string>& accountName) {
+    if (!accountName) {
+        return "Search All Accounts";
+    }
+    std::string title = "Search ";
+    title += *accountName;
+    return title;
+}
 
 SearchFormTexts searchFormTextsFor(const std::optional<TransactionSearchCriteria>& filter) {
     if (!filter) {
@@ -106,6 +117,15 @@ SearchFormCheck checkSearchForm(const SearchFormTexts& texts) {
     }
 }
 
+std::string allAccountSearchLogLine(std::size_t rowCount, std::int64_t milliseconds) {
+    std::string line = "All-account local search returned ";
+    line += std::to_string(rowCount);
+    line += " rows in ";
+    line += std::to_string(milliseconds);
+    line += " ms";
+    return line;
+}
+
 std::int64_t rowAmountCents(const AccountSearchMatch& row) {
     const auto& amount = row.amount;
     if (const auto* integer = std::get_if<std::int64_t>(&amount)) {
@@ -135,19 +155,74 @@ std::string safeTsv(std::string_view text) {
     return safe;
 }
 
+// The columns fill the table exactly.
+static_assert(std::accumulate(searchResultColumns.begin(), searchResultColumns.end(), 0,
+                              [](int sum, const SearchResultColumn& column) {
+                                  return sum + column.width;
+                              }) == searchResultsTableWidth);
+
+std::string searchResultCellText(const AccountSearchMatch& row, std::size_t column) {
+    switch (column) { // in the order of searchResultColumns
+    case 0:
+        return row.transactionDate;
+    case 1:
+        return row.payee;
+    case 2:
+        return formatDecimalAmount(rowAmountCents(row));
+    case 3:
+        return row.category;
+    case 4:
+        return row.comment;
+    case 5:
+        return row.accountName;
+    case 6:
+        return row.checknumber;
+    default:
+        return {};
+    }
+}
+
+std::optional<Argb> searchResultAmountColor(std::int64_t cents) {
+    if (cents == 0) {
+        return std::nullopt;
+    }
+    return cents < 0 ? resultPaymentTextColor : resultDepositTextColor;
+}
+
+std::optional<Argb> searchResultsTotalColor(std::int64_t cents) {
+    if (cents == 0) {
+        return std::nullopt;
+    }
+    return cents < 0 ? paymentTextColor : depositTextColor;
+}
+
+std::string searchResultsCountText(std::size_t count) {
+    std::string text = std::to_string(count);
+    text += " transactions";
+    return text;
+}
+
+std::string searchResultsCopiedMessage(std::size_t count) {
+    std::string text = std::to_string(count);
+    text += " search results copied to clipboard.";
+    return text;
+}
+
 std::string searchResultsCopyText(const std::vector<AccountSearchMatch>& rows) {
-    std::string text = "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck";
+    std::string text;
+    for (const auto& column : searchResultColumns) {
+        if (!text.empty()) {
+            text += '\t';
+        }
+        text += column.header;
+    }
     for (const auto& row : rows) {
-        const std::array<std::string, 7> fields = {
-            row.transactionDate, row.payee,   formatDecimalAmount(rowAmountCents(row)),
-            row.category,        row.comment, row.accountName,
-            row.checknumber};
         text += '\n';
-        for (std::size_t index = 0; index < fields.size(); ++index) {
-            if (index > 0) {
+        for (std::size_t column = 0; column < searchResultColumns.size(); ++column) {
+            if (column > 0) {
                 text += '\t';
             }
-            text += safeTsv(fields[index]);
+            text += safeTsv(searchResultCellText(row, column));
         }
     }
     text += "\n\nTransactions\t" + std::to_string(rows.size());

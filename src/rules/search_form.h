@@ -3,10 +3,20 @@
 #include "models/account_search_match.h"
 #include "models/sql_value.h"
 #include "models/transaction_search_criteria.h"
+#include "rules/register_colors.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+inline constexpr std::string_view selectAccountBeforeSearchingText =
+    "Select an account before searching.";
+
+// "Search All Accounts" without an account, otherwise "Search " and the account's name.
+std::string searchDialogTitle(const std::optional<std::string>& accountName);
 
 // The texts of the search dialog's fields, as typed.
 struct SearchFormTexts {
@@ -34,7 +44,53 @@ struct SearchFormCheck {
 };
 SearchFormCheck checkSearchForm(const SearchFormTexts& texts);
 
+// The cleared status choice: stored value and shown label.
+struct ClearedStatusChoice {
+    std::string_view value;
+    std::string_view label;
+};
+inline constexpr std::array<ClearedStatusChoice, 3> clearedStatusChoices{{
+    {"any", "Any"},
+    {"cleared", "Cleared"},
+    {"uncleared", "Uncleared"},
+}};
+
+// The developer log line after a search over all accounts.
+std::string allAccountSearchLogLine(std::size_t rowCount, std::int64_t milliseconds);
+
 // ---- All-account results ----
+
+// The results table's columns, in order: title, fixed width, and whether the text is a number
+// (right-aligned, coloured by sign).
+struct SearchResultColumn {
+    std::string_view header;
+    int width;
+    bool numeric;
+};
+inline constexpr std::array<SearchResultColumn, 7> searchResultColumns{{
+    {"Date", 110, false},
+    {"Payee", 176, false},
+    {"Amount", 110, true},
+    {"Category", 180, false},
+    {"Comment", 252, false},
+    {"Account", 170, false},
+    {"Check", 90, false},
+}};
+inline constexpr int searchResultsTableWidth = 1088;
+inline constexpr int searchResultLineHeight = 38;
+
+// A row's text in a column of the results table; the copy text uses the same texts.
+std::string searchResultCellText(const AccountSearchMatch& row, std::size_t column);
+inline constexpr Argb resultPaymentTextColor = 0xFFC62828; // dark red
+inline constexpr Argb resultDepositTextColor = 0xFF2E7D32; // dark green
+inline constexpr Argb resultOddLineColor = 0xFFF5F5F5;     // even lines are white
+// Amount cells: dark red below zero, dark green above, the normal text colour (none) at zero.
+std::optional<Argb> searchResultAmountColor(std::int64_t cents);
+// The summary's total: red below zero, green above, the normal text colour at zero.
+std::optional<Argb> searchResultsTotalColor(std::int64_t cents);
+// "<n> transactions", also for one.
+std::string searchResultsCountText(std::size_t count);
+std::string searchResultsCopiedMessage(std::size_t count);
 
 // The row's amount in whole cents (a fraction is cut off toward zero); 0 when null.
 std::int64_t rowAmountCents(const AccountSearchMatch& row);

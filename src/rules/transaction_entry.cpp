@@ -25,6 +25,31 @@ std::optional<std::int64_t> fieldCents(std::string_view text) {
 
 } // namespace
 
+TransactionFieldTexts initialTransactionFieldTexts(const std::optional<RegisterTransaction>& row,
+                                                   std::chrono::year_month_day today) {
+    if (!row) {
+        TransactionFieldTexts texts;
+        texts.date = formatIsoDate(today);
+        return texts;
+    }
+    auto amounts = amountFieldTexts(row->amount);
+    return {.date = row->transactionDate,
+            .checknumber = row->checknumber.value_or(""),
+            .payee = row->payee,
+            .payment = std::move(amounts.payment),
+            .deposit = std::move(amounts.deposit),
+            .category = row->category.value_or(""),
+            .comment = row->comment.value_or("")};
+}
+
+std::vector<Account> transferAccountChoices(const std::vector<Account>& accounts,
+                                            const std::string& selectedAccountId) {
+    std::vector<Account> choices;
+    std::copy_if(accounts.begin(), accounts.end(), std::back_inserter(choices),
+                 [&](const Account& account) { return account.id != selectedAccountId; });
+    return choices;
+}
+
 std::optional<std::string> normalizeTransactionDate(std::string_view text) {
     const auto date = parseLooseIsoDate(text);
     return date ? std::optional(formatIsoDate(*date)) : std::nullopt;
@@ -82,16 +107,5 @@ std::vector<std::string> prefixSuggestions(std::string_view typed,
     std::copy_if(
         suggestions.begin(), suggestions.end(), std::back_inserter(offered),
         [&](const std::string& suggestion) { return lowerCase(suggestion).starts_with(prefix); });
-    return offered;
-}
-
-std::vector<std::string> containingSuggestions(std::string_view typed,
-                                               const std::vector<std::string>& suggestions) {
-    const std::string needle = lowerCase(typed);
-    std::vector<std::string> offered;
-    std::copy_if(suggestions.begin(), suggestions.end(), std::back_inserter(offered),
-                 [&](const std::string& suggestion) {
-                     return lowerCase(suggestion).find(needle) != std::string::npos;
-                 });
     return offered;
 }

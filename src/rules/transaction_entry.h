@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/account.h"
+#include "models/register_transaction.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -8,6 +11,31 @@
 #include <vector>
 
 // The rules behind the transaction dialog, free of widgets.
+
+// The seven texts of the transaction dialog, as typed.
+struct TransactionFieldTexts {
+    std::string date;
+    std::string checknumber;
+    std::string payee;
+    std::string payment;
+    std::string deposit;
+    std::string category;
+    std::string comment;
+
+    bool operator==(const TransactionFieldTexts&) const = default;
+};
+
+// The texts the dialog opens with: `today` and nothing else for a new row; the row's values for
+// an edit, its amount in the field its sign belongs to.
+TransactionFieldTexts initialTransactionFieldTexts(const std::optional<RegisterTransaction>& row,
+                                                   std::chrono::year_month_day today);
+
+// Shown at the foot of the window when a save meets a date it cannot read.
+inline constexpr std::string_view invalidTransactionDateText = "Enter a valid date as YYYY-MM-DD.";
+
+// The accounts a new row can be transferred to: every account but the one it is entered in.
+std::vector<Account> transferAccountChoices(const std::vector<Account>& accounts,
+                                            const std::string& selectedAccountId);
 
 // "2024-3-5" (blanks around allowed) -> "2024-03-05"; none when it is not a real date.
 std::optional<std::string> normalizeTransactionDate(std::string_view text);
@@ -48,6 +76,3 @@ EnteredAmount enteredAmountCents(std::string_view payment, std::string_view depo
 std::vector<std::string> prefixSuggestions(std::string_view typed,
                                            const std::vector<std::string>& suggestions);
 
-// Category menu entries containing the typed text, ignoring case, in list order.
-std::vector<std::string> containingSuggestions(std::string_view typed,
-                                               const std::vector<std::string>& suggestions);

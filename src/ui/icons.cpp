@@ -92,6 +92,22 @@ void drawSyncArrows(QPainter& painter, const QColor& color) {
     arrowHead(QPointF(19, 12), 90);
 }
 
+void drawCalendar(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 1.8));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(4, 5.5, 16, 14.5), 1.5, 1.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRect(QRectF(4, 5.5, 16, 4));
+    painter.drawRect(QRectF(7.5, 3, 2, 4));
+    painter.drawRect(QRectF(14.5, 3, 2, 4));
+    for (const double x : {7.0, 11.0, 15.0}) {
+        for (const double y : {12.0, 15.5}) {
+            painter.drawRect(QRectF(x, y, 2, 2));
+        }
+    }
+}
+
 void drawEye(QPainter& painter, const QColor& color, bool struckThrough) {
     painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
@@ -129,6 +145,31 @@ void drawPerson(QPainter& painter, const QColor& color, QPointF centre, double s
     painter.drawPie(QRectF(centre.x() - 7 * scale, centre.y() + 1 * scale, 14 * scale, 14 * scale), 0, 180 * 16);
 }
 
+void drawMagnifier(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(10, 10), 6, 6);
+    painter.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+}
+
+void drawCopy(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath back;
+    back.moveTo(5, 16);
+    back.lineTo(5, 4);
+    back.lineTo(15, 4);
+    painter.drawPath(back);
+    painter.drawRoundedRect(QRectF(9, 8, 11, 13), 1.5, 1.5);
+}
+
+void drawCheckMark(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF tick[] = {QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7)};
+    painter.drawPolyline(tick, 3);
+}
+
 void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
     switch (shape) {
     case IconShape::add:
@@ -136,6 +177,14 @@ void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
         painter.setBrush(color);
         painter.drawRect(QRectF(11, 5, 2.4, 14));
         painter.drawRect(QRectF(5, 10.8, 14, 2.4));
+        return;
+    case IconShape::subtract:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRect(QRectF(5, 10.8, 14, 2.4));
+        return;
+    case IconShape::calendar:
+        drawCalendar(painter, color);
         return;
     case IconShape::edit:
         drawPencil(painter, color);
@@ -195,6 +244,15 @@ void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
     case IconShape::switchAccount:
         drawPerson(painter, color, QPointF(9, 9), 0.75);
         drawPerson(painter, color, QPointF(16, 13), 0.75);
+        return;
+    case IconShape::search:
+        drawMagnifier(painter, color);
+        return;
+    case IconShape::copy:
+        drawCopy(painter, color);
+        return;
+    case IconShape::check:
+        drawCheckMark(painter, color);
         return;
     }
 }

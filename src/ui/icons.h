@@ -7,6 +7,8 @@
 // no icon theme.
 enum class IconShape {
     add,
+    subtract,
+    calendar,
     edit,
     remove,
     filterOutlined,
@@ -21,6 +23,9 @@ enum class IconShape {
     account,
     personSettings,
     switchAccount,
+    search,
+    copy,
+    check,
 };
 
 QIcon makeIcon(IconShape shape, QColor color);

@@ -8,6 +8,7 @@
 #include "services/store/local_db_service.h"
 #include "ui/account_panel.h"
 #include "ui/busy_indicator.h"
+#include "ui/lock_screen.h"
 #include "ui/register_header_strip.h"
 #include "ui/register_table_model.h"
 #include "ui/register_table_view.h"
@@ -113,10 +114,13 @@ void MainScreen::refresh() {
     if (shown == registerPage) {
         refreshRegisterPage();
     }
+    drawLockScreen(); // also once hidden: an unlock empties its field
     if (pages->currentWidget() != shown) {
         pages->setCurrentWidget(shown);
         if (shown == registerPage) {
             registerPage->setFocus(Qt::OtherFocusReason);
+        } else if (shown == lockedPage) {
+            lockedPage->focusPasswordField();
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/account.h"
+#include "models/account_search_match.h"
 #include "models/register_transaction.h"
 #include "models/transaction_position.h"
 #include "models/transaction_search_criteria.h"
@@ -17,6 +18,7 @@
 
 class AccountPanel;
 class BlockingProgressDialog;
+class LockScreen;
 class QStackedLayout;
 class RegisterHeaderStrip;
 class RegisterTableModel;
@@ -70,14 +72,27 @@ public:
 
     // ---- Dialog pieces the owner and sync flows share (main_screen_dialogs.cpp) ----
     // Opens the spinner dialog that blocks the window and returns at once; the caller finishes it.
-    QPointer<BlockingProgressDialog> showBlockingProgressDialog(const QString& message);
+    // Without a width it takes the width its message needs.
+    QPointer<BlockingProgressDialog> showBlockingProgressDialog(const QString& message,
+                                                                int width = 0);
     // "Online Sync Not Available", awaited until it is closed.
     QCoro::Task<> showOnlineSyncNotAvailableDialog();
 
-    // ---- Flows that later dialogs and the sync code fill in (main_screen_hooks.cpp) ----
+    // ---- Transaction dialog: a new row without `transaction`, an edit with it ----
     QCoro::Task<> showTransactionDialog(std::optional<RegisterTransaction> transaction = {});
+
+    // ---- Search (main_screen_search.cpp) ----
+    // The selected account's filter, or a search over all accounts whose rows are shown in the
+    // results dialog; finishes when every dialog it opened has closed.
     QCoro::Task<> showTransactionSearchDialog(bool allAccounts = false);
+    QCoro::Task<> showAllAccountSearchResults(std::vector<AccountSearchMatch> rows);
+
+    // ---- Flows that later dialogs fill in (main_screen_hooks.cpp) ----
     QCoro::Task<> showSettingsDialog();
+    QCoro::Task<> showSwitchAccountOwnerDialog();
+    QCoro::Task<> showModifyAccountOwnerDialog(nlohmann::json currentUserInfo);
+
+    // ---- Sync runs and their report (main_screen_sync.cpp) ----
     QCoro::Task<> runManualSync();
     QCoro::Task<> runStartupSync();
     QCoro::Task<> syncServerToLocal();
@@ -85,8 +100,8 @@ public:
                                        std::int64_t pendingCount, bool connected, std::int64_t transactionCount,
                                        bool syncAttempted = true,
                                        std::optional<std::string> serverStatusMessage = std::nullopt);
-    QCoro::Task<> showSwitchAccountOwnerDialog();
-    QCoro::Task<> showModifyAccountOwnerDialog(nlohmann::json currentUserInfo);
+
+    // ---- Password recovery (main_screen_password_recovery.cpp) and unlock (main_screen_lock.cpp)
     QCoro::Task<> showForgotPasswordDialog();
     QCoro::Task<> showResetPasswordDialog();
     QCoro::Task<> unlockApp();
@@ -106,6 +121,8 @@ private:
         std::string rowColorTheme = "blue";
         double registerFontSize = 14;
         bool isSyncing = false;
+        // Rows written of the total while a sync run writes its download.
+        std::optional<std::pair<std::size_t, std::size_t>> downloadProgress;
         bool isSettingsDialogOpen = false;
         bool isInitialized = false;
         bool isUnlocked = true;
@@ -115,10 +132,11 @@ private:
     };
 
     QCoro::Task<> initializeApp();
+    QCoro::Task<> searchAllAccounts(TransactionSearchCriteria criteria); // main_screen_search.cpp
 
     // main_screen.cpp: pages and the display state.
     QWidget* buildStartingPage();
-    QWidget* buildLockedScreen(); // main_screen_hooks.cpp
+    LockScreen* buildLockedScreen(); // main_screen_lock.cpp
     QWidget* buildRegisterPage();
     void refresh();
 
@@ -133,16 +151,20 @@ private:
     void onRowClicked(int row);
     void onClearedBoxClicked(int row);
 
+    // main_screen_sync.cpp and main_screen_lock.cpp: the sync run's steps and the lock screen.
+    void setSyncing(bool syncing);
+    // Uploads and downloads when both switches allow it; true when that ended without error.
+    QCoro::Task<bool> runSyncStep();
+    void reloadAfterSync(std::optional<int> savedOffset);
+    void drawLockScreen();
+
     // main_screen_owner_switch.cpp: from the confirmed warning to the closing message.
     QCoro::Task<> switchToConfirmedOwner(SwitchOwnerIdentity owner, std::string password);
-
-    // GUI tests set up states no quick user action reaches, such as a sync run under way.
-    friend class MainScreenTest;
 
     State state;
     QStackedLayout* pages = nullptr;
     QWidget* startingPage = nullptr;
-    QWidget* lockedPage = nullptr;
+    LockScreen* lockedPage = nullptr;
     QWidget* registerPage = nullptr;
     TitleBar* titleBar = nullptr;
     AccountPanel* accountPanel = nullptr;

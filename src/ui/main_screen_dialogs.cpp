@@ -5,8 +5,9 @@
 #include "ui/dialogs/message_dialog.h"
 #include "ui/main_screen.h"
 
-QPointer<BlockingProgressDialog> MainScreen::showBlockingProgressDialog(const QString& message) {
-    auto* dialog = new BlockingProgressDialog(this, message);
+QPointer<BlockingProgressDialog> MainScreen::showBlockingProgressDialog(const QString& message,
+                                                                        int width) {
+    auto* dialog = new BlockingProgressDialog(this, message, width);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;

@@ -4,6 +4,7 @@
 #include "rules/account_selection.h"
 #include "rules/register_texts.h"
 #include "services/store/local_db_service.h"
+#include "services/sync/sync_status.h"
 #include "ui/account_panel.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/accounts_dialog.h"
@@ -207,6 +208,10 @@ void MainScreen::drawHeaderAndToolbar() {
     const auto filterLine = filterLineText(filterActive, state.matchingTransactionCount);
     headerStrip->setFilterLine(filterLine ? std::optional(toQString(*filterLine)) : std::nullopt);
     headerStrip->setBalance(account ? std::optional(account->currentBalance) : std::nullopt);
+    const auto& progress = state.downloadProgress;
+    headerStrip->setSyncProgress(
+        progress ? std::optional(toQString(downloadProgressText(progress->first, progress->second)))
+                 : std::nullopt);
 
     toolbar->setEditEnabled(state.selectedTransaction.has_value());
     toolbar->setCurrentSearch(toQString(currentSearchButtonText(state.activeSearchCriteria)),

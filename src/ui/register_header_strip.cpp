@@ -31,7 +31,8 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     : QWidget(parent)
     , nameLabel(makeLabel(this, QStringLiteral("accountNameLabel"), 24, true))
     , filterLabel(makeLabel(this, QStringLiteral("filterLineLabel"), 13, false))
-    , balanceLabel(makeLabel(this, QStringLiteral("balanceLabel"), 24, true)) {
+    , balanceLabel(makeLabel(this, QStringLiteral("balanceLabel"), 24, true))
+    , syncProgressLabel(makeLabel(this, QStringLiteral("syncProgressLabel"), 12, false)) {
     setObjectName(QStringLiteral("registerHeaderStrip"));
     setFixedHeight(90);
     setAutoFillBackground(true);
@@ -50,8 +51,16 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     nameColumn->addWidget(filterLabel);
     nameColumn->addStretch();
     layout->addLayout(nameColumn, 1);
-    layout->addWidget(balanceLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
+    auto* balanceColumn = new QVBoxLayout();
+    balanceColumn->setSpacing(4);
+    balanceColumn->addStretch();
+    balanceColumn->addWidget(balanceLabel, 0, Qt::AlignRight);
+    balanceColumn->addWidget(syncProgressLabel, 0, Qt::AlignRight);
+    balanceColumn->addStretch();
+    layout->addLayout(balanceColumn);
     filterLabel->hide();
+    setTextColor(syncProgressLabel, QColor(0x54, 0x6E, 0x7A));
+    syncProgressLabel->hide();
 }
 
 void RegisterHeaderStrip::setAccountName(const QString& name) {
@@ -68,4 +77,9 @@ void RegisterHeaderStrip::setBalance(std::optional<std::int64_t> cents) {
     if (cents) {
         setTextColor(balanceLabel, toQColor(balanceColor(*cents)));
     }
+}
+
+void RegisterHeaderStrip::setSyncProgress(const std::optional<QString>& text) {
+    syncProgressLabel->setText(text.value_or(QString()));
+    syncProgressLabel->setVisible(text.has_value());
 }

@@ -7,7 +7,8 @@
 class QLabel;
 
 // The white strip above the register: the account's name, the filter line under it while a
-// filter is active, and the account's balance at the right.
+// filter is active, and the account's balance at the right, with the progress of a sync's
+// download under it while one is written.
 class RegisterHeaderStrip : public QWidget {
     Q_OBJECT
 public:
@@ -18,9 +19,12 @@ public:
     void setFilterLine(const std::optional<QString>& text);
     // Empty when no account is selected.
     void setBalance(std::optional<std::int64_t> cents);
+    // Hidden when none.
+    void setSyncProgress(const std::optional<QString>& text);
 
 private:
     QLabel* nameLabel;
     QLabel* filterLabel;
     QLabel* balanceLabel;
+    QLabel* syncProgressLabel;
 };

@@ -1,6 +1,7 @@
 #include "ui/register_table_view.h"
 
 #include "ui/busy_indicator.h"
+#include "ui/header_title.h"
 #include "ui/register_row_delegate.h"
 #include "ui/register_table_model.h"
 #include "ui/theme.h"
@@ -42,18 +43,7 @@ public:
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         painter->fillRect(rect, toQColor(registerHeaderColor));
-        const QString title =
-            model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (title.isEmpty()) {
-            return;
-        }
-        const QRect textRect = rect.adjusted(textInset, 0, -textInset, 0);
-        const auto alignment = model()
-                                   ->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole)
-                                   .value<Qt::Alignment>();
-        painter->setPen(palette().color(QPalette::WindowText));
-        painter->drawText(textRect, static_cast<int>(alignment | Qt::TextSingleLine),
-                          fontMetrics().elidedText(title, Qt::ElideRight, textRect.width()));
+        drawHeaderTitle(painter, *this, rect.adjusted(textInset, 0, -textInset, 0), logicalIndex);
     }
 };
 

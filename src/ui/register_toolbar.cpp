@@ -56,6 +56,10 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
     syncButton->setMinimumSize(syncButton->sizeHint());
     syncSpinner = new BusyIndicator(18, toQColor(primaryColor), syncButton);
     syncSpinner->hide();
+    // Laid out inside the button, so it stays centred whatever size the button takes later.
+    auto* spinnerPlace = new QHBoxLayout(syncButton);
+    spinnerPlace->setContentsMargins(0, 0, 0, 0);
+    spinnerPlace->addWidget(syncSpinner, 0, Qt::AlignCenter);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -90,7 +94,5 @@ void RegisterToolbar::setSyncing(bool syncing) {
     syncButton->setEnabled(!syncing);
     syncButton->setText(syncing ? QString() : QStringLiteral("Sync"));
     syncButton->setIcon(syncing ? QIcon() : syncIcon);
-    syncSpinner->move((syncButton->width() - syncSpinner->width()) / 2,
-                      (syncButton->height() - syncSpinner->height()) / 2);
     syncSpinner->setVisible(syncing);
 }

@@ -25,5 +25,6 @@ void makeEmphasised(QPushButton* button) {
         QStringLiteral("QPushButton { background-color: #607D8B; color: white; border: none;"
                        " border-radius: 4px; padding: 6px 16px; }"
                        "QPushButton:hover { background-color: #546E7A; }"
+                       "QPushButton:disabled { background-color: #CFD8DC; color: #90A4AE; }"
                        "QPushButton:focus { border: 1px solid #37474F; }"));
 }

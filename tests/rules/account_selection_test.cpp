@@ -61,4 +61,32 @@ TEST(AccountSelection, RefreshTakesTheFreshRecordWhenListed) {
     EXPECT_EQ(kept.currentBalance, 100);
 }
 
+TEST(AccountSelection, AfterASyncRun) {
+    const SelectionCase cases[] = {
+        // Unlike the accounts dialog, the run takes the downloaded record (its new name and
+        // balance).
+        {"still listed takes the fresh record",
+         account("b", "Old name"),
+         {account("a", "Alpha"), account("b", "New name")},
+         "b",
+         "New name"},
+        {"deleted on the server falls back to the first",
+         account("x", "Gone"),
+         {account("a", "Alpha"), account("b", "Beta")},
+         "a",
+         "Alpha"},
+        {"nothing selected takes the first", std::nullopt, {account("a", "Alpha")}, "a", "Alpha"},
+        {"no accounts left", account("x", "Gone"), {}, std::nullopt, std::nullopt},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto selection = selectionAfterSync(row.selected, row.accounts);
+        ASSERT_EQ(selection.has_value(), row.expectedId.has_value());
+        if (selection) {
+            EXPECT_EQ(selection->id, *row.expectedId);
+            EXPECT_EQ(selection->name, *row.expectedName);
+        }
+    }
+}
+
 } // namespace

@@ -97,3 +97,59 @@ TEST(SearchResultsCopy, TextForRows) {
     EXPECT_EQ(rowAmountCents({.amount = -12.9}), -12);
     EXPECT_EQ(rowAmountCents({.amount = nullptr}), 0);
 }
+
+TEST(SearchResultsCopy, OneRowWithoutAccountOrCheckNumber) {
+    const AccountSearchMatch row{.transactionDate = "2024-05-06",
+                                 .checknumber = "",
+                                 .payee = "Shop",
+                                 .category = "Food",
+                                 .comment = "line\nbreak",
+                                 .amount = std::int64_t{-123456},
+                                 .accountName = ""};
+    EXPECT_EQ(searchResultsCopyText({row}),
+              "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n"
+              "2024-05-06\tShop\t-1234.56\tFood\tline break\t\t\n"
+              "\nTransactions\t1\nTotal\t-1234.56");
+    // The table shows the comment as stored; only the copy makes it safe.
+    EXPECT_EQ(searchResultCellText(row, 4), "line\nbreak");
+    EXPECT_EQ(searchResultCellText(row, 5), "");
+    EXPECT_EQ(searchResultCellText(row, 6), "");
+}
+
+TEST(SearchResultsSummary, TextsAndColours) {
+    struct Case {
+        std::size_t count;
+        const char* countText;
+        const char* copiedMessage;
+    };
+    const Case cases[] = {
+        {0, "0 transactions", "0 search results copied to clipboard."},
+        {1, "1 transactions", "1 search results copied to clipboard."},
+        {12345, "12345 transactions", "12345 search results copied to clipboard."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(searchResultsCountText(c.count), c.countText);
+        EXPECT_EQ(searchResultsCopiedMessage(c.count), c.copiedMessage);
+    }
+
+    struct ColourCase {
+        std::int64_t cents;
+        std::optional<Argb> amount;
+        std::optional<Argb> total;
+    };
+    const ColourCase colours[] = {
+        {-5, resultPaymentTextColor, paymentTextColor},
+        {250, resultDepositTextColor, depositTextColor},
+        {0, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : colours) {
+        EXPECT_EQ(searchResultAmountColor(c.cents), c.amount) << c.cents;
+        EXPECT_EQ(searchResultsTotalColor(c.cents), c.total) << c.cents;
+    }
+}
+
+TEST(SearchDialogTexts, TitleAndLogLine) {
+    EXPECT_EQ(searchDialogTitle(std::nullopt), "Search All Accounts");
+    EXPECT_EQ(searchDialogTitle("Checking"), "Search Checking");
+    EXPECT_EQ(allAccountSearchLogLine(3, 17), "All-account local search returned 3 rows in 17 ms");
+}

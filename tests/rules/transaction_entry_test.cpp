@@ -19,6 +19,13 @@ TEST(TransactionEntry, NormalizesDates) {
         {"", {}},
         {"0999-1-2", "0999-01-02"},
         {"2024-3-5x", {}},
+        {"1900-01-01", "1900-01-01"},
+        {"2100-1-1", "2100-01-01"},
+        {"1900-02-29", {}},
+        {"2000-02-29", "2000-02-29"},
+        {"10000-01-01", {}},
+        {"2024-3-5 12:00", {}},
+        {"\t2024-12-31\n", "2024-12-31"},
     };
     for (const auto& [text, normalized] : cases) {
         EXPECT_EQ(normalizeTransactionDate(text), normalized) << text;
@@ -86,7 +93,60 @@ TEST(TransactionEntry, SuggestionsFollowListOrder) {
     EXPECT_EQ(prefixSuggestions("  SHO", payees),
               (std::vector<std::string>{"shop-rite", "Shopwell"}));
     EXPECT_TRUE(prefixSuggestions("   ", payees).empty());
-    EXPECT_EQ(containingSuggestions("SHOP", payees),
-              (std::vector<std::string>{"Bookshop", "shop-rite", "Shopwell"}));
-    EXPECT_EQ(containingSuggestions("", payees), payees);
+}
+
+TEST(TransactionEntry, InitialFieldTexts) {
+    const year_month_day today = 2024y / March / 5d;
+    EXPECT_EQ(initialTransactionFieldTexts(std::nullopt, today),
+              (TransactionFieldTexts{.date = "2024-03-05",
+                                     .checknumber = "",
+                                     .payee = "",
+                                     .payment = "",
+                                     .deposit = "",
+                                     .category = "",
+                                     .comment = ""}));
+
+    RegisterTransaction row;
+    row.transactionDate = "2023-12-31";
+    row.payee = "Grocer";
+    row.amount = -1234;
+    row.checknumber = "101";
+    row.category = "Food";
+    row.comment = "weekly";
+    EXPECT_EQ(initialTransactionFieldTexts(row, today),
+              (TransactionFieldTexts{.date = "2023-12-31",
+                                     .checknumber = "101",
+                                     .payee = "Grocer",
+                                     .payment = "12.34",
+                                     .deposit = "",
+                                     .category = "Food",
+                                     .comment = "weekly"}));
+
+    // A zero amount leaves both amount fields empty; absent texts open as empty fields.
+    row.amount = 0;
+    row.checknumber.reset();
+    row.category.reset();
+    row.comment.reset();
+    EXPECT_EQ(initialTransactionFieldTexts(row, today), (TransactionFieldTexts{.date = "2023-12-31",
+                                                                               .checknumber = "",
+                                                                               .payee = "Grocer",
+                                                                               .payment = "",
+                                                                               .deposit = "",
+                                                                               .category = "",
+                                                                               .comment = ""}));
+}
+
+TEST(TransactionEntry, TransferChoicesLeaveOutTheSelectedAccount) {
+    const std::vector<Account> accounts = {
+        {.id = "a", .name = "Checking", .accountType = "checking", .currentBalance = 0},
+        {.id = "b", .name = "Savings", .accountType = "savings", .currentBalance = 0},
+        {.id = "c", .name = "Checking", .accountType = "checking", .currentBalance = 0},
+    };
+    std::vector<std::string> ids;
+    for (const auto& account : transferAccountChoices(accounts, "a")) {
+        ids.push_back(account.id);
+    }
+    // Compared by id: another account of the same name stays on offer.
+    EXPECT_EQ(ids, (std::vector<std::string>{"b", "c"}));
+    EXPECT_TRUE(transferAccountChoices({accounts[0]}, "a").empty());
 }

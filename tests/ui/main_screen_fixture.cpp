@@ -194,11 +194,6 @@ void MainScreenTest::letEventsRun() {
     }
 }
 
-void MainScreenTest::setSyncing(bool syncing) {
-    window->state.isSyncing = syncing;
-    window->refresh();
-}
-
 std::optional<std::string> MainScreenTest::storedClr(const std::string& transactionId) {
     SQLite::Statement query(LocalDbService::database(),
                             "SELECT clr FROM transactions WHERE id = ?");

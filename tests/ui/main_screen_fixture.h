@@ -88,8 +88,6 @@ protected:
     void awaitFlow(QCoro::Task<>& flow);
     // Lets queued work (scrolling after the next frame) run.
     void letEventsRun();
-    // Marks a sync run as under way (or over), as the Sync button's run does.
-    void setSyncing(bool syncing);
 
     // ---- Reading the store ----
     std::optional<std::string> storedClr(const std::string& transactionId);

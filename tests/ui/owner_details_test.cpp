@@ -1,4 +1,4 @@
-#include "server_window_fixture.h"
+#include "owner_window_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,10 +8,10 @@ namespace {
 
 constexpr const char* storedPassword = "alice old secret";
 
-class OwnerDetailsTest : public ServerWindowTest {
+class OwnerDetailsTest : public OwnerWindowTest {
 protected:
     void SetUp() override {
-        ServerWindowTest::SetUp();
+        OwnerWindowTest::SetUp();
         LocalDbService::setAppState("user_id", "alice");
         LocalDbService::setAppState("account_owner_uuid", "a11ce000-0000-4000-8000-000000000001");
         LocalDbService::setAppState("user_password", storedPassword);
@@ -37,9 +37,9 @@ protected:
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Modify Current Account Owner");
         typePassword(dialog, "currentPasswordField", entries.currentPassword);
-        typeInto(dialog, "newUserIdField", entries.newUserId);
-        typeInto(dialog, "newEmailField", entries.newEmail);
-        typeInto(dialog, "confirmEmailField", entries.confirmEmail);
+        typeInto(dialog, "newUserIdField", QString::fromStdString(entries.newUserId));
+        typeInto(dialog, "newEmailField", QString::fromStdString(entries.newEmail));
+        typeInto(dialog, "confirmEmailField", QString::fromStdString(entries.confirmEmail));
         typePassword(dialog, "newPasswordField", entries.newPassword);
         typePassword(dialog, "confirmPasswordField", entries.confirmPassword);
         clickButton(dialog, "Save");
@@ -68,7 +68,7 @@ TEST_F(OwnerDetailsTest, OnlyANewPassword) {
                                  .confirmPassword = "brand new secret"});
     EXPECT_EQ(transientMessage(), "Account owner updated");
 
-    const auto changes = requestsTo("PUT", "/user/current");
+    const auto changes = recordedRequests("PUT", "/user/current");
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].body, R"({"current_password":" typed current ","username":null,)"
                                R"("email":null,"password":"brand new secret"})");
@@ -91,7 +91,7 @@ TEST_F(OwnerDetailsTest, NewNameAndEmailAreStoredAsSent) {
                  .newEmail = "Alice.Smith@Mail.COM",
                  .confirmEmail = "alice.smith@mail.com "});
     EXPECT_EQ(transientMessage(), "Account owner updated");
-    const auto changes = requestsTo("PUT", "/user/current");
+    const auto changes = recordedRequests("PUT", "/user/current");
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].body, R"({"current_password":"typed current","username":"Alice Smith",)"
                                R"("email":"alice.smith@mail.com","password":null})");
@@ -108,7 +108,7 @@ TEST_F(OwnerDetailsTest, RejectedChangeStoresNothing) {
                                  .confirmPassword = "brand new secret"});
     EXPECT_EQ(transientMessage(),
               "Failed updating account owner: Exception: Invalid current password");
-    EXPECT_EQ(requestsTo("PUT", "/user/current").size(), 1u);
+    EXPECT_EQ(recordedRequests("PUT", "/user/current").size(), 1u);
     expectStoredOwner("alice", storedPassword, "alice@mail.com");
     EXPECT_EQ(labelText("currentUserLabel"), "Current User: alice");
     expectNoLogLineHolds("brand new secret");

@@ -1,8 +1,9 @@
-#include "server_window_fixture.h"
+#include "owner_window_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 
 namespace {
 
@@ -52,7 +53,7 @@ ScriptedAnswer held(ScriptedAnswer answer) {
     return answer;
 }
 
-class OwnerSwitchTest : public ServerWindowTest {
+class OwnerSwitchTest : public OwnerWindowTest {
 protected:
     // Alice's device: her owner keys, her account with a row, and `pendingChanges` queue items.
     void arrangeAlicesDevice(int pendingChanges) {
@@ -81,7 +82,7 @@ protected:
         QDialog* dialog = shownDialog("switchOwnerDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Switch to Existing Account Owner");
-        typeInto(dialog, "switchEmailField", email);
+        typeInto(dialog, "switchEmailField", QString::fromStdString(email));
         typePassword(dialog, "switchPasswordField", password);
         clickButton(dialog, "Continue");
     }
@@ -107,7 +108,10 @@ protected:
         EXPECT_EQ(LocalDbService::pendingSyncCount(), pendingChanges);
         EXPECT_EQ(queryInteger("SELECT COUNT(*) FROM accounts WHERE id = 'alice-acc'"), 1);
         EXPECT_EQ(queryInteger("SELECT COUNT(*) FROM transactions WHERE id = 'alice-row'"), 1);
-        EXPECT_TRUE(requestsTo("GET", "/sync").empty());
+        // Nothing was downloaded as the new owner.
+        for (const auto& download : recordedRequests("GET", "/sync")) {
+            EXPECT_NE(download.header("X-Account-Owner-Id"), newOwnerId);
+        }
     }
 
     void expectNoLogLineHolds(const std::string& secret) {
@@ -128,7 +132,7 @@ TEST_F(OwnerSwitchTest, SwitchWithoutUnsyncedChangesReplacesTheData) {
     QDialog* confirmation = waitForDialog("switchOwnerConfirmDialog");
     ASSERT_NE(confirmation, nullptr);
     // The address goes out trimmed and in lower case, the password exactly as typed.
-    const auto logins = requestsTo("POST", "/user/login-test");
+    const auto logins = recordedRequests("POST", "/user/login-test");
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].body, R"({"email":"bob@example.com","password":" bob's pass word "})");
     EXPECT_EQ(confirmation->windowTitle().toStdString(), "Switch Account Owner?");
@@ -155,7 +159,7 @@ TEST_F(OwnerSwitchTest, SwitchWithoutUnsyncedChangesReplacesTheData) {
     EXPECT_EQ(labelText("currentUserLabel"), "Current User: bob");
 
     // Everything was asked for, as the new owner.
-    const auto downloads = requestsTo("GET", "/sync");
+    const auto downloads = recordedRequests("GET", "/sync");
     ASSERT_EQ(downloads.size(), 1u);
     EXPECT_EQ(downloads[0].target, "/sync");
     EXPECT_EQ(downloads[0].header("X-Account-Owner-Id"), newOwnerId);
@@ -220,41 +224,59 @@ TEST_F(OwnerSwitchTest, UnknownCurrentOwnerIsNamedSo) {
 }
 
 TEST_F(OwnerSwitchTest, NoSwitchWhileASyncRunIsUnderWay) {
-    arrangeAlicesDevice(1);
-    answerBob(ScriptedAnswer::json(bobsDownload()));
-    openWindow();
+    arrangeAlicesDevice(0);
+    enableSync();
+    // Alice's own downloads wait until released; Bob's login test answers after a moment, in
+    // which the window is usable.
+    ScriptedAnswer slowLogin = ScriptedAnswer::json(bobsLoginAnswer());
+    slowLogin.delay = std::chrono::milliseconds(400);
+    const nlohmann::json nothingNew = {{"accounts", nlohmann::json::array()},
+                                       {"transactions", nlohmann::json::array()}};
+    answerRequests({{"POST /user/login-test", slowLogin},
+                    {"GET /sync", held(ScriptedAnswer::json(nothingNew))}});
+    const std::string refusal =
+        "Sync in progress. Switch the Account Owner once it has finished. No local data was "
+        "changed.";
 
-    // A run already under way: the switch does not start at all.
-    setSyncing(true);
+    // The start-up run waits for its download: the switch does not start at all.
+    openWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return recordedRequests("GET", "/sync").size() == 1; }));
     QCoro::Task<> flow = window->showSwitchAccountOwnerDialog();
     EXPECT_TRUE(flow.isReady());
     EXPECT_EQ(shownDialog("switchOwnerDialog"), nullptr);
-    EXPECT_EQ(transientMessage(),
-              "Sync in progress. Switch the Account Owner once it has finished. No local data "
-              "was changed.");
-    EXPECT_EQ(server->requestCount(), 0u);
+    EXPECT_EQ(transientMessage(), refusal);
+    EXPECT_TRUE(recordedRequests("POST", "/user/login-test").empty());
+    server->releaseHeldRequests();
+    QDialog* report = waitForDialog("syncStatusDialog");
+    ASSERT_NE(report, nullptr);
+    clickButton(report, "OK");
 
-    // A run that began while the login test was on its way: confirming changes nothing.
-    setSyncing(false);
+    // A run started from the window while the login test was on its way: confirming the warning
+    // changes nothing.
     enterCredentials(flow, "bob@example.com", newPassword);
+    QCoro::Task<> run = window->syncServerToLocal();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return recordedRequests("GET", "/sync").size() == 2; }));
     QDialog* confirmation = waitForDialog("switchOwnerConfirmDialog");
     ASSERT_NE(confirmation, nullptr);
-    setSyncing(true);
-    clickButton(confirmation, "Discard Local Changes and Switch");
+    clickButton(confirmation, "Switch Account Owner");
     awaitFlow(flow);
     EXPECT_EQ(shownDialog("blockingProgressDialog"), nullptr);
-    EXPECT_EQ(transientMessage(),
-              "Sync in progress. Switch the Account Owner once it has finished. No local data "
-              "was changed.");
-    expectAlicesDeviceUnchanged(1);
+    EXPECT_EQ(transientMessage(), refusal);
+    expectAlicesDeviceUnchanged(0);
+    server->releaseHeldRequests();
+    report = waitForDialog("syncStatusDialog");
+    ASSERT_NE(report, nullptr);
+    clickButton(report, "OK");
+    awaitFlow(run);
 
-    // Once the run is over the same switch goes through.
-    setSyncing(false);
+    // With no run under way the same switch goes through.
+    answerBob(ScriptedAnswer::json(bobsDownload()));
     enterCredentials(flow, "bob@example.com", newPassword);
     confirmation = waitForDialog("switchOwnerConfirmDialog");
     ASSERT_NE(confirmation, nullptr);
-    clickButton(confirmation, "Discard Local Changes and Switch");
+    clickButton(confirmation, "Switch Account Owner");
     awaitFlow(flow);
+    EXPECT_EQ(transientMessage(), "Switched to Account Owner \"bob\". 2 account(s) restored.");
     EXPECT_EQ(appState("user_id"), "bob");
 }
 
@@ -271,7 +293,7 @@ TEST_F(OwnerSwitchTest, FailedDownloadKeepsTheNewOwnerWithEmptyData) {
     clickButton(confirmation, "Switch Account Owner");
 
     // While the download waits, the window is blocked and shows no account.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !requestsTo("GET", "/sync").empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !recordedRequests("GET", "/sync").empty(); }));
     QDialog* progress = shownDialog("blockingProgressDialog");
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(child<QLabel>(progress, "blockingProgressMessage")->text().toStdString(),
@@ -352,7 +374,7 @@ TEST_F(OwnerSwitchTest, EndsBeforeAnyChange) {
         EXPECT_EQ(transientMessage(), c.message);
         expectAlicesDeviceUnchanged(0);
     }
-    EXPECT_EQ(requestsTo("POST", "/user/login-test").size(), 4u);
+    EXPECT_EQ(recordedRequests("POST", "/user/login-test").size(), 4u);
 
     // Cancelling the credentials ends without a word.
     child<QLabel>(window.get(), "transientMessage")->hide();
@@ -368,16 +390,8 @@ TEST_F(OwnerSwitchTest, OnlineSyncNotAllowedForTheOwner) {
     LocalDbService::setAppState("user_sync_enabled", "false");
     openWindow();
     QCoro::Task<> flow = window->showSwitchAccountOwnerDialog();
-    QDialog* notice = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (auto* dialog : window->findChildren<QDialog*>()) {
-            if (dialog->isVisible() &&
-                dialog->windowTitle() == QStringLiteral("Online Sync Not Available")) {
-                notice = dialog;
-            }
-        }
-        return notice != nullptr;
-    }));
+    QDialog* notice = waitForDialogTitled(QStringLiteral("Online Sync Not Available"));
+    ASSERT_NE(notice, nullptr);
     EXPECT_EQ(child<QLabel>(notice, "messageText")->text().toStdString(),
               "Online synchronization is not enabled.");
     EXPECT_EQ(shownDialog("switchOwnerDialog"), nullptr);

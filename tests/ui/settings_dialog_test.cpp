@@ -1,4 +1,4 @@
-#include "server_window_fixture.h"
+#include "owner_window_fixture.h"
 #include "ui/register_table_model.h"
 
 #include <QAbstractButton>
@@ -12,17 +12,12 @@
 
 namespace {
 
-class SettingsDialogTest : public ServerWindowTest {
+class SettingsDialogTest : public OwnerWindowTest {
 protected:
     // Starts the settings flow and returns the dialog once it is shown.
     QDialog* openSettings(QCoro::Task<>& flow) {
         flow = window->showSettingsDialog();
         return waitForDialog("settingsDialog");
-    }
-
-    static std::string textOf(QDialog* dialog, const char* objectName) {
-        const auto* label = child<QLabel>(dialog, objectName);
-        return label ? label->text().toStdString() : std::string("<missing>");
     }
 
     static bool isEnabled(QDialog* dialog, const char* objectName) {
@@ -73,7 +68,7 @@ TEST_F(SettingsDialogTest, NewDatabaseShowsDefaultsAndSaveWritesEveryKey) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(shownDialog("blockingProgressDialog"), nullptr);
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Settings");
-    EXPECT_EQ(textOf(dialog, "settingsCurrentUserLabel"), "Current User: (not set)");
+    EXPECT_EQ(textIn(dialog, "settingsCurrentUserLabel"), "Current User: (not set)");
     EXPECT_EQ(child<QLabel>(dialog, "onlineStatusNote"), nullptr);
     EXPECT_EQ(child<QCheckBox>(dialog, "requirePasswordSwitch"), nullptr);
     EXPECT_TRUE(isEnabled(dialog, "manageAccountsButton"));
@@ -83,7 +78,7 @@ TEST_F(SettingsDialogTest, NewDatabaseShowsDefaultsAndSaveWritesEveryKey) {
     EXPECT_FALSE(child<QCheckBox>(dialog, "syncEnabledSwitch")->isChecked());
     EXPECT_EQ(child<QComboBox>(dialog, "rowColorThemeList")->currentText().toStdString(),
               "Light Blue");
-    EXPECT_EQ(textOf(dialog, "registerFontSizeLabel"), "Register font size: 14");
+    EXPECT_EQ(textIn(dialog, "registerFontSizeLabel"), "Register font size: 14");
     EXPECT_EQ(child<QSlider>(dialog, "registerFontSizeSlider")->value(), 14);
     std::vector<int> weights;
     for (const char* title : {"Date", "Check", "Payee", "Category", "Comment", "Transfer"}) {
@@ -155,10 +150,10 @@ TEST_F(SettingsDialogTest, OwnerConfirmedByTheServer) {
     QCoro::Task<> flow;
     QDialog* dialog = openSettings(flow);
     ASSERT_NE(dialog, nullptr);
-    const auto checks = requestsTo("GET", "/user/current");
+    const auto checks = recordedRequests("GET", "/user/current");
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(checks[0].header("X-Account-Owner-Id"), "owner-uuid");
-    EXPECT_EQ(textOf(dialog, "settingsCurrentUserLabel"), "Current User: alice");
+    EXPECT_EQ(textIn(dialog, "settingsCurrentUserLabel"), "Current User: alice");
     EXPECT_EQ(child<QLabel>(dialog, "onlineStatusNote"), nullptr);
     EXPECT_TRUE(isEnabled(dialog, "modifyOwnerButton"));
     EXPECT_TRUE(isEnabled(dialog, "forgotPasswordButton"));
@@ -196,8 +191,8 @@ TEST_F(SettingsDialogTest, FailedOwnerCheckFallsBackToTheStoredRecord) {
     QDialog* dialog = waitForDialog("settingsDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(shownDialog("blockingProgressDialog"), nullptr);
-    EXPECT_EQ(textOf(dialog, "settingsCurrentUserLabel"), "Current User:  alice ");
-    EXPECT_EQ(textOf(dialog, "onlineStatusNote"), "Online account status unavailable");
+    EXPECT_EQ(textIn(dialog, "settingsCurrentUserLabel"), "Current User:  alice ");
+    EXPECT_EQ(textIn(dialog, "onlineStatusNote"), "Online account status unavailable");
     EXPECT_FALSE(isEnabled(dialog, "modifyOwnerButton"));
     EXPECT_FALSE(isEnabled(dialog, "forgotPasswordButton"));
     EXPECT_TRUE(isEnabled(dialog, "switchOwnerButton"));
@@ -220,15 +215,15 @@ TEST_F(SettingsDialogTest, SlidersChangeTheRegisterAtOnceAndCancelKeepsOnlyThem)
     auto* fontSlider = child<QSlider>(dialog, "registerFontSizeSlider");
     QTest::keyClick(fontSlider, Qt::Key_Right);
     QTest::keyClick(fontSlider, Qt::Key_Right);
-    EXPECT_EQ(textOf(dialog, "registerFontSizeLabel"), "Register font size: 16");
-    EXPECT_EQ(textOf(dialog, "registerFontSizeValue"), "16");
+    EXPECT_EQ(textIn(dialog, "registerFontSizeLabel"), "Register font size: 16");
+    EXPECT_EQ(textIn(dialog, "registerFontSizeValue"), "16");
     EXPECT_EQ(registerFontPixels(), 16);
 
     auto* category = weightSlider(dialog, "Category");
     for (int step = 0; step < 4; ++step) {
         QTest::keyClick(category, Qt::Key_Right);
     }
-    EXPECT_EQ(textOf(dialog, "columnWeightValueCategory"), "6");
+    EXPECT_EQ(textIn(dialog, "columnWeightValueCategory"), "6");
     EXPECT_GT(categoryColumnWidth(), categoryWidthBefore);
     const int widenedCategory = categoryColumnWidth();
 
@@ -262,10 +257,10 @@ TEST_F(SettingsDialogTest, StoredValuesOutsideTheSlidersAreKeptUntilMoved) {
     QDialog* dialog = openSettings(flow);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(child<QComboBox>(dialog, "rowColorThemeList")->currentIndex(), -1);
-    EXPECT_EQ(textOf(dialog, "registerFontSizeLabel"), "Register font size: 23");
+    EXPECT_EQ(textIn(dialog, "registerFontSizeLabel"), "Register font size: 23");
     EXPECT_EQ(child<QSlider>(dialog, "registerFontSizeSlider")->value(), 18);
     EXPECT_EQ(weightSlider(dialog, "Payee")->value(), 8);
-    EXPECT_EQ(textOf(dialog, "columnWeightValuePayee"), "12");
+    EXPECT_EQ(textIn(dialog, "columnWeightValuePayee"), "12");
     clickButton(dialog, "Save");
     awaitFlow(flow);
     EXPECT_EQ(appState("row_color_theme"), "purple");

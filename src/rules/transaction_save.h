@@ -1,0 +1,51 @@
+#pragma once
+
+#include "models/account.h"
+#include "models/register_transaction.h"
+#include "rules/transaction_entry.h"
+#include "services/store/local_db_service.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+// What saving the transaction dialog writes.
+
+// The date and the signed amount a save writes, read from the entries once the dialog has
+// closed. When one of them cannot be read, `error` holds the message to show instead (the date
+// is read first) and nothing may be written.
+struct SaveValues {
+    std::string date; // "YYYY-MM-DD"
+    std::int64_t amount = 0;
+    std::string error;
+};
+SaveValues readSaveValues(const TransactionFieldTexts& fields);
+
+// The ids a new row needs: its own, and for a transfer the pair's group and the partner row.
+struct NewTransactionIds {
+    std::string row;
+    std::string transferGroup;
+    std::string partner;
+};
+
+// A new row in `account`, and for a transfer its partner in `transferAccount`: the same date,
+// payee, category and memo, the opposite amount, no check number, each naming the other account.
+struct NewTransactionRows {
+    NewLocalTransaction row;
+    std::optional<NewLocalTransaction> partner;
+};
+NewTransactionRows newTransactionRows(const TransactionFieldTexts& fields, const std::string& date,
+                                      std::int64_t amount, const Account& account,
+                                      const std::optional<Account>& transferAccount,
+                                      const NewTransactionIds& ids);
+
+// The one queue item of a new row; for a transfer it names the partner row, its account and the
+// group, so the partner needs no item of its own.
+nlohmann::ordered_json newTransactionPayload(const NewTransactionRows& rows);
+
+// The edited row as it is written back: the trimmed texts (category and memo stay texts, empty
+// when blank), the new date and amount, and the row's own cleared mark.
+RegisterTransaction editedTransaction(const RegisterTransaction& row,
+                                      const TransactionFieldTexts& fields, const std::string& date,
+                                      std::int64_t amount);

@@ -1,0 +1,43 @@
+#include "ui/dialogs/form_dialog_frame.h"
+
+#include "ui/theme.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QVBoxLayout* buildFormDialogFrame(QDialog* dialog, const QString& title, const QString& confirmText,
+                                  int contentWidth) {
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("dialogHeading"));
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    layout->addWidget(heading);
+
+    auto* content = new QWidget(dialog);
+    content->setFixedWidth(contentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    layout->addWidget(content);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setAutoDefault(false);
+    auto* confirm = new QPushButton(confirmText, dialog);
+    makeEmphasised(confirm);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    return column;
+}

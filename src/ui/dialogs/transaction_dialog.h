@@ -1,0 +1,62 @@
+#pragma once
+
+#include "models/account.h"
+#include "rules/transaction_entry.h"
+#include "ui/transaction_form.h"
+
+#include <QDialog>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QScrollArea;
+
+// What the transaction dialog opens with.
+struct TransactionDialogContent {
+    bool isEdit = false;
+    TransactionFieldTexts fields;
+    TransactionSuggestions suggestions;
+    // The accounts a new row can be transferred to; an edit offers no transfer.
+    std::vector<Account> transferAccounts;
+};
+
+// What the dialog hands back once it closed with Save.
+struct TransactionDialogEntries {
+    TransactionFieldTexts fields;
+    // The other account, while Transfer is ticked and an account is chosen.
+    std::optional<Account> transferAccount;
+};
+
+// The dialog for a new or an edited register row: the form, in a new row a Transfer choice
+// under it, and "Cancel" and "Save". Save is enabled only while the entries are complete; the
+// date and the amount are read once the dialog has closed. The content is 85% of the window's
+// width, at most 1000, and follows the window while the dialog is open. Enter in a field never
+// saves; Escape and the close button count as Cancel.
+class TransactionDialog : public QDialog {
+    Q_OBJECT
+public:
+    TransactionDialog(QWidget* window, TransactionDialogContent content);
+
+    TransactionDialogEntries entries() const;
+
+    static int contentWidthFor(int windowWidth);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildTransferRow();
+    void onTransferToggled(bool ticked);
+    void updateSaveButton();
+    void fitToWindow();
+
+    std::vector<Account> transferAccounts;
+    QScrollArea* scrollArea;
+    QWidget* content;
+    TransactionForm* form;
+    QCheckBox* transferBox = nullptr;
+    QComboBox* transferAccountBox = nullptr;
+    QPushButton* saveButton = nullptr;
+};

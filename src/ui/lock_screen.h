@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class PasswordField;
+
+// The page shown instead of the register while the program is locked: a card with a lock, the
+// owner's password field, "Unlock" and "Reset Password". It decides nothing: the window keeps
+// the typed text and the show/hide choice, and answers the requests.
+class LockScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LockScreen(QWidget* parent);
+
+    // Draws the window's values; the field keeps its cursor when the text is unchanged.
+    void showPassword(const QString& text, bool shown);
+    void focusPasswordField();
+
+signals:
+    void passwordEdited(const QString& text);
+    void passwordShownChanged(bool shown);
+    // Enter in the field or the "Unlock" button.
+    void unlockRequested();
+    void resetPasswordRequested();
+
+private:
+    PasswordField* passwordField;
+};

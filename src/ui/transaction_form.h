@@ -1,0 +1,88 @@
+#pragma once
+
+#include "rules/transaction_entry.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class SuggestionField;
+
+// Earlier entries the form offers, as the store lists them.
+struct TransactionSuggestions {
+    std::vector<std::string> payees;
+    std::vector<std::string> comments;
+    std::vector<std::string> categories;
+};
+
+// The seven fields of a transaction in one of two arrangements, chosen each time the form is
+// laid out: two rows from a width of 700, one column below it. Both arrangements place the same
+// widgets, so switching keeps everything entered.
+class TransactionForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int wideMinimumWidth = 700;
+
+    TransactionForm(const TransactionFieldTexts& texts, const TransactionSuggestions& suggestions,
+                    QWidget* parent);
+
+    TransactionFieldTexts fieldTexts() const;
+    bool isWide() const { return arrangement == Arrangement::wide; }
+    // Takes the arrangement for this width at once; the dialog calls it before the form is
+    // shown, so the dialog opens at its final size.
+    void arrangeForWidth(int width);
+
+signals:
+    // The payee or an amount changed: the texts that decide whether the entry can be saved.
+    void saveRelevantTextChanged();
+    // The form switched arrangement, and its height with it.
+    void arrangementChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum class Arrangement { none, wide, narrow };
+
+    QWidget* buildDateGroup(const std::string& date);
+    SuggestionField* buildPayeeAutocomplete(const std::string& payee,
+                                            const std::vector<std::string>& payees);
+    SuggestionField* buildCommentAutocomplete(const std::string& comment,
+                                              const std::vector<std::string>& comments);
+    QComboBox* buildCategoryDropdown(const std::string& category,
+                                     const std::vector<std::string>& categories);
+    QLineEdit* buildNumberField(const char* objectName, const std::string& text,
+                                Qt::InputMethodHints hints);
+    QWidget* buildCell(const char* labelName, const QString& label, QWidget* control);
+
+    void arrange(Arrangement wanted);
+    void buildWideTransactionForm();
+    void buildNarrowTransactionForm();
+    void moveDate(int days);
+    QCoro::Task<> chooseDate();
+
+    Arrangement arrangement = Arrangement::none;
+    QLineEdit* dateField = nullptr;
+    QAction* chooseDateAction = nullptr;
+    QLineEdit* checkNumberField = nullptr;
+    SuggestionField* payeeField = nullptr;
+    QLineEdit* paymentField = nullptr;
+    QLineEdit* depositField = nullptr;
+    QComboBox* categoryBox = nullptr;
+    SuggestionField* commentField = nullptr;
+    QLabel* checkNumberLabel = nullptr;
+    // Each field with its label; the arrangements place these.
+    QWidget* dateCell = nullptr;
+    QWidget* checkNumberCell = nullptr;
+    QWidget* payeeCell = nullptr;
+    QWidget* paymentCell = nullptr;
+    QWidget* depositCell = nullptr;
+    QWidget* categoryCell = nullptr;
+    QWidget* commentCell = nullptr;
+};

@@ -1,0 +1,222 @@
+// The lock screen at start and password recovery, against the fake server: what unlocks, when
+// the first sync runs, and what a reset stores on this device.
+
+#include "services/store/local_db_service.h"
+#include "sync_window_fixture.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const QString newPassword = QStringLiteral("Fresh start ");
+
+} // namespace
+
+class LockAndRecoveryTest : public SyncWindowTest {
+protected:
+    // An owner who asked for the password at start, with sync switched on.
+    void openLockedWindow() {
+        configureOwner();
+        enableSync();
+        LocalDbService::setAppState("require_password_on_open", "true");
+        answerDownloadsWith({{"server_time", "2024-03-05T14:07:09Z"}});
+        openWindow();
+    }
+
+    bool isLocked() const { return isShown("lockedPage") && !isShown("registerPage"); }
+    QLineEdit* lockField() const {
+        return child<QLineEdit>(find<QWidget>("lockPasswordField"), "passwordEdit");
+    }
+    void typeLockPassword(const QString& text) {
+        typeInto(find<QWidget>("lockPasswordField"), "passwordEdit", text);
+    }
+    void pressEnter() { QTest::keyClick(lockField(), Qt::Key_Return); }
+    void clickUnlock() { QTest::mouseClick(find<QAbstractButton>("unlockButton"), Qt::LeftButton); }
+
+    // Goes from the lock screen through the e-mail request to the filled reset dialog and
+    // confirms it; the server answers the reset with `resetAnswer`.
+    void resetPasswordThroughLockScreen(const nlohmann::json& resetAnswer) {
+        server->setScript([resetAnswer](const RecordedRequest& request) {
+            return request.path() == "/user/reset-password"
+                       ? ScriptedAnswer::json(resetAnswer)
+                       : ScriptedAnswer::json(nlohmann::json::object());
+        });
+        QTest::mouseClick(find<QAbstractButton>("resetPasswordButton"), Qt::LeftButton);
+        QDialog* forgot = waitForDialog("forgotPasswordDialog");
+        ASSERT_NE(forgot, nullptr);
+        typeInto(forgot, "emailField", QStringLiteral("  Owner@Example.COM "));
+        clickButton(forgot, "Send Reset Email");
+
+        QDialog* requested = waitForDialog("resetEmailRequestedDialog");
+        ASSERT_NE(requested, nullptr);
+        EXPECT_EQ(textIn(requested, "messageText"),
+                  "If a matching account with a verified email exists, password reset "
+                  "instructions have been sent.");
+        clickButton(requested, "Continue");
+
+        QDialog* reset = waitForDialog("resetPasswordDialog");
+        ASSERT_NE(reset, nullptr);
+        typeInto(reset, "resetTokenField", QStringLiteral(" token-123  "));
+        typeInto(child<QWidget>(reset, "newPasswordField"), "passwordEdit", newPassword);
+        typeInto(child<QWidget>(reset, "confirmPasswordField"), "passwordEdit", newPassword);
+        clickButton(reset, "Reset Password");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return shownDialog("blockingProgressDialog") == nullptr &&
+                       !transientMessage().empty();
+            },
+            5000));
+    }
+};
+
+TEST_F(LockAndRecoveryTest, OnlyTheExactPasswordUnlocksByEnterOrButton) {
+    openLockedWindow();
+    ASSERT_TRUE(isLocked());
+    const QString nearMisses[] = {QStringLiteral("Open Sesame "), QStringLiteral("open sesame"),
+                                  QStringLiteral(" Open Sesame"), QString()};
+    for (const QString& attempt : nearMisses) {
+        for (const bool byEnter : {true, false}) {
+            SCOPED_TRACE(attempt.toStdString() + (byEnter ? " by Enter" : " by Unlock"));
+            typeLockPassword(attempt);
+            byEnter ? pressEnter() : clickUnlock();
+            letEventsRun();
+            EXPECT_EQ(transientMessage(), "Incorrect password.");
+            EXPECT_TRUE(isLocked());
+            EXPECT_EQ(lockField()->text(), attempt); // the typed text stays
+        }
+    }
+    EXPECT_EQ(server->requestCount(), 0u);
+
+    typeLockPassword(QString::fromLatin1(ownerPassword));
+    clickUnlock();
+    EXPECT_NE(waitForDialog("syncStatusDialog"), nullptr); // the start-up sync's report
+    EXPECT_FALSE(isLocked());
+    EXPECT_TRUE(isShown("registerPage"));
+    EXPECT_TRUE(lockField()->text().isEmpty());
+}
+
+TEST_F(LockAndRecoveryTest, StartUpSyncWaitsForTheUnlock) {
+    openLockedWindow();
+    QTest::qWait(300); // time enough for a sync that would start on its own
+    EXPECT_EQ(server->requestCount(), 0u);
+    EXPECT_EQ(shownDialog("syncStatusDialog"), nullptr);
+
+    typeLockPassword(QString::fromLatin1(ownerPassword));
+    pressEnter();
+    QDialog* report = waitForDialog("syncStatusDialog");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(textIn(report, "serverStatusLine"), "Server Status: Connected");
+    EXPECT_EQ(requestsTo("GET", "/sync"), 1u);
+    EXPECT_EQ(server->requestCount(), 1u);
+}
+
+TEST_F(LockAndRecoveryTest, EyeButtonShowsTheTypedTextAndHidesItAgain) {
+    openLockedWindow();
+    typeLockPassword(QStringLiteral("abc"));
+    auto* eye =
+        child<QAbstractButton>(find<QWidget>("lockPasswordField"), "passwordVisibilityButton");
+    ASSERT_NE(eye, nullptr);
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(lockField()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(eye->toolTip().toStdString(), "Hide password");
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(lockField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(eye->toolTip().toStdString(), "Show password");
+    EXPECT_EQ(lockField()->text().toStdString(), "abc");
+}
+
+TEST_F(LockAndRecoveryTest, ResetForThisOwnerStoresTheNewPasswordForTheLock) {
+    openLockedWindow();
+    typeLockPassword(QStringLiteral("half-remembered"));
+    resetPasswordThroughLockScreen({{"account_owner_uuid", ownerId}});
+
+    EXPECT_EQ(transientMessage(), "Password reset successful.");
+    EXPECT_EQ(LocalDbService::getAppState("user_password"), newPassword.toStdString());
+    EXPECT_TRUE(lockField()->text().isEmpty());
+    const auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path(), "/user/forgot-password");
+    EXPECT_EQ(requests[0].jsonBody(), nlohmann::ordered_json({{"email", "owner@example.com"}}));
+    EXPECT_EQ(requests[1].path(), "/user/reset-password");
+    EXPECT_EQ(requests[1].jsonBody(),
+              nlohmann::ordered_json({{"token", "token-123"}, {"password", "Fresh start "}}));
+
+    // The old password no longer opens the window; the new one does, trailing blank included.
+    typeLockPassword(QString::fromLatin1(ownerPassword));
+    pressEnter();
+    letEventsRun();
+    EXPECT_TRUE(isLocked());
+    typeLockPassword(newPassword);
+    pressEnter();
+    EXPECT_NE(waitForDialog("syncStatusDialog"), nullptr);
+    EXPECT_FALSE(isLocked());
+}
+
+TEST_F(LockAndRecoveryTest, ResetForAnotherOwnerStoresNothing) {
+    const nlohmann::json answers[] = {
+        {{"account_owner_uuid", "00000000-0000-4000-8000-000000000000"}},
+        {{"account_owner_uuid", nullptr}},
+        nlohmann::json::object(),
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.dump());
+        openLockedWindow();
+        typeLockPassword(QStringLiteral("half-remembered"));
+        resetPasswordThroughLockScreen(answer);
+
+        EXPECT_EQ(transientMessage(), "Password reset successful.");
+        EXPECT_EQ(LocalDbService::getAppState("user_password"), ownerPassword);
+        EXPECT_EQ(lockField()->text().toStdString(), "half-remembered");
+        window.reset();
+    }
+}
+
+TEST_F(LockAndRecoveryTest, FailedRequestEndsTheFlowBeforeTheToken) {
+    openLockedWindow();
+    server->answerAll(ScriptedAnswer::text(404, "No such user"));
+    QTest::mouseClick(find<QAbstractButton>("resetPasswordButton"), Qt::LeftButton);
+    QDialog* forgot = waitForDialog("forgotPasswordDialog");
+    ASSERT_NE(forgot, nullptr);
+    typeInto(forgot, "emailField", QStringLiteral("owner@example.com"));
+    clickButton(forgot, "Send Reset Email");
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !transientMessage().empty(); }, 5000));
+    EXPECT_EQ(transientMessage(), "Password reset request failed: Exception: No such user");
+    letEventsRun();
+    EXPECT_EQ(shownDialog("resetEmailRequestedDialog"), nullptr);
+    EXPECT_EQ(shownDialog("resetPasswordDialog"), nullptr);
+    EXPECT_EQ(shownDialog("blockingProgressDialog"), nullptr);
+}
+
+TEST_F(LockAndRecoveryTest, ResetChecksSendNothing) {
+    openLockedWindow();
+    struct Case {
+        const char* name;
+        QString token;
+        QString password;
+        QString confirmation;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"blank token", QStringLiteral("   "), newPassword, newPassword,
+         "Reset token and new password are required."},
+        {"confirmation without the blank", QStringLiteral("token-123"), newPassword,
+         QStringLiteral("Fresh start"), "Passwords do not match."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto flow = window->showResetPasswordDialog();
+        QDialog* reset = waitForDialog("resetPasswordDialog");
+        ASSERT_NE(reset, nullptr);
+        typeInto(reset, "resetTokenField", row.token);
+        typeInto(child<QWidget>(reset, "newPasswordField"), "passwordEdit", row.password);
+        typeInto(child<QWidget>(reset, "confirmPasswordField"), "passwordEdit", row.confirmation);
+        clickButton(reset, "Reset Password");
+        awaitFlow(flow);
+        EXPECT_EQ(transientMessage(), row.message);
+    }
+    EXPECT_EQ(server->requestCount(), 0u);
+    EXPECT_EQ(LocalDbService::getAppState("user_password"), ownerPassword);
+}

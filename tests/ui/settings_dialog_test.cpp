@@ -268,6 +268,29 @@ TEST_F(SettingsDialogTest, StoredValuesOutsideTheSlidersAreKeptUntilMoved) {
     EXPECT_EQ(appState("column_width_Payee"), "12");
 }
 
+TEST_F(SettingsDialogTest, OwnerButtonsCloseSettingsAndOpenTheirDialogs) {
+    storeOwner("alice");
+    answerRequests({{"GET /user/current", ScriptedAnswer::json({{"username", "alice"}})}});
+    openWindow();
+    const std::pair<const char*, const char*> buttons[] = {
+        {"switchOwnerButton", "switchOwnerDialog"},
+        {"forgotPasswordButton", "forgotPasswordDialog"},
+    };
+    for (const auto& [button, followUp] : buttons) {
+        SCOPED_TRACE(button);
+        QCoro::Task<> flow;
+        QDialog* dialog = openSettings(flow);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(child<QAbstractButton>(dialog, button), Qt::LeftButton);
+        QDialog* opened = waitForDialog(followUp);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(shownDialog("settingsDialog"), nullptr);
+        clickButton(opened, "Cancel");
+        awaitFlow(flow);
+    }
+    EXPECT_EQ(appState("user_id"), "alice");
+}
+
 TEST_F(SettingsDialogTest, ManageAccountsClosesSettingsAndOpensTheAccounts) {
     openWindow();
     QCoro::Task<> flow;

@@ -1,12 +1,11 @@
 #include "ui/dialogs/account_form_dialog.h"
 
 #include "rules/account_form.h"
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,18 +46,7 @@ AccountFormDialog::AccountFormDialog(QWidget* parent, const std::optional<Accoun
         addField(this, layout, QStringLiteral("Account Type"), QStringLiteral("accountTypeField"),
                  toQString(account ? std::string_view(account->accountType) : defaultAccountType));
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    makeEmphasised(save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    addCancelAndConfirm(this, layout, QStringLiteral("Save"));
     nameField->setFocus();
 }
 

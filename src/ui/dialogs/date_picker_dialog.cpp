@@ -1,10 +1,8 @@
 #include "ui/dialogs/date_picker_dialog.h"
 
-#include "ui/theme.h"
+#include "ui/dialogs/dialog_buttons.h"
 
 #include <QCalendarWidget>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -36,18 +34,7 @@ DatePickerDialog::DatePickerDialog(QWidget* parent, std::chrono::year_month_day 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->addWidget(calendar);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    auto* confirm = new QPushButton(QStringLiteral("OK"), this);
-    makeEmphasised(confirm);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    addCancelAndConfirm(this, layout, QStringLiteral("OK"));
     connect(calendar, &QCalendarWidget::activated, this, &QDialog::accept);
     calendar->setFocus();
 }

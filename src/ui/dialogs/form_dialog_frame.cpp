@@ -1,11 +1,9 @@
 #include "ui/dialogs/form_dialog_frame.h"
 
-#include "ui/theme.h"
+#include "ui/dialogs/dialog_buttons.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 QVBoxLayout* buildFormDialogFrame(QDialog* dialog, const QString& title, const QString& confirmText,
@@ -27,17 +25,6 @@ QVBoxLayout* buildFormDialogFrame(QDialog* dialog, const QString& title, const Q
     column->setSpacing(12);
     layout->addWidget(content);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setAutoDefault(false);
-    auto* confirm = new QPushButton(confirmText, dialog);
-    makeEmphasised(confirm);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    addCancelAndConfirm(dialog, layout, confirmText);
     return column;
 }

@@ -1,14 +1,12 @@
 #include "ui/dialogs/modify_owner_dialog.h"
 
 #include "rules/owner_details.h"
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/password_field.h"
-#include "ui/theme.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,18 +90,7 @@ ModifyOwnerDialog::ModifyOwnerDialog(QWidget* parent, const Content& content)
     outer->addWidget(fields);
     outer->addSpacing(12);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    makeEmphasised(save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    outer->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    addCancelAndConfirm(this, outer, QStringLiteral("Save"));
     currentPassword->lineEdit()->setFocus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "rules/register_texts.h"
 #include "rules/settings_form.h"
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -108,18 +109,8 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Content& content)
     saveError->hide();
     layout->addWidget(saveError);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    makeEmphasised(save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &SettingsDialog::saveRequested);
+    const auto buttons = addCancelAndConfirm(this, layout, QStringLiteral("Save"), true, false);
+    connect(buttons.confirm, &QPushButton::clicked, this, &SettingsDialog::saveRequested);
 }
 
 QWidget* SettingsDialog::buildContent(const Content& content) {

@@ -1,12 +1,10 @@
 #include "ui/dialogs/switch_owner_dialog.h"
 
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/password_field.h"
-#include "ui/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,18 +40,7 @@ SwitchOwnerDialog::SwitchOwnerDialog(QWidget* parent)
     layout->addWidget(passwordField);
     layout->addSpacing(12);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    auto* proceed = new QPushButton(QStringLiteral("Continue"), this);
-    makeEmphasised(proceed);
-    buttons->addWidget(cancel);
-    buttons->addWidget(proceed);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(proceed, &QPushButton::clicked, this, &QDialog::accept);
+    addCancelAndConfirm(this, layout, QStringLiteral("Continue"));
     emailField->setFocus();
 }
 

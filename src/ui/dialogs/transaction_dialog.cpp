@@ -1,6 +1,6 @@
 #include "ui/dialogs/transaction_dialog.h"
 
-#include "ui/theme.h"
+#include "ui/dialogs/dialog_buttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,23 +60,13 @@ TransactionDialog::TransactionDialog(QWidget* window, TransactionDialogContent d
     layout->addWidget(heading);
     layout->addWidget(scrollArea);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    saveButton = new QPushButton(QStringLiteral("Save"), this);
+    const auto buttons = addCancelAndConfirm(this, layout, QStringLiteral("Save"));
+    buttons.cancel->setObjectName(QStringLiteral("cancelButton"));
+    saveButton = buttons.confirm;
     saveButton->setObjectName(QStringLiteral("saveButton"));
-    makeEmphasised(saveButton);
     // Enter in a field moves on to the next one; it must never reach Save.
     saveButton->setDefault(false);
     saveButton->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(saveButton);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(form, &TransactionForm::saveRelevantTextChanged, this,
             &TransactionDialog::updateSaveButton);
     connect(form, &TransactionForm::arrangementChanged, this, &TransactionDialog::fitToWindow);

@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QScreen>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -27,7 +28,8 @@ MainScreen::MainScreen(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("mainScreen"));
     setWindowTitle(toQString(appTitle));
-    resize(1280, 800);
+    // A comfortable register, but never larger than the screen the window opens on.
+    resize(QSize(1280, 800).boundedTo(screen()->availableGeometry().size()));
 
     pages = new QStackedLayout(this);
     startingPage = buildStartingPage();

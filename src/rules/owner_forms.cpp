@@ -2,16 +2,10 @@
 
 #include "models/transaction_search_criteria.h"
 
-#include <algorithm>
-#include <cctype>
 #include <regex>
 
 std::string normalizedEmail(std::string_view typed) {
-    std::string email = trimmed(typed);
-    std::transform(email.begin(), email.end(), email.begin(), [](unsigned char character) {
-        return static_cast<char>(std::tolower(character));
-    });
-    return email;
+    return asciiLowerCase(trimmed(typed));
 }
 
 bool isValidEmail(const std::string& email) {

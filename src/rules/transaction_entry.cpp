@@ -5,18 +5,8 @@
 #include "rules/decimal_amount.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
-
-// Suggestions are compared in ASCII lower case, as the store groups them.
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char character) {
-        return static_cast<char>(std::tolower(character));
-    });
-    return lower;
-}
 
 std::optional<std::int64_t> fieldCents(std::string_view text) {
     const auto value = parseDecimalNumber(text);
@@ -99,13 +89,14 @@ EnteredAmount enteredAmountCents(std::string_view payment, std::string_view depo
 
 std::vector<std::string> prefixSuggestions(std::string_view typed,
                                            const std::vector<std::string>& suggestions) {
-    const std::string prefix = lowerCase(trimmed(typed));
+    const std::string prefix = asciiLowerCase(trimmed(typed));
     std::vector<std::string> offered;
     if (prefix.empty()) {
         return offered;
     }
-    std::copy_if(
-        suggestions.begin(), suggestions.end(), std::back_inserter(offered),
-        [&](const std::string& suggestion) { return lowerCase(suggestion).starts_with(prefix); });
+    std::copy_if(suggestions.begin(), suggestions.end(), std::back_inserter(offered),
+                 [&](const std::string& suggestion) {
+                     return asciiLowerCase(suggestion).starts_with(prefix);
+                 });
     return offered;
 }

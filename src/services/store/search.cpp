@@ -8,7 +8,6 @@
 #include "services/store/sql_support.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <algorithm>
 #include <array>
 #include <sqlite3.h>
 #include <string_view>
@@ -51,14 +50,6 @@ constexpr std::array<BoundFilter, 4> amountFilters = {{
     {&TransactionSearchCriteria::maxDepositCents, "t.amount > 0 AND t.amount <= ?"},
 }};
 
-// SQLite's LOWER folds ASCII letters only, so the typed text is folded the same way.
-std::string asciiLowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
-    });
-    return text;
-}
-
 // A search statement: the fixed pieces joined, and the values to bind, in order.
 struct SearchQuery {
     std::string sql;
@@ -75,7 +66,7 @@ public:
     // The user's % and _ keep their LIKE meaning.
     void addContainsFilter(std::string_view condition, const std::string& value) {
         if (auto text = trimmed(value); !text.empty()) {
-            std::string pattern = asciiLowerCase(std::move(text));
+            std::string pattern = asciiLowerCase(text);
             pattern.insert(pattern.begin(), '%');
             pattern.push_back('%');
             add(condition, std::move(pattern));

@@ -133,7 +133,7 @@ AccountPanel::AccountPanel(QWidget* parent)
     listLayout->setSpacing(8);
     auto* heading = new QLabel(QStringLiteral("Accounts"), listPage);
     heading->setObjectName(QStringLiteral("accountsHeading"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     heading->setContentsMargins(16, 0, 16, 0);
     auto* divider = new QFrame(listPage);
     divider->setFixedHeight(1);

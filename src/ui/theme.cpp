@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
@@ -27,4 +28,8 @@ void makeEmphasised(QPushButton* button) {
                        "QPushButton:hover { background-color: #546E7A; }"
                        "QPushButton:disabled { background-color: #CFD8DC; color: #90A4AE; }"
                        "QPushButton:focus { border: 1px solid #37474F; }"));
+}
+
+void makeHeading(QLabel* label) {
+    label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
 }

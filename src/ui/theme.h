@@ -7,6 +7,7 @@
 #include <string_view>
 
 class QApplication;
+class QLabel;
 class QPushButton;
 
 inline QColor toQColor(Argb argb) {
@@ -22,3 +23,6 @@ void applyLightTheme(QApplication& application);
 
 // Marks the button that confirms a dialog: filled in the primary colour and pressed by Enter.
 void makeEmphasised(QPushButton* button);
+
+// Sets the label in the program's heading type: the titles of dialogs and of the account panel.
+void makeHeading(QLabel* label);

@@ -35,7 +35,7 @@ AccountFormDialog::AccountFormDialog(QWidget* parent, const std::optional<Accoun
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     auto* heading = new QLabel(title, this);
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     layout->addWidget(heading);
     layout->addSpacing(12);
 

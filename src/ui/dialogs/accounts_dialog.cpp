@@ -55,7 +55,7 @@ AccountsDialog::AccountsDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     auto* heading = new QLabel(QStringLiteral("Accounts"), this);
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     layout->addWidget(heading);
 
     auto* busyPage = new QWidget(content);

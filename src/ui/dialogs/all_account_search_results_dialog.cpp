@@ -57,7 +57,7 @@ AllAccountSearchResultsDialog::AllAccountSearchResultsDialog(QWidget* parent,
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
     auto* heading = new QLabel(windowTitle(), this);
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     layout->addWidget(heading);
 
     auto* content = new QWidget(this);

@@ -1,5 +1,7 @@
 #include "ui/dialogs/dialog_message_layout.h"
 
+#include "ui/theme.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,7 +16,7 @@ QVBoxLayout* addTitleAndMessage(QDialog* dialog, const QString& title, const QSt
 
     auto* titleLabel = new QLabel(title, dialog);
     titleLabel->setObjectName(titleObjectName);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(titleLabel);
     layout->addWidget(titleLabel);
 
     auto* messageLabel = new QLabel(message, dialog);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/form_dialog_frame.h"
 
 #include "ui/dialogs/dialog_buttons.h"
+#include "ui/theme.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -15,7 +16,7 @@ QVBoxLayout* buildFormDialogFrame(QDialog* dialog, const QString& title, const Q
 
     auto* heading = new QLabel(title, dialog);
     heading->setObjectName(QStringLiteral("dialogHeading"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     layout->addWidget(heading);
 
     auto* content = new QWidget(dialog);

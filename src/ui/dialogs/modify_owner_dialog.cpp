@@ -3,6 +3,7 @@
 #include "rules/owner_details.h"
 #include "ui/dialogs/dialog_buttons.h"
 #include "ui/password_field.h"
+#include "ui/theme.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -47,7 +48,7 @@ ModifyOwnerDialog::ModifyOwnerDialog(QWidget* parent, const Content& content)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 16);
     auto* heading = new QLabel(title, this);
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     outer->addWidget(heading);
     outer->addSpacing(8);
 

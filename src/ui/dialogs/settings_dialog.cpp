@@ -84,7 +84,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Content& content)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     auto* heading = new QLabel(QStringLiteral("Settings"), this);
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     layout->addWidget(heading);
 
     // The content is as tall as it needs and scrolls only when the window is too low to show

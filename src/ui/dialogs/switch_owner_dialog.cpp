@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/dialog_buttons.h"
 #include "ui/password_field.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +24,7 @@ SwitchOwnerDialog::SwitchOwnerDialog(QWidget* parent)
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(8);
     auto* heading = new QLabel(title, this);
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     layout->addWidget(heading);
     layout->addSpacing(8);
 

@@ -32,7 +32,7 @@ SyncStatusDialog::SyncStatusDialog(QWidget* parent, const SyncStatusReport& repo
 
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("syncStatusTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     layout->addWidget(heading);
 
     const SyncStatusLines lines = syncStatusLines(report);

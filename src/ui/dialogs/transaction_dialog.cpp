@@ -1,6 +1,7 @@
 #include "ui/dialogs/transaction_dialog.h"
 
 #include "ui/dialogs/dialog_buttons.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +57,7 @@ TransactionDialog::TransactionDialog(QWidget* window, TransactionDialogContent d
     layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("transactionDialogTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     layout->addWidget(heading);
     layout->addWidget(scrollArea);
 

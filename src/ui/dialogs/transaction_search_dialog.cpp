@@ -122,7 +122,7 @@ TransactionSearchDialog::TransactionSearchDialog(QWidget* parent, const Setup& s
     auto* heading = new QLabel(setup.title, this);
     heading->setObjectName(QStringLiteral("searchDialogTitle"));
     heading->setTextFormat(Qt::PlainText);
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    makeHeading(heading);
     layout->addWidget(heading);
 
     auto* content = new QWidget(scrollArea);

@@ -68,10 +68,6 @@ int LocalDbService::compareLocalTransactionPositions(const TransactionPosition& 
     return compareTransactionPositions(a, b);
 }
 
-TransactionPosition LocalDbService::transactionPositionFromRow(const TransactionRow& row) {
-    return TransactionPosition::fromRow(row);
-}
-
 std::optional<TransactionPosition>
 LocalDbService::getLocalTransactionPosition(const std::string& id) {
     SQLite::Statement query(database(),

@@ -84,7 +84,6 @@ public:
     // ---- Register order and running balances ----
     static int compareLocalTransactionPositions(const TransactionPosition& a,
                                                 const TransactionPosition& b);
-    static TransactionPosition transactionPositionFromRow(const TransactionRow& row);
     // Deleted rows are found as well; none when no row has the id.
     static std::optional<TransactionPosition> getLocalTransactionPosition(const std::string& id);
     static void recalculateLocalAccountBalanceFrom(const std::string& accountId,

@@ -27,10 +27,3 @@ struct TransactionSearchCriteria {
 
     bool operator==(const TransactionSearchCriteria&) const = default;
 };
-
-// The text without surrounding white space, as search fields are compared.
-std::string trimmed(std::string_view text);
-
-// The text with ASCII letters in lower case and every other byte unchanged, the way SQLite's
-// LOWER and LIKE fold case; searches, suggestions and e-mail addresses all compare this form.
-std::string asciiLowerCase(std::string_view text);

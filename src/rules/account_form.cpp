@@ -1,6 +1,6 @@
 #include "rules/account_form.h"
 
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 
 std::optional<AccountFormValues> acceptedAccountForm(std::string_view name,
                                                      std::string_view accountType) {

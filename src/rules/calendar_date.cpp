@@ -1,6 +1,6 @@
 #include "rules/calendar_date.h"
 
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 
 #include <cstdio>
 #include <ctime>

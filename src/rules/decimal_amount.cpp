@@ -1,6 +1,6 @@
 #include "rules/decimal_amount.h"
 
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 
 #include <charconv>
 #include <cmath>

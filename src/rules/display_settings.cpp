@@ -1,6 +1,6 @@
 #include "rules/display_settings.h"
 
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 
 #include <charconv>
 #include <cmath>

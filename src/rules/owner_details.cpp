@@ -1,6 +1,6 @@
 #include "rules/owner_details.h"
 
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 #include "rules/json_value_text.h"
 
 ModifyOwnerInput modifyOwnerInputFromFields(std::string_view currentPassword,

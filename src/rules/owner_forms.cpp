@@ -1,6 +1,6 @@
 #include "rules/owner_forms.h"
 
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 
 #include <regex>
 

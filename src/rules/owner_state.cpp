@@ -1,6 +1,6 @@
 #include "rules/owner_state.h"
 
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 
 bool isAccountOwnerConfigured(const std::optional<std::string>& ownerUuid,
                               const std::optional<std::string>& ownerPassword) {

@@ -1,5 +1,6 @@
 #include "rules/search_form.h"
 
+#include "common/text.h"
 #include "rules/calendar_date.h"
 #include "rules/decimal_amount.h"
 

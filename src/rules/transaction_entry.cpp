@@ -1,6 +1,6 @@
 #include "rules/transaction_entry.h"
 
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 #include "rules/calendar_date.h"
 #include "rules/decimal_amount.h"
 

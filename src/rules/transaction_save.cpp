@@ -1,6 +1,6 @@
 #include "rules/transaction_save.h"
 
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 #include "rules/register_row_actions.h"
 
 namespace {

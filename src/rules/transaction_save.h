@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/account.h"
+#include "models/new_local_transaction.h"
 #include "models/register_transaction.h"
 #include "rules/transaction_entry.h"
-#include "services/store/local_db_service.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>

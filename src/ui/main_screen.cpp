@@ -3,6 +3,7 @@
 #include "ui/main_screen.h"
 
 #include "common/dev_log.h"
+#include "common/text.h"
 #include "rules/owner_state.h"
 #include "rules/register_texts.h"
 #include "services/store/local_db_service.h"

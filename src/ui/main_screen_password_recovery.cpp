@@ -1,7 +1,7 @@
 // Password recovery: the reset e-mail with its token, then the new password, which becomes the
 // stored owner password when the reset concerned this device's owner.
 
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 #include "rules/owner_forms.h"
 #include "services/store/local_db_service.h"
 #include "services/sync/api_exception.h"

@@ -23,9 +23,9 @@ void logFailure(std::string_view action, const std::exception& error) {
 void MainScreen::toggleTransactionCleared(RegisterTransaction row) {
     const auto newClr = toggledClearedMark(row);
     try {
-        const auto result = LocalDbService::updateLocalTransaction(
-            row.id, row.transactionDate, row.checknumber, row.payee, row.amount, row.category,
-            row.comment, newClr);
+        TransactionEdit edit = TransactionEdit::of(row);
+        edit.clr = newClr;
+        const auto result = LocalDbService::updateLocalTransaction(edit);
         recalculateMutationAccounts(result);
         LocalDbService::addPendingSync("update", row.id, "transaction",
                                        clearedChangePayload(row, newClr));

@@ -2,7 +2,7 @@
 // font size and column weights, Save, and the dialogs its buttons lead to.
 
 #include "common/dev_log.h"
-#include "models/transaction_search_criteria.h"
+#include "common/text.h"
 #include "rules/owner_state.h"
 #include "rules/settings_form.h"
 #include "services/store/local_db_service.h"

@@ -38,9 +38,7 @@ void saveEditedTransaction(MainScreen& screen, const RegisterTransaction& row,
                            const SaveValues& values, const TransactionFieldTexts& fields) {
     const auto edited = editedTransaction(row, fields, values.date, values.amount);
     try {
-        const auto result = LocalDbService::updateLocalTransaction(
-            edited.id, edited.transactionDate, edited.checknumber, edited.payee, edited.amount,
-            edited.category, edited.comment, edited.clr);
+        const auto result = LocalDbService::updateLocalTransaction(TransactionEdit::of(edited));
         screen.recalculateMutationAccounts(result);
         LocalDbService::addPendingSync("update", edited.id, "transaction",
                                        transactionUpdatePayload(edited));

@@ -190,7 +190,14 @@ TEST_F(SyncQueueTest, ACreateAndItsEditsUploadAsOneCreateWithTheLatestValues) {
     const auto firstId = queueItemsFor("x").at(0).id;
     for (const auto& [date, payee, amount] :
          {std::tuple{"2024-02-01", "Landlord", -175}, std::tuple{"2024-03-01", "Bank", -180}}) {
-        LocalDbService::updateLocalTransaction("x", date, "7", payee, amount, "Moves", "c", "C");
+        LocalDbService::updateLocalTransaction({.id = "x",
+                                                .transactionDate = date,
+                                                .checknumber = "7",
+                                                .payee = payee,
+                                                .amount = amount,
+                                                .category = "Moves",
+                                                .comment = "c",
+                                                .clr = "C"});
         LocalDbService::addPendingSync("update", "x", "transaction", {{"id", "x"}});
     }
     const auto items = queueItemsFor("x");

@@ -45,32 +45,22 @@ void recalculateFromRow(const std::string& id) {
 }
 
 // Edits one field of a row and passes every other one through unchanged, as the dialogs do.
-struct Edit {
-    std::string transactionDate;
-    std::optional<std::string> checknumber;
-    std::string payee;
-    std::int64_t amount;
-    std::optional<std::string> category;
-    std::optional<std::string> comment;
-    std::optional<std::string> clr;
-};
+using Edit = TransactionEdit;
 
 Edit currentValues(const std::string& id) {
     for (const auto& accountId : {"chk", "sav"}) {
         for (const auto& row : LocalDbService::getLocalTransactions(accountId)) {
             if (row.id == id) {
-                return {row.transactionDate, row.checknumber, row.payee, row.amount,
-                        row.category,        row.comment,     row.clr};
+                return TransactionEdit::of(row);
             }
         }
     }
     throw std::runtime_error("No live row " + id);
 }
 
-LocalTransactionMutationResult applyEdit(const std::string& id, const Edit& edit) {
-    return LocalDbService::updateLocalTransaction(id, edit.transactionDate, edit.checknumber,
-                                                  edit.payee, edit.amount, edit.category,
-                                                  edit.comment, edit.clr);
+LocalTransactionMutationResult applyEdit(const std::string& id, Edit edit) {
+    edit.id = id;
+    return LocalDbService::updateLocalTransaction(edit);
 }
 
 } // namespace
@@ -333,8 +323,8 @@ TEST_F(TransactionMutationsTest, MissingOrDeletedRowsAreNotFound) {
     const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> calls = {
         {"edit",
          [](const std::string& id) {
-             LocalDbService::updateLocalTransaction(id, "2024-01-01", std::nullopt, "P", -1,
-                                                    std::nullopt, std::nullopt, std::nullopt);
+             LocalDbService::updateLocalTransaction(
+                 {.id = id, .transactionDate = "2024-01-01", .payee = "P", .amount = -1});
          }},
         {"delete", [](const std::string& id) { LocalDbService::softDeleteLocalTransaction(id); }},
     };

@@ -78,8 +78,8 @@ TEST_F(SyncUploadChangesTest, EditMadeWhileTheBatchIsOnItsWayStaysQueued) {
     const auto queued = queueItemsFor("t-1").at(0);
 
     EXPECT_TRUE(uploadWithChangeInFlight([] {
-        LocalDbService::updateLocalTransaction("t-1", "2024-03-06", std::nullopt, "Baker", -999,
-                                               std::nullopt, std::nullopt, std::nullopt);
+        LocalDbService::updateLocalTransaction(
+            {.id = "t-1", .transactionDate = "2024-03-06", .payee = "Baker", .amount = -999});
         LocalDbService::addPendingSync("update", "t-1", "transaction",
                                        nlohmann::ordered_json::object());
     }));

@@ -2,9 +2,11 @@
 
 #include "models/account.h"
 #include "models/account_search_match.h"
+#include "models/new_local_transaction.h"
 #include "models/pending_sync_item.h"
 #include "models/register_transaction.h"
 #include "models/sql_value.h"
+#include "models/transaction_edit.h"
 #include "models/transaction_position.h"
 #include "models/transaction_search_criteria.h"
 
@@ -32,22 +34,6 @@ struct LocalDbLocations {
     std::filesystem::path applicationSupportDirectory; // the folder "Vellamoor" is made inside it
     std::filesystem::path legacyDatabasesDirectory;    // where earlier builds kept vellamoor.db
     std::filesystem::path secretKeyDirectory; // per-user config folder for the password key
-};
-
-// The values of a new register row. The transfer fields are empty for a manual row.
-struct NewLocalTransaction {
-    std::string id;
-    std::string accountId;
-    std::string transactionDate;
-    std::optional<std::string> checknumber;
-    std::string payee;
-    std::optional<std::string> category;
-    std::optional<std::string> comment;
-    std::int64_t amount = 0;
-    std::optional<std::string> sourceTransferName;
-    std::optional<std::string> transferAccountId;
-    std::optional<std::string> transferGroupId;
-    std::string transactionType = "manual"; // "manual" or "transfer"
 };
 
 // The program's only access to its stored data: one SQLite file, opened once and kept open for
@@ -96,12 +82,7 @@ public:
 
     // ---- Transaction mutations ----
     static void insertLocalTransaction(const NewLocalTransaction& transaction);
-    static LocalTransactionMutationResult
-    updateLocalTransaction(const std::string& id, const std::string& transactionDate,
-                           const std::optional<std::string>& checknumber, const std::string& payee,
-                           std::int64_t amount, const std::optional<std::string>& category,
-                           const std::optional<std::string>& comment,
-                           const std::optional<std::string>& clr);
+    static LocalTransactionMutationResult updateLocalTransaction(const TransactionEdit& edit);
     static LocalTransactionMutationResult softDeleteLocalTransaction(const std::string& id);
 
     // ---- Account mutations (each queues its own item) ----

@@ -4,6 +4,7 @@
 // The search statement is put together from the fixed pieces below only; everything the user
 // typed travels as a bound parameter.
 
+#include "common/text.h"
 #include "services/store/local_db_service.h"
 #include "services/store/sql_support.h"
 

@@ -56,18 +56,16 @@ void LocalDbService::insertLocalTransaction(const NewLocalTransaction& transacti
     insert.exec();
 }
 
-LocalTransactionMutationResult LocalDbService::updateLocalTransaction(
-    const std::string& id, const std::string& transactionDate,
-    const std::optional<std::string>& checknumber, const std::string& payee, std::int64_t amount,
-    const std::optional<std::string>& category, const std::optional<std::string>& comment,
-    const std::optional<std::string>& clr) {
+LocalTransactionMutationResult LocalDbService::updateLocalTransaction(const TransactionEdit& edit) {
+    const std::string& id = edit.id;
     const std::string now = localTimestampNow();
     auto& db = database();
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
 
     const TransactionRow row = readLiveRow(db, id);
-    const bool positionChanged = valueOf(row, "transaction_date") != SqlValue(transactionDate) ||
-                                 valueOf(row, "amount") != SqlValue(amount);
+    const bool positionChanged =
+        valueOf(row, "transaction_date") != SqlValue(edit.transactionDate) ||
+        valueOf(row, "amount") != SqlValue(edit.amount);
     const std::string group = transferGroupOf(row);
 
     LocalTransactionMutationResult result;
@@ -85,8 +83,8 @@ LocalTransactionMutationResult LocalDbService::updateLocalTransaction(
     SQLite::Statement update(db, "UPDATE transactions SET transaction_date = ?, checknumber = ?, "
                                  "payee = ?, amount = ?, category = ?, comment = ?, clr = ?, "
                                  "updated_at = ?, issync = ? WHERE id = ? AND is_deleted = 0");
-    store::bindAll(update, transactionDate, checknumber, payee, amount, category, comment, clr, now,
-                   0, id);
+    store::bindAll(update, edit.transactionDate, edit.checknumber, edit.payee, edit.amount,
+                   edit.category, edit.comment, edit.clr, now, 0, id);
     update.exec();
 
     if (!group.empty()) {
@@ -94,7 +92,7 @@ LocalTransactionMutationResult LocalDbService::updateLocalTransaction(
         SQLite::Statement mirror(db, "UPDATE transactions SET transaction_date = ?, amount = ?, "
                                      "updated_at = ?, issync = ? WHERE transfer_group_id = ? AND "
                                      "id <> ? AND is_deleted = 0");
-        store::bindAll(mirror, transactionDate, -amount, now, 0, group, id);
+        store::bindAll(mirror, edit.transactionDate, -edit.amount, now, 0, group, id);
         mirror.exec();
     }
 

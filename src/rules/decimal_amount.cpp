@@ -37,8 +37,8 @@ std::optional<std::int64_t> centsFromDecimal(double value) {
 }
 
 std::string formatDecimalAmount(std::int64_t cents) {
-    const std::uint64_t magnitude =
-        cents < 0 ? static_cast<std::uint64_t>(-(cents + 1)) + 1 : static_cast<std::uint64_t>(cents);
+    const std::uint64_t magnitude = cents < 0 ? static_cast<std::uint64_t>(-(cents + 1)) + 1
+                                              : static_cast<std::uint64_t>(cents);
     char text[32];
     const int length = std::snprintf(text, sizeof text, "%s%llu.%02llu", cents < 0 ? "-" : "",
                                      static_cast<unsigned long long>(magnitude / 100),

@@ -1,6 +1,7 @@
 #include "rules/display_settings.h"
 
 #include "common/text.h"
+#include "models/app_state_keys.h"
 
 #include <charconv>
 #include <cmath>
@@ -42,13 +43,13 @@ std::optional<int> parseStoredInteger(std::string_view text) {
 }
 
 std::string columnWidthKey(std::string_view columnTitle) {
-    return "column_width_" + std::string(columnTitle);
+    return AppStateKey::columnWidthPrefix + std::string(columnTitle);
 }
 
 DisplaySettings readDisplaySettings(const AppStateReader& readAppState) {
     DisplaySettings settings;
-    settings.rowColorTheme = readAppState("row_color_theme").value_or("blue");
-    settings.registerFontSize = parseRegisterFontSize(readAppState("register_font_size"));
+    settings.rowColorTheme = readAppState(AppStateKey::rowColorTheme).value_or("blue");
+    settings.registerFontSize = parseRegisterFontSize(readAppState(AppStateKey::registerFontSize));
     for (auto& [title, weight] : settings.columnWidthWeights) {
         if (const auto stored = readAppState(columnWidthKey(title))) {
             weight = parseStoredInteger(*stored).value_or(weight);

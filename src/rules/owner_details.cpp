@@ -1,6 +1,7 @@
 #include "rules/owner_details.h"
 
 #include "common/text.h"
+#include "models/app_state_keys.h"
 #include "rules/json_value_text.h"
 
 ModifyOwnerInput modifyOwnerInputFromFields(std::string_view currentPassword,
@@ -31,9 +32,10 @@ std::optional<OwnerRecord> readOwnerRecord(const nlohmann::json& record) {
 std::vector<std::pair<std::string, std::string>>
 ownerValuesAfterModify(const ModifyOwnerInput& input, const OwnerRecord& record) {
     return {
-        {"user_id", input.newUserId.empty() ? record.userName : input.newUserId},
-        {"user_password", input.newPassword.empty() ? input.currentPassword : input.newPassword},
-        {"user_email", input.newEmail.empty() ? record.email : input.newEmail},
+        {AppStateKey::userId, input.newUserId.empty() ? record.userName : input.newUserId},
+        {AppStateKey::userPassword,
+         input.newPassword.empty() ? input.currentPassword : input.newPassword},
+        {AppStateKey::userEmail, input.newEmail.empty() ? record.email : input.newEmail},
     };
 }
 

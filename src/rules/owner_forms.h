@@ -35,3 +35,14 @@ std::string switchOwnerWarningText(const std::string& currentUserName, std::int6
                                    const std::string& newUserName);
 std::string switchOwnerConfirmLabel(std::int64_t pendingCount);
 std::string switchOwnerSuccessMessage(const std::string& newUserName, std::size_t accountCount);
+
+// A second owner change (switch, details, password reset) while one waits on the server: both
+// would write the owner's values, so the second is refused before it changes anything.
+inline constexpr std::string_view ownerOperationInProgressMessage =
+    "Another Account Owner change is in progress. Try again once it has finished. Nothing was "
+    "changed.";
+
+// On the lock screen when this device cannot open the stored owner password.
+inline constexpr std::string_view unreadableOwnerPasswordNote =
+    "The saved Account Owner password cannot be read on this device: its key file is missing or "
+    "belongs to another user. Enter the Account Owner's password to go on, or reset it.";

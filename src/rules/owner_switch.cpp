@@ -1,5 +1,6 @@
 #include "rules/owner_switch.h"
 
+#include "models/app_state_keys.h"
 #include "rules/json_value_text.h"
 #include "rules/owner_forms.h"
 
@@ -13,10 +14,10 @@ SwitchOwnerIdentity readLoginTestAnswer(const nlohmann::json& answer) {
 std::vector<std::pair<std::string, std::string>>
 switchOwnerValuesToStore(const SwitchOwnerIdentity& owner, const std::string& password) {
     return {
-        {"user_id", owner.userName},
-        {"user_password", password},
-        {"account_owner_uuid", owner.id},
-        {"user_email", owner.email.value_or("")},
+        {AppStateKey::userId, owner.userName},
+        {AppStateKey::userPassword, password},
+        {AppStateKey::accountOwnerUuid, owner.id},
+        {AppStateKey::userEmail, owner.email.value_or("")},
     };
 }
 

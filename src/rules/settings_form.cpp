@@ -1,5 +1,6 @@
 #include "rules/settings_form.h"
 
+#include "models/app_state_keys.h"
 #include "rules/display_settings.h"
 #include "rules/json_value_text.h"
 
@@ -48,9 +49,9 @@ std::string realNumberText(double value) {
 std::vector<std::pair<std::string, std::string>>
 settingsEntriesToSave(const SettingsChoices& choices) {
     std::vector<std::pair<std::string, std::string>> entries = {
-        {"require_password_on_open", choices.requirePassword ? "true" : "false"},
-        {"row_color_theme", choices.rowColorTheme},
-        {"register_font_size", realNumberText(choices.registerFontSize)},
+        {AppStateKey::requirePasswordOnOpen, choices.requirePassword ? "true" : "false"},
+        {AppStateKey::rowColorTheme, choices.rowColorTheme},
+        {AppStateKey::registerFontSize, realNumberText(choices.registerFontSize)},
     };
     for (const auto& [title, weight] : choices.columnWidthWeights) {
         entries.emplace_back(columnWidthKey(title), std::to_string(weight));

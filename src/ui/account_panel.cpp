@@ -104,6 +104,7 @@ AccountPanel::AccountPanel(QWidget* parent)
     , list(new QListView(this))
     , model(new AccountListModel(this)) {
     setObjectName(QStringLiteral("accountPanel"));
+    errorLabel->setTextFormat(Qt::PlainText);
     setFixedWidth(panelWidth);
     setAutoFillBackground(true);
     QPalette colors = palette();

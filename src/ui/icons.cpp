@@ -142,7 +142,8 @@ void drawPerson(QPainter& painter, const QColor& color, QPointF centre, double s
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(centre + QPointF(0, -4.5 * scale), 3.5 * scale, 3.5 * scale);
-    painter.drawPie(QRectF(centre.x() - 7 * scale, centre.y() + 1 * scale, 14 * scale, 14 * scale), 0, 180 * 16);
+    painter.drawPie(QRectF(centre.x() - 7 * scale, centre.y() + 1 * scale, 14 * scale, 14 * scale),
+                    0, 180 * 16);
 }
 
 void drawMagnifier(QPainter& painter, const QColor& color) {

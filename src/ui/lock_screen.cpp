@@ -30,7 +30,8 @@ QPushButton* makeButton(QWidget* parent, const QString& text, IconShape shape, Q
 
 LockScreen::LockScreen(QWidget* parent)
     : QWidget(parent)
-    , passwordField(new PasswordField(QStringLiteral("Password"), this)) {
+    , passwordField(new PasswordField(QStringLiteral("Password"), this))
+    , note(new QLabel(this)) {
     setObjectName(QStringLiteral("lockedPage"));
 
     auto* card = new QFrame(this);
@@ -46,6 +47,11 @@ LockScreen::LockScreen(QWidget* parent)
     heading->setObjectName(QStringLiteral("lockedMessage"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    note->setParent(card);
+    note->setObjectName(QStringLiteral("lockNote"));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->hide();
     passwordField->setParent(card);
     passwordField->setObjectName(QStringLiteral("lockPasswordField"));
 
@@ -73,6 +79,7 @@ LockScreen::LockScreen(QWidget* parent)
     cardLayout->setSpacing(16);
     cardLayout->addWidget(lockIcon);
     cardLayout->addWidget(heading);
+    cardLayout->addWidget(note);
     cardLayout->addWidget(passwordField);
     cardLayout->addLayout(buttons);
 
@@ -101,4 +108,9 @@ void LockScreen::showPassword(const QString& text, bool shown) {
 
 void LockScreen::focusPasswordField() {
     passwordField->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void LockScreen::showNote(const std::optional<QString>& text) {
+    note->setText(text.value_or(QString()));
+    note->setVisible(text.has_value());
 }

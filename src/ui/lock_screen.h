@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 class PasswordField;
+class QLabel;
 
 // The page shown instead of the register while the program is locked: a card with a lock, the
 // owner's password field, "Unlock" and "Reset Password". It decides nothing: the window keeps
@@ -15,6 +17,8 @@ public:
     // Draws the window's values; the field keeps its cursor when the text is unchanged.
     void showPassword(const QString& text, bool shown);
     void focusPasswordField();
+    // A line above the field that says why the password is asked for; none hides it.
+    void showNote(const std::optional<QString>& text);
 
 signals:
     void passwordEdited(const QString& text);
@@ -25,4 +29,5 @@ signals:
 
 private:
     PasswordField* passwordField;
+    QLabel* note;
 };

@@ -4,24 +4,19 @@
 
 #include "common/dev_log.h"
 #include "common/text.h"
+#include "models/app_state_keys.h"
 #include "rules/owner_state.h"
 #include "rules/register_texts.h"
 #include "services/store/local_db_service.h"
-#include "ui/account_panel.h"
+#include "services/store/password_protection.h"
 #include "ui/busy_indicator.h"
+#include "ui/flow_launcher.h"
 #include "ui/lock_screen.h"
-#include "ui/register_header_strip.h"
-#include "ui/register_table_model.h"
-#include "ui/register_table_view.h"
-#include "ui/register_toolbar.h"
+#include "ui/register_page.h"
 #include "ui/theme.h"
-#include "ui/title_bar.h"
 #include "ui/transient_message_bar.h"
 
-#include <QHBoxLayout>
-#include <QKeySequence>
 #include <QScreen>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -35,20 +30,20 @@ MainScreen::MainScreen(QWidget* parent)
     pages = new QStackedLayout(this);
     startingPage = buildStartingPage();
     lockedPage = buildLockedScreen();
-    registerPage = buildRegisterPage();
+    registerPage = new RegisterPage(this);
+    connectRegisterPage();
     pages->addWidget(startingPage);
     pages->addWidget(lockedPage);
     pages->addWidget(registerPage);
     messageBar = new TransientMessageBar(this);
 
     try {
-        state.accountsLoad =
-            AsyncLoad<std::vector<Account>>::loaded(LocalDbService::getLocalAccounts());
+        state.page.putAccounts(LocalDbService::getLocalAccounts());
     } catch (const std::exception& error) {
-        state.accountsLoad = AsyncLoad<std::vector<Account>>::failed(error.what());
+        state.page.accountsFailed(error.what());
     }
     refresh();
-    initializeApp();
+    launchFlow(initializeApp(), "start-up");
 }
 
 MainScreen::~MainScreen() = default;
@@ -60,62 +55,42 @@ QWidget* MainScreen::buildStartingPage() {
     return page;
 }
 
-QWidget* MainScreen::buildRegisterPage() {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("registerPage"));
-    page->setFocusPolicy(Qt::StrongFocus);
-
-    titleBar = new TitleBar(page);
-    accountPanel = new AccountPanel(page);
-    headerStrip = new RegisterHeaderStrip(page);
-    registerModel = new RegisterTableModel(this);
-    registerTable = new RegisterTableView(page, registerModel);
-    toolbar = new RegisterToolbar(page);
-
-    auto* registerColumn = new QVBoxLayout();
-    registerColumn->setSpacing(0);
-    registerColumn->addWidget(headerStrip);
-    registerColumn->addWidget(registerTable, 1);
-    registerColumn->addWidget(toolbar);
-    auto* body = new QHBoxLayout();
-    body->setSpacing(0);
-    body->addWidget(accountPanel);
-    body->addLayout(registerColumn, 1);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleBar);
-    layout->addLayout(body, 1);
-
-    connect(accountPanel, &AccountPanel::accountClicked, this, &MainScreen::onAccountClicked);
-    connect(registerTable, &RegisterTableView::rowClicked, this, &MainScreen::onRowClicked);
-    connect(registerTable, &RegisterTableView::clearedBoxClicked, this,
-            &MainScreen::onClearedBoxClicked);
-    connect(toolbar, &RegisterToolbar::newClicked, this, [this] { showTransactionDialog(); });
-    connect(toolbar, &RegisterToolbar::editClicked, this,
-            [this] { showTransactionDialog(state.selectedTransaction); });
-    connect(toolbar, &RegisterToolbar::deleteClicked, this, [this] { confirmDeleteTransaction(); });
-    connect(toolbar, &RegisterToolbar::currentSearchClicked, this,
-            [this] { showTransactionSearchDialog(); });
-    connect(toolbar, &RegisterToolbar::allSearchClicked, this,
-            [this] { showTransactionSearchDialog(true); });
-    connect(toolbar, &RegisterToolbar::settingsClicked, this, [this] { showSettingsDialog(); });
-    connect(toolbar, &RegisterToolbar::syncClicked, this, [this] { runManualSync(); });
-
-    // Ctrl+N belongs to the register page: it reaches it wherever the focus is inside the page,
-    // and never the lock screen, the start-up spinner or a dialog.
-    auto* newTransaction = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), page);
-    newTransaction->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(newTransaction, &QShortcut::activated, this, [this] { showTransactionDialog(); });
-    return page;
+void MainScreen::connectRegisterPage() {
+    connect(registerPage, &RegisterPage::accountChosen, this, &MainScreen::selectAccount);
+    connect(registerPage, &RegisterPage::rowChosen, this, [this](const RegisterTransaction& row) {
+        state.page.chooseRow(row);
+        refresh();
+    });
+    connect(registerPage, &RegisterPage::clearedMarkToggled, this,
+            &MainScreen::toggleTransactionCleared);
+    connect(registerPage, &RegisterPage::newRequested, this,
+            [this] { launchFlow(showTransactionDialog(), "new transaction"); });
+    connect(registerPage, &RegisterPage::editRequested, this, [this] {
+        launchFlow(showTransactionDialog(state.page.selectedRow()), "edit transaction");
+    });
+    connect(registerPage, &RegisterPage::deleteRequested, this,
+            [this] { launchFlow(confirmDeleteTransaction(), "delete transaction"); });
+    connect(registerPage, &RegisterPage::currentSearchRequested, this,
+            [this] { launchFlow(showTransactionSearchDialog(), "current-account search"); });
+    connect(registerPage, &RegisterPage::allSearchRequested, this,
+            [this] { launchFlow(showTransactionSearchDialog(true), "all-account search"); });
+    connect(registerPage, &RegisterPage::settingsRequested, this,
+            [this] { launchFlow(showSettingsDialog(), "settings"); });
+    connect(registerPage, &RegisterPage::syncRequested, this,
+            [this] { launchFlow(runManualSync(), "manual sync"); });
 }
 
 void MainScreen::refresh() {
     QWidget* shown = !state.isInitialized ? startingPage
-                     : !state.isUnlocked  ? lockedPage
+                     : !state.isUnlocked  ? static_cast<QWidget*>(lockedPage)
                                           : registerPage;
     if (shown == registerPage) {
-        refreshRegisterPage();
+        selectFirstAccountIfNone();
+        registerPage->showContent({.page = state.page,
+                                   .display = state.display,
+                                   .currentUserName = state.currentUserName,
+                                   .isSyncing = state.isSyncing,
+                                   .downloadProgress = state.downloadProgress});
     }
     drawLockScreen(); // also once hidden: an unlock empties its field
     if (pages->currentWidget() != shown) {
@@ -133,10 +108,13 @@ QCoro::Task<> MainScreen::initializeApp() {
     try {
         loadSettings();
         loadCurrentUserName();
-        const bool ownerConfigured = hasConfiguredAccountOwner();
         const bool requirePassword =
-            requiresPasswordOnOpen(LocalDbService::getAppState("require_password_on_open"));
-        unlocked = opensUnlocked(ownerConfigured, requirePassword);
+            requiresPasswordOnOpen(LocalDbService::getAppState(AppStateKey::requirePasswordOnOpen));
+        unlocked = opensUnlocked(hasConfiguredAccountOwner(), requirePassword);
+    } catch (const password_protection::UnreadableOwnerPassword& error) {
+        devLog(std::string("STARTUP: ") + error.what());
+        state.ownerPasswordUnreadable = true;
+        unlocked = false;
     } catch (const std::exception& error) {
         // The window keeps showing the start-up spinner.
         devLog(std::string("STARTUP: reading the app state failed: ") + error.what());
@@ -151,27 +129,24 @@ QCoro::Task<> MainScreen::initializeApp() {
 }
 
 void MainScreen::loadSettings() {
-    const auto settings = readDisplaySettings(
+    state.display = readDisplaySettings(
         [](const std::string& key) { return LocalDbService::getAppState(key); });
-    state.rowColorTheme = settings.rowColorTheme;
-    state.registerFontSize = settings.registerFontSize;
-    state.columnWidthWeights = settings.columnWidthWeights;
     refresh();
 }
 
 void MainScreen::loadCurrentUserName() {
-    state.currentUserName = trimmed(LocalDbService::getAppState("user_id").value_or(""));
+    state.currentUserName = trimmed(LocalDbService::getAppState(AppStateKey::userId).value_or(""));
     refresh();
 }
 
 bool MainScreen::hasConfiguredAccountOwner() const {
-    const auto ownerUuid = LocalDbService::getAppState("account_owner_uuid");
-    const auto ownerPassword = LocalDbService::getAppState("user_password");
+    const auto ownerUuid = LocalDbService::getAppState(AppStateKey::accountOwnerUuid);
+    const auto ownerPassword = LocalDbService::getAppState(AppStateKey::userPassword);
     return isAccountOwnerConfigured(ownerUuid, ownerPassword);
 }
 
 bool MainScreen::isUserSyncEnabled() const {
-    return allowsUserSync(LocalDbService::getAppState("user_sync_enabled"));
+    return allowsUserSync(LocalDbService::getAppState(AppStateKey::userSyncEnabled));
 }
 
 void MainScreen::showTransientMessage(const QString& text) {

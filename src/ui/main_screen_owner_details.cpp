@@ -1,6 +1,8 @@
 // Changing the current owner's user name, e-mail address and password on the server, and then
 // the values stored for this device.
 
+#include "ui/main_screen.h"
+
 #include "common/dev_log.h"
 #include "rules/owner_details.h"
 #include "services/store/local_db_service.h"
@@ -8,7 +10,7 @@
 #include "services/sync/api_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/modify_owner_dialog.h"
-#include "ui/main_screen.h"
+#include "ui/scoped_flag.h"
 #include "ui/theme.h"
 
 namespace {
@@ -39,6 +41,10 @@ QCoro::Task<std::optional<std::string>> changeOwnerDetails(ModifyOwnerInput inpu
 
 QCoro::Task<> MainScreen::showModifyAccountOwnerDialog(nlohmann::json currentUserInfo) {
     QPointer<MainScreen> self(this);
+    if (!mayStartOwnerOperation()) {
+        co_return;
+    }
+    const ScopedFlag ownerOperation(this, state.isOwnerOperationRunning);
     const std::optional<OwnerRecord> record = readOwnerRecord(currentUserInfo);
     if (!record) {
         devLog("OWNER DETAILS: the owner record has no user name");

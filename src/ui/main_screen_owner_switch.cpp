@@ -1,7 +1,10 @@
 // Signing the device in as another existing owner: the credentials and the server's login test,
 // the warning, then clearing the local data and downloading the new owner's copy.
 
+#include "ui/main_screen.h"
+
 #include "common/dev_log.h"
+#include "models/app_state_keys.h"
 #include "rules/owner_forms.h"
 #include "rules/owner_switch.h"
 #include "services/store/local_db_service.h"
@@ -12,7 +15,8 @@
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/switch_owner_dialog.h"
-#include "ui/main_screen.h"
+#include "ui/register_page.h"
+#include "ui/scoped_flag.h"
 #include "ui/theme.h"
 
 namespace {
@@ -57,6 +61,10 @@ QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
         showTransientMessage(toQString(switchWhileSyncingMessage));
         co_return;
     }
+    if (!mayStartOwnerOperation()) {
+        co_return;
+    }
+    const ScopedFlag ownerOperation(this, state.isOwnerOperationRunning);
 
     ScopedDialog<SwitchOwnerDialog> credentialsDialog(new SwitchOwnerDialog(this));
     const int entered = co_await openAndWait(credentialsDialog.get());
@@ -86,7 +94,7 @@ QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
 
     SwitchWarning warning;
     try {
-        warning.currentUserName = LocalDbService::getAppState("user_id").value_or("");
+        warning.currentUserName = LocalDbService::getAppState(AppStateKey::userId).value_or("");
         warning.pendingCount = LocalDbService::pendingSyncCount();
     } catch (const std::exception& error) {
         showTransientMessage(toQString(switchOwnerFailedMessage(errorText(error))));
@@ -126,12 +134,8 @@ QCoro::Task<> MainScreen::switchToConfirmedOwner(SwitchOwnerIdentity owner, std:
             LocalDbService::setAppState(key, value);
         }
         loadCurrentUserName();
-        state.selectedAccount.reset();
-        state.selectedTransaction.reset();
-        state.activeSearchCriteria.reset();
-        state.matchingTransactionCount.reset();
-        state.transactionsLoad.reset();
-        state.accountsLoad = AsyncLoad<std::vector<Account>>::loaded({});
+        state.page.clearAccount();
+        state.page.putAccounts({});
         refresh();
     } catch (const std::exception& error) {
         message = switchOwnerFailedMessage(errorText(error));
@@ -150,17 +154,18 @@ QCoro::Task<> MainScreen::switchToConfirmedOwner(SwitchOwnerIdentity owner, std:
                 co_return;
             }
             auto accounts = LocalDbService::getLocalAccounts();
-            if (!accounts.empty()) {
-                state.selectedAccount = accounts.front();
-                state.transactionsLoad = AsyncLoad<std::vector<RegisterTransaction>>::loaded(
-                    loadVisibleTransactions(accounts.front().id));
+            const bool selected = !accounts.empty();
+            if (selected) {
+                const Account first = accounts.front();
+                auto rows = readVisibleRows(first.id);
+                state.page.chooseAccount(first);
+                state.page.putRows(std::move(rows));
             }
             message = switchOwnerSuccessMessage(owner.userName, accounts.size());
-            const bool selected = !accounts.empty();
-            state.accountsLoad = AsyncLoad<std::vector<Account>>::loaded(std::move(accounts));
+            state.page.putAccounts(std::move(accounts));
             refresh();
             if (selected) {
-                scrollToBottom(); // as when an account is chosen: its latest rows
+                registerPage->scrollToBottom(); // as when an account is chosen: its latest rows
             }
         } catch (const std::exception& error) {
             message = switchDownloadFailedMessage(errorText(error));

@@ -1,7 +1,10 @@
 // Password recovery: the reset e-mail with its token, then the new password, which becomes the
 // stored owner password when the reset concerned this device's owner.
 
+#include "ui/main_screen.h"
+
 #include "common/text.h"
+#include "models/app_state_keys.h"
 #include "rules/owner_forms.h"
 #include "services/store/local_db_service.h"
 #include "services/sync/api_exception.h"
@@ -11,7 +14,7 @@
 #include "ui/dialogs/forgot_password_dialog.h"
 #include "ui/dialogs/message_dialog.h"
 #include "ui/dialogs/reset_password_dialog.h"
-#include "ui/main_screen.h"
+#include "ui/scoped_flag.h"
 #include "ui/theme.h"
 
 #include <QPointer>
@@ -34,11 +37,12 @@ std::string resetAccountOwner(const nlohmann::json& answer) {
 // it did.
 bool storePasswordForDeviceOwner(const nlohmann::json& answer, const std::string& newPassword) {
     const std::string resetOwner = resetAccountOwner(answer);
-    const std::string deviceOwner = LocalDbService::getAppState("account_owner_uuid").value_or("");
+    const std::string deviceOwner =
+        LocalDbService::getAppState(AppStateKey::accountOwnerUuid).value_or("");
     if (resetOwner.empty() || resetOwner != deviceOwner) {
         return false; // another owner, or none on this device
     }
-    LocalDbService::setAppState("user_password", newPassword);
+    LocalDbService::setAppState(AppStateKey::userPassword, newPassword);
     return true;
 }
 
@@ -59,14 +63,20 @@ QCoro::Task<> MainScreen::showForgotPasswordDialog() {
         showTransientMessage(QStringLiteral("Enter your email address."));
         co_return;
     }
+    if (!mayStartOwnerOperation()) {
+        co_return;
+    }
 
+    std::optional<std::string> failure;
     const QPointer<BlockingProgressDialog> progress =
         showBlockingProgressDialog(QStringLiteral("Sending password reset email..."));
-    std::optional<std::string> failure;
-    try {
-        co_await ApiService::requestPasswordReset(email);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
+    {
+        const ScopedFlag ownerOperation(this, state.isOwnerOperationRunning);
+        try {
+            co_await ApiService::requestPasswordReset(email);
+        } catch (const std::exception& error) {
+            failure = errorText(error);
+        }
     }
     if (!self) {
         co_return;
@@ -116,6 +126,10 @@ QCoro::Task<> MainScreen::showResetPasswordDialog() {
         showTransientMessage(toQString(*problem));
         co_return;
     }
+    if (!mayStartOwnerOperation()) {
+        co_return;
+    }
+    const ScopedFlag ownerOperation(this, state.isOwnerOperationRunning);
 
     const QPointer<BlockingProgressDialog> progress =
         showBlockingProgressDialog(QStringLiteral("Resetting password..."));
@@ -131,8 +145,10 @@ QCoro::Task<> MainScreen::showResetPasswordDialog() {
         co_return;
     }
     if (storedLocally) {
-        // The lock screen now checks against the new password; what was typed there is stale.
+        // The lock screen now checks against the new password, which this device can read;
+        // what was typed there is stale.
         state.lockPasswordField.clear();
+        state.ownerPasswordUnreadable = false;
         refresh();
     }
     if (progress) {

@@ -1,13 +1,14 @@
 // Changes made straight from the register: the cleared mark and deleting a row. Both follow the
 // order of every change: change the rows, recalculate balances, queue the change, reload.
 
+#include "ui/main_screen.h"
+
 #include "common/dev_log.h"
 #include "rules/register_row_actions.h"
 #include "rules/register_texts.h"
 #include "services/store/local_db_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/confirm_dialog.h"
-#include "ui/main_screen.h"
 #include "ui/theme.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ void MainScreen::toggleTransactionCleared(RegisterTransaction row) {
         TransactionEdit edit = TransactionEdit::of(row);
         edit.clr = newClr;
         const auto result = LocalDbService::updateLocalTransaction(edit);
-        recalculateMutationAccounts(result);
+        LocalDbService::recalculateFrom(result);
         LocalDbService::addPendingSync("update", row.id, "transaction",
                                        clearedChangePayload(row, newClr));
     } catch (const std::exception& error) {
@@ -38,12 +39,12 @@ void MainScreen::toggleTransactionCleared(RegisterTransaction row) {
 }
 
 QCoro::Task<> MainScreen::confirmDeleteTransaction() {
-    if (!state.selectedTransaction) {
+    if (!state.page.selectedRow()) {
         showTransientMessage(toQString(selectTransactionFirstText));
         co_return;
     }
     QPointer<MainScreen> self(this);
-    const RegisterTransaction& row = *state.selectedTransaction;
+    const RegisterTransaction row = *state.page.selectedRow();
     ScopedDialog<ConfirmDialog> dialog(new ConfirmDialog(
         this, {.title = QStringLiteral("Delete Transaction?"),
                .message = toQString(deleteTransactionMessage(row.payee, row.amount)),
@@ -55,21 +56,17 @@ QCoro::Task<> MainScreen::confirmDeleteTransaction() {
     }
     // A reload while the dialog was open (a finished sync run) cleared the selection: then
     // nothing is deleted.
-    if (!state.selectedTransaction) {
+    if (!state.page.selectedRow()) {
         co_return;
     }
-    const std::string id = state.selectedTransaction->id;
+    const std::string id = state.page.selectedRow()->id;
     try {
         const auto mutation = LocalDbService::softDeleteLocalTransaction(id);
-        recalculateMutationAccounts(mutation);
+        LocalDbService::recalculateFrom(mutation);
         LocalDbService::addPendingSync("delete", id, "transaction", deletedTransactionPayload(id));
     } catch (const std::exception& error) {
         logFailure("delete", error);
         co_return;
     }
     refreshAll();
-}
-
-void MainScreen::recalculateMutationAccounts(const LocalTransactionMutationResult& result) {
-    LocalDbService::recalculateFrom(result);
 }

@@ -1,6 +1,8 @@
 // Searching: the selected account's register filter, and the one-off search over all accounts
 // with its results dialog.
 
+#include "ui/main_screen.h"
+
 #include "common/dev_log.h"
 #include "rules/search_form.h"
 #include "services/store/local_db_service.h"
@@ -8,7 +10,6 @@
 #include "ui/dialogs/all_account_search_results_dialog.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/transaction_search_dialog.h"
-#include "ui/main_screen.h"
 #include "ui/theme.h"
 
 #include <QElapsedTimer>
@@ -24,16 +25,16 @@ constexpr std::chrono::milliseconds progressPaintPause(40);
 } // namespace
 
 QCoro::Task<> MainScreen::showTransactionSearchDialog(bool allAccounts) {
-    if (!allAccounts && !state.selectedAccount) {
+    if (!allAccounts && !state.page.selectedAccount()) {
         showTransientMessage(toQString(selectAccountBeforeSearchingText));
         co_return;
     }
     QPointer<MainScreen> self(this);
-    const std::optional<Account> searchedAccount = state.selectedAccount;
+    const std::optional<Account> searchedAccount = state.page.selectedAccount();
     ScopedDialog<TransactionSearchDialog> dialog(new TransactionSearchDialog(
         this, {.title = toQString(searchDialogTitle(
                    allAccounts ? std::nullopt : std::optional(searchedAccount->name))),
-               .texts = searchFormTextsFor(state.activeSearchCriteria),
+               .texts = searchFormTextsFor(state.page.filter()),
                .offersClearSearch = !allAccounts}));
     co_await openAndWait(dialog.get());
     if (!self || !dialog || !dialog->result()) {
@@ -50,7 +51,7 @@ QCoro::Task<> MainScreen::showTransactionSearchDialog(bool allAccounts) {
         co_return;
     }
     // A filter belongs to the account it was made for.
-    if (selectedAccountId() != searchedAccount->id) {
+    if (state.page.selectedAccountId() != searchedAccount->id) {
         co_return;
     }
     applyRegisterFilter(result.action == TransactionSearchAction::apply ? result.criteria

@@ -1,8 +1,11 @@
 // The settings dialog: the owner check against the server, the live register preview of the
 // font size and column weights, Save, and the dialogs its buttons lead to.
 
+#include "ui/main_screen.h"
+
 #include "common/dev_log.h"
 #include "common/text.h"
+#include "models/app_state_keys.h"
 #include "rules/owner_state.h"
 #include "rules/settings_form.h"
 #include "services/store/local_db_service.h"
@@ -11,7 +14,6 @@
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
-#include "ui/main_screen.h"
 #include "ui/theme.h"
 
 #include <algorithm>
@@ -56,12 +58,13 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
     std::string userName;
     std::optional<std::string> ownerId;
     try {
-        content.rowColorTheme = LocalDbService::getAppState("row_color_theme").value_or("blue");
+        content.rowColorTheme =
+            LocalDbService::getAppState(AppStateKey::rowColorTheme).value_or("blue");
         content.syncEnabled = LocalDbService::isSyncEnabled();
         content.requirePassword =
-            requiresPasswordOnOpen(LocalDbService::getAppState("require_password_on_open"));
-        userName = LocalDbService::getAppState("user_id").value_or("");
-        ownerId = LocalDbService::getAppState("account_owner_uuid");
+            requiresPasswordOnOpen(LocalDbService::getAppState(AppStateKey::requirePasswordOnOpen));
+        userName = LocalDbService::getAppState(AppStateKey::userId).value_or("");
+        ownerId = LocalDbService::getAppState(AppStateKey::accountOwnerUuid);
     } catch (const std::exception& error) {
         devLog(std::string("SETTINGS: reading the app state failed: ") + error.what());
         state.isSettingsDialogOpen = false;
@@ -81,19 +84,19 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
         content.currentUserInfo = check.record;
         content.onlineAccountAvailable = check.online;
     }
-    content.registerFontSize = state.registerFontSize;
-    content.columnWidthWeights = state.columnWidthWeights;
+    content.registerFontSize = state.display.registerFontSize;
+    content.columnWidthWeights = state.display.columnWidthWeights;
 
     ScopedDialog<SettingsDialog> dialog(new SettingsDialog(this, content));
     // The register follows the sliders at once; Cancel keeps what they set for this run.
     connect(dialog.get(), &SettingsDialog::registerFontSizeChanged, this, [this](double fontSize) {
-        state.registerFontSize = fontSize;
+        state.display.registerFontSize = fontSize;
         refresh();
     });
     connect(dialog.get(), &SettingsDialog::columnWeightChanged, this,
             [this](const QString& columnTitle, int weight) {
                 const std::string title = columnTitle.toStdString();
-                auto& weights = state.columnWidthWeights;
+                auto& weights = state.display.columnWidthWeights;
                 const auto entry =
                     std::find_if(weights.begin(), weights.end(),
                                  [&title](const auto& pair) { return pair.first == title; });
@@ -107,8 +110,9 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
                 const SettingsChoices choices{.syncEnabled = view->chosenSyncEnabled(),
                                               .requirePassword = view->chosenRequirePassword(),
                                               .rowColorTheme = view->chosenRowColorTheme(),
-                                              .registerFontSize = state.registerFontSize,
-                                              .columnWidthWeights = state.columnWidthWeights};
+                                              .registerFontSize = state.display.registerFontSize,
+                                              .columnWidthWeights =
+                                                  state.display.columnWidthWeights};
                 try {
                     storeSettings(choices);
                 } catch (const std::exception& error) {
@@ -117,7 +121,7 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
                                         QString::fromStdString(error.what()));
                     return;
                 }
-                state.rowColorTheme = choices.rowColorTheme;
+                state.display.rowColorTheme = choices.rowColorTheme;
                 refresh();
                 view->accept();
             });

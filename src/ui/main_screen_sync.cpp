@@ -1,7 +1,10 @@
 // Sync runs from the window, at start-up, after unlocking and from the "Sync" button, each ending
 // with its status report.
 
+#include "ui/main_screen.h"
+
 #include "common/dev_log.h"
+#include "models/app_state_keys.h"
 #include "rules/account_selection.h"
 #include "services/store/local_db_service.h"
 #include "services/sync/api_exception.h"
@@ -9,8 +12,7 @@
 #include "services/sync/sync_status.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/sync_status_dialog.h"
-#include "ui/main_screen.h"
-#include "ui/register_table_view.h"
+#include "ui/register_page.h"
 
 #include <QPointer>
 
@@ -22,7 +24,7 @@ SyncStatusReport readLocalSyncStatus() {
     report.accountCount = LocalDbService::accountCount();
     report.transactionCount = LocalDbService::transactionCount();
     report.pendingCount = LocalDbService::pendingSyncCount();
-    report.lastSyncTime = LocalDbService::getAppState("last_sync_timestamp");
+    report.lastSyncTime = LocalDbService::getAppState(AppStateKey::lastSyncTimestamp);
     return report;
 }
 
@@ -65,10 +67,7 @@ QCoro::Task<> MainScreen::syncServerToLocal() {
     // Set before the first wait, so that no second run can pass the check above meanwhile.
     setSyncing(true);
     QPointer<MainScreen> self(this);
-    std::optional<int> savedOffset;
-    if (registerTable->isRowListShown()) {
-        savedOffset = registerTable->scrollOffset();
-    }
+    const std::optional<int> savedOffset = registerPage->scrollOffset();
 
     bool ownerConfigured = false;
     try {
@@ -80,9 +79,9 @@ QCoro::Task<> MainScreen::syncServerToLocal() {
     if (!ownerConfigured) {
         setSyncing(false);
         SyncStatusReport report = readLocalSyncStatus();
-        co_await showSyncStatusDialog(report.accountCount, report.lastSyncTime, report.pendingCount,
-                                      false, report.transactionCount, false,
-                                      "Account owner not defined");
+        report.syncAttempted = false;
+        report.serverStatusMessage = "Account owner not defined";
+        co_await showSyncStatusDialog(std::move(report));
         co_return;
     }
 
@@ -91,24 +90,13 @@ QCoro::Task<> MainScreen::syncServerToLocal() {
         co_return;
     }
     setSyncing(false);
-    const SyncStatusReport report = readLocalSyncStatus();
+    SyncStatusReport report = readLocalSyncStatus();
+    report.connected = connected;
     reloadAfterSync(savedOffset);
-    co_await showSyncStatusDialog(report.accountCount, report.lastSyncTime, report.pendingCount,
-                                  connected, report.transactionCount);
+    co_await showSyncStatusDialog(std::move(report));
 }
 
-QCoro::Task<> MainScreen::showSyncStatusDialog(std::int64_t accountCount,
-                                               std::optional<std::string> lastSyncTime,
-                                               std::int64_t pendingCount, bool connected,
-                                               std::int64_t transactionCount, bool syncAttempted,
-                                               std::optional<std::string> serverStatusMessage) {
-    const SyncStatusReport report{.accountCount = accountCount,
-                                  .lastSyncTime = std::move(lastSyncTime),
-                                  .pendingCount = pendingCount,
-                                  .connected = connected,
-                                  .transactionCount = transactionCount,
-                                  .syncAttempted = syncAttempted,
-                                  .serverStatusMessage = std::move(serverStatusMessage)};
+QCoro::Task<> MainScreen::showSyncStatusDialog(SyncStatusReport report) {
     ScopedDialog<SyncStatusDialog> dialog(new SyncStatusDialog(this, report));
     co_await openAndWait(dialog.get());
 }
@@ -146,30 +134,21 @@ QCoro::Task<bool> MainScreen::runSyncStep() {
 
 void MainScreen::reloadAfterSync(std::optional<int> savedOffset) {
     auto accounts = LocalDbService::getLocalAccounts();
-    std::optional<Account> target = selectionAfterSync(state.selectedAccount, accounts);
+    std::optional<Account> target = selectionAfterSync(state.page.selectedAccount(), accounts);
     if (!target) {
-        state.accountsLoad = AsyncLoad<std::vector<Account>>::loaded(std::move(accounts));
-        state.selectedAccount.reset();
-        state.transactionsLoad.reset();
-        state.selectedTransaction.reset();
-        state.activeSearchCriteria.reset();
-        state.matchingTransactionCount.reset();
+        state.page.putAccounts(std::move(accounts));
+        state.page.clearAccount();
         refresh();
         return;
     }
     // A filter stays on across a run, like after any other reload, but only on the account it
     // was set for.
-    if (target->id != selectedAccountId()) {
-        state.activeSearchCriteria.reset();
-        state.matchingTransactionCount.reset();
-    }
-    auto rows = loadVisibleTransactions(target->id);
-    state.accountsLoad = AsyncLoad<std::vector<Account>>::loaded(std::move(accounts));
-    state.selectedAccount = std::move(target);
-    state.transactionsLoad = AsyncLoad<std::vector<RegisterTransaction>>::loaded(std::move(rows));
-    state.selectedTransaction.reset();
+    auto rows = readVisibleRows(target->id);
+    state.page.putAccounts(std::move(accounts));
+    state.page.chooseAccount(std::move(*target));
+    state.page.putRows(std::move(rows));
     refresh();
     if (savedOffset) {
-        restoreTransactionScrollOffset(*savedOffset);
+        registerPage->restoreScrollOffset(*savedOffset);
     }
 }

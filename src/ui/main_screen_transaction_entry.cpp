@@ -1,6 +1,8 @@
 // The transaction dialog's flow: opening it for a new or an edited row, and saving what it
 // hands back in the order of every change: rows, balances, one queue item, reload.
 
+#include "ui/main_screen.h"
+
 #include "common/dev_log.h"
 #include "rules/calendar_date.h"
 #include "rules/register_row_actions.h"
@@ -9,7 +11,6 @@
 #include "services/store/local_db_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/transaction_dialog.h"
-#include "ui/main_screen.h"
 #include "ui/theme.h"
 
 #include <QPointer>
@@ -39,7 +40,7 @@ void saveEditedTransaction(MainScreen& screen, const RegisterTransaction& row,
     const auto edited = editedTransaction(row, fields, values.date, values.amount);
     try {
         const auto result = LocalDbService::updateLocalTransaction(TransactionEdit::of(edited));
-        screen.recalculateMutationAccounts(result);
+        LocalDbService::recalculateFrom(result);
         LocalDbService::addPendingSync("update", edited.id, "transaction",
                                        transactionUpdatePayload(edited));
     } catch (const std::exception& error) {
@@ -80,17 +81,17 @@ void saveNewTransaction(MainScreen& screen, const Account& account, const SaveVa
 } // namespace
 
 QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransaction> transaction) {
-    if (!state.selectedAccount) {
+    if (!state.page.selectedAccount()) {
         co_return;
     }
-    const auto accounts = state.accountsLoad.value();
+    const auto accounts = state.page.accounts().value();
     if (!accounts) {
         // The transfer choice needs the account list; while it cannot be read the dialog stays
         // closed.
         devLog("TRANSACTION DIALOG: the account list is not loaded");
         co_return;
     }
-    const Account account = *state.selectedAccount;
+    const Account account = *state.page.selectedAccount();
     TransactionDialogContent content;
     content.isEdit = transaction.has_value();
     try {

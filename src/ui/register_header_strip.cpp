@@ -12,6 +12,7 @@ namespace {
 QLabel* makeLabel(QWidget* parent, const QString& objectName, int pixelSize, bool bold) {
     auto* label = new QLabel(parent);
     label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText); // account names and messages, never markup
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -40,7 +41,6 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     colors.setColor(QPalette::Window, Qt::white);
     setPalette(colors);
     setTextColor(filterLabel, toQColor(filterLineColor));
-    nameLabel->setTextFormat(Qt::PlainText);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 12, 24, 12);

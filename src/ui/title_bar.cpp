@@ -29,6 +29,7 @@ void TitleBar::setTrailingText(const QString& text) {
     if (!trailing) {
         trailing = new QLabel(this);
         trailing->setObjectName(QStringLiteral("currentUserLabel"));
+        trailing->setTextFormat(Qt::PlainText); // the owner's user name, as typed
         trailing->setStyleSheet(QStringLiteral("font-size: 14px;"));
         layout()->addWidget(trailing);
     }

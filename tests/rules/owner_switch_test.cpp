@@ -1,5 +1,6 @@
-#include "rules/json_value_text.h"
 #include "rules/owner_switch.h"
+
+#include "rules/json_value_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-#include "rules/register_row_actions.h"
 #include "rules/transaction_save.h"
+
+#include "rules/register_row_actions.h"
 
 #include <gtest/gtest.h>
 

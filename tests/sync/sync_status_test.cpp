@@ -1,6 +1,7 @@
 // The texts of the sync status report and the sync time as the user reads it.
 
 #include "services/sync/sync_status.h"
+
 #include "time_zone_scope.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <filesystem>
 
 namespace {
 
@@ -95,6 +96,52 @@ TEST_F(LockAndRecoveryTest, OnlyTheExactPasswordUnlocksByEnterOrButton) {
     EXPECT_FALSE(isLocked());
     EXPECT_TRUE(isShown("registerPage"));
     EXPECT_TRUE(lockField()->text().isEmpty());
+}
+
+// A restored data folder or a cleared config folder leaves a stored password this device cannot
+// open: the lock screen says so and takes the password again instead of spinning for good.
+TEST_F(LockAndRecoveryTest, UnreadableStoredPasswordIsAskedForAgain) {
+    const std::string note =
+        "The saved Account Owner password cannot be read on this device: its key file is missing "
+        "or belongs to another user. Enter the Account Owner's password to go on, or reset it.";
+    for (const bool lockSet : {false, true}) {
+        SCOPED_TRACE(lockSet ? "lock set" : "no lock");
+        window.reset();
+        const std::size_t loginsBefore = requestsTo("POST", "/user/login-test");
+        configureOwner();
+        enableSync();
+        LocalDbService::setAppState("user_email", "owner@example.com");
+        LocalDbService::setAppState("require_password_on_open", lockSet ? "true" : "false");
+        std::filesystem::remove(LocalDbService::locations().secretKeyDirectory /
+                                "owner-password.key");
+        server->setScript([](const RecordedRequest& request) {
+            if (request.path() == "/user/login-test") {
+                return request.body.find(ownerPassword) != std::string::npos
+                           ? ScriptedAnswer::json(
+                                 {{"id", ownerId}, {"username", "owner"}, {"email", "o@x.com"}})
+                           : ScriptedAnswer::text(401, "Unauthorized");
+            }
+            return ScriptedAnswer::json({{"server_time", "2024-03-05T14:07:09Z"}});
+        });
+        openWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return isLocked(); }));
+        EXPECT_EQ(labelText("lockNote"), note);
+
+        // Behind a lock only the server's word lets a password in; without one nothing is asked.
+        if (lockSet) {
+            typeLockPassword(QStringLiteral("guess"));
+            pressEnter();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !transientMessage().empty(); }));
+            EXPECT_EQ(transientMessage(), "Incorrect password.");
+            EXPECT_TRUE(isLocked());
+        }
+        typeLockPassword(QString::fromLatin1(ownerPassword));
+        pressEnter();
+        EXPECT_NE(waitForDialog("syncStatusDialog"), nullptr); // the start-up sync's report
+        EXPECT_FALSE(isLocked());
+        EXPECT_EQ(LocalDbService::getAppState("user_password"), ownerPassword);
+        EXPECT_EQ(requestsTo("POST", "/user/login-test") - loginsBefore, lockSet ? 2u : 0u);
+    }
 }
 
 TEST_F(LockAndRecoveryTest, StartUpSyncWaitsForTheUnlock) {

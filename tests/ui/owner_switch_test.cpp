@@ -280,6 +280,47 @@ TEST_F(OwnerSwitchTest, NoSwitchWhileASyncRunIsUnderWay) {
     EXPECT_EQ(appState("user_id"), "bob");
 }
 
+TEST_F(OwnerSwitchTest, NoSecondOwnerChangeWhileTheFirstWaitsOnTheServer) {
+    arrangeAlicesDevice(0);
+    answerRequests({{"POST /user/login-test", held(ScriptedAnswer::json(bobsLoginAnswer()))},
+                    {"GET /sync", ScriptedAnswer::json(bobsDownload())}});
+    openWindow();
+    const std::string refusal = "Another Account Owner change is in progress. Try again once it "
+                                "has finished. Nothing was changed.";
+
+    QCoro::Task<> first;
+    enterCredentials(first, "bob@example.com", newPassword);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return recordedRequests("POST", "/user/login-test").size() == 1; }));
+
+    // While the login test is held, neither a second switch nor a details change starts.
+    QCoro::Task<> second = window->showSwitchAccountOwnerDialog();
+    EXPECT_TRUE(second.isReady());
+    EXPECT_EQ(shownDialog("switchOwnerDialog"), nullptr);
+    EXPECT_EQ(transientMessage(), refusal);
+    QCoro::Task<> details =
+        window->showModifyAccountOwnerDialog({{"username", "alice"}, {"email", "a@mail.com"}});
+    EXPECT_TRUE(details.isReady());
+    EXPECT_EQ(shownDialog("modifyOwnerDialog"), nullptr);
+    expectAlicesDeviceUnchanged(0);
+
+    server->releaseHeldRequests();
+    QDialog* confirmation = waitForDialog("switchOwnerConfirmDialog");
+    ASSERT_NE(confirmation, nullptr);
+    clickButton(confirmation, "Switch Account Owner");
+    awaitFlow(first);
+    EXPECT_EQ(transientMessage(), "Switched to Account Owner \"bob\". 2 account(s) restored.");
+    EXPECT_EQ(recordedRequests("POST", "/user/login-test").size(), 1u);
+    EXPECT_EQ(appState("user_id"), "bob");
+
+    // Once it has finished, the next change may start.
+    QCoro::Task<> next = window->showSwitchAccountOwnerDialog();
+    QDialog* dialog = shownDialog("switchOwnerDialog");
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    awaitFlow(next);
+}
+
 TEST_F(OwnerSwitchTest, FailedDownloadKeepsTheNewOwnerWithEmptyData) {
     arrangeAlicesDevice(0);
     answerRequests(

@@ -1,13 +1,29 @@
 #include "main_screen_fixture.h"
 #include "rules/register_colors.h"
+#include "services/store/local_db_service.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 
 namespace {
 
 class RegisterPageTest : public MainScreenTest {};
+
+// Names typed by the user or sent by the server are text, never markup: "<b>" stays on screen
+// as typed instead of turning the rest bold or hiding it.
+TEST_F(RegisterPageTest, UserAndServerTextsAreNeverReadAsMarkup) {
+    LocalDbService::setAppState("user_id", "<b>bob</b>");
+    addAccount("acc", "<i>Savings</i>");
+    openWindow();
+    for (const char* label : {"currentUserLabel", "accountNameLabel"}) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(find<QLabel>(label)->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(labelText("currentUserLabel"), "Current User: <b>bob</b>");
+    EXPECT_EQ(labelText("accountNameLabel"), "<i>Savings</i>");
+}
 
 TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
     MainScreen& screen = openWindow();

@@ -1,7 +1,8 @@
+#include "ui/transaction_form.h"
+
 #include "transaction_dialog_fixture.h"
 #include "ui/dialogs/transaction_dialog.h"
 #include "ui/suggestion_field.h"
-#include "ui/transaction_form.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,5 +1,6 @@
 // The app_state key/value table and the store's counts.
 
+#include "models/app_state_keys.h"
 #include "services/store/local_db_service.h"
 #include "services/store/password_protection.h"
 #include "services/store/sql_support.h"
@@ -8,7 +9,7 @@
 
 namespace {
 // The one key whose value never rests in clear text.
-constexpr std::string_view ownerPasswordKey = "user_password";
+constexpr std::string_view ownerPasswordKey = AppStateKey::userPassword;
 } // namespace
 
 std::optional<std::string> LocalDbService::getAppState(const std::string& key) {
@@ -36,11 +37,11 @@ void LocalDbService::setAppState(const std::string& key, const std::string& valu
 }
 
 bool LocalDbService::isSyncEnabled() {
-    return getAppState("sync_enabled") == "true";
+    return getAppState(AppStateKey::syncEnabled) == "true";
 }
 
 void LocalDbService::setSyncEnabled(bool enabled) {
-    setAppState("sync_enabled", enabled ? "true" : "false");
+    setAppState(AppStateKey::syncEnabled, enabled ? "true" : "false");
 }
 
 std::int64_t LocalDbService::pendingSyncCount() {

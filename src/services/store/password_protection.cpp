@@ -38,7 +38,7 @@ std::string openBytes(const std::vector<unsigned char>& sealed, const std::files
     DATA_BLOB input{static_cast<DWORD>(sealed.size()), const_cast<BYTE*>(sealed.data())};
     DATA_BLOB output{};
     if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, 0, &output)) {
-        throw std::runtime_error("The stored owner password cannot be read by this user");
+        throw UnreadableOwnerPassword("The stored owner password cannot be read by this user");
     }
     std::string clearText(reinterpret_cast<char*>(output.pbData), output.cbData);
     SecureZeroMemory(output.pbData, output.cbData);
@@ -114,7 +114,8 @@ std::string openBytes(const std::vector<unsigned char>& sealed,
     }
     const auto keyPath = keyDirectory / keyFileName;
     if (keyDirectory.empty() || !std::filesystem::exists(keyPath)) {
-        throw std::runtime_error("The key for the stored owner password is missing on this device");
+        throw UnreadableOwnerPassword(
+            "The key for the stored owner password is missing on this device");
     }
     const auto key = readKey(keyPath);
     std::string clearText(sealed.size() - overhead, '\0');
@@ -122,7 +123,8 @@ std::string openBytes(const std::vector<unsigned char>& sealed,
                                    sealed.data() + crypto_secretbox_NONCEBYTES,
                                    sealed.size() - crypto_secretbox_NONCEBYTES, sealed.data(),
                                    key.data()) != 0) {
-        throw std::runtime_error("The stored owner password cannot be read with this device's key");
+        throw UnreadableOwnerPassword(
+            "The stored owner password cannot be read with this device's key");
     }
     return clearText;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 // Protection of the owner's password at rest.
@@ -17,9 +18,17 @@
 // database; the bytes are the 24-byte nonce followed by the sealed text.
 namespace password_protection {
 
+// The stored password is intact but this device cannot open it: its key file is gone (a restored
+// data folder, a cleared config folder) or belongs to another user. Only the owner can put the
+// password back, by typing it again or resetting it.
+class UnreadableOwnerPassword : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 bool isProtected(const std::string& storedValue);
 std::string protect(const std::string& clearText, const std::filesystem::path& keyDirectory);
-// Throws std::runtime_error when the value cannot be opened (another user's or device's key).
+// Throws UnreadableOwnerPassword when this device cannot open the value.
 std::string unprotect(const std::string& storedValue, const std::filesystem::path& keyDirectory);
 
 } // namespace password_protection

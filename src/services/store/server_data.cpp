@@ -5,6 +5,7 @@
 // of the wrong shape is refused before anything of its chunk is written.
 
 #include "common/dev_log.h"
+#include "models/app_state_keys.h"
 #include "services/store/local_db_service.h"
 #include "services/store/sql_support.h"
 
@@ -170,7 +171,7 @@ void LocalDbService::clearDataForAccountOwnerSwitch() {
     db.exec("DELETE FROM transactions");
     db.exec("DELETE FROM accounts");
     SQLite::Statement forgetLastSync(db, "DELETE FROM app_state WHERE key = ?");
-    forgetLastSync.bind(1, "last_sync_timestamp");
+    forgetLastSync.bind(1, AppStateKey::lastSyncTimestamp);
     forgetLastSync.exec();
     transaction.commit();
 }

@@ -1,6 +1,7 @@
 #include "services/sync/api_service.h"
 
 #include "common/dev_log.h"
+#include "models/app_state_keys.h"
 #include "services/store/local_db_service.h"
 #include "services/sync/answer_text.h"
 #include "services/sync/api_exception.h"
@@ -40,8 +41,10 @@ const HttpHeaders& jsonHeaders() {
 
 // Read at every call, so a change of the stored owner takes effect at the next request.
 HttpHeaders authHeaders() {
-    const std::string owner = LocalDbService::getAppState("account_owner_uuid").value_or("");
-    const std::string password = LocalDbService::getAppState("user_password").value_or("");
+    const std::string owner =
+        LocalDbService::getAppState(AppStateKey::accountOwnerUuid).value_or("");
+    const std::string password =
+        LocalDbService::getAppState(AppStateKey::userPassword).value_or("");
     devLog("AUTH owner=" + owner + " passwordLength=" + std::to_string(characterCount(password)));
     return {
         {"Content-Type", "application/json"},

@@ -1,5 +1,6 @@
 #include "services/sync/server_base_url.h"
 
+#include "models/app_state_keys.h"
 #include "services/store/local_db_service.h"
 #include "services/sync/api_exception.h"
 
@@ -24,7 +25,7 @@ QString requireHttpsOrigin(const QString& text) {
 }
 
 QString serverBaseUrl() {
-    const auto configured = LocalDbService::getAppState("server_base_url");
+    const auto configured = LocalDbService::getAppState(AppStateKey::serverBaseUrl);
     return requireHttpsOrigin(configured ? QString::fromStdString(*configured)
                                          : QStringLiteral(KORROWIN_DEFAULT_SERVER_BASE_URL));
 }

@@ -1,6 +1,7 @@
 #include "services/sync/sync_service.h"
 
 #include "common/dev_log.h"
+#include "models/app_state_keys.h"
 #include "services/store/local_db_service.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
@@ -104,7 +105,7 @@ QCoro::Task<SyncAnswer> SyncService::fullSync(SaveProgress onProgress) {
 }
 
 QCoro::Task<SyncAnswer> SyncService::pullServerChanges(SaveProgress onProgress) {
-    const auto lastSync = LocalDbService::getAppState("last_sync_timestamp");
+    const auto lastSync = LocalDbService::getAppState(AppStateKey::lastSyncTimestamp);
     devLog("SYNC PULL: lastSync=" + lastSync.value_or("null"));
     nlohmann::json downloaded = co_await ApiService::getSyncData(lastSync);
     const SyncAnswer shared = shareWithReleaseOffThread(std::move(downloaded));
@@ -137,7 +138,7 @@ QCoro::Task<SyncAnswer> SyncService::pullServerChanges(SaveProgress onProgress) 
             throw MalformedAnswerError(std::string("Invalid sync response: \"server_time\" is ") +
                                        serverTime->type_name() + ", not a text");
         }
-        LocalDbService::setAppState("last_sync_timestamp", serverTime->get<std::string>());
+        LocalDbService::setAppState(AppStateKey::lastSyncTimestamp, serverTime->get<std::string>());
     }
     co_return shared;
 }

@@ -139,9 +139,11 @@ QWidget* AccountsDialog::makeEntry(const Account& account) {
     texts->setSpacing(2);
     auto* name = new QLabel(QString::fromStdString(account.name), entry);
     name->setObjectName(QStringLiteral("accountEntryName"));
+    name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("font-size: 15px;"));
     auto* type = new QLabel(QString::fromStdString(account.accountType), entry);
     type->setObjectName(QStringLiteral("accountEntryType"));
+    type->setTextFormat(Qt::PlainText);
     type->setStyleSheet(QStringLiteral("color: #607D8B;"));
     texts->addWidget(name);
     texts->addWidget(type);

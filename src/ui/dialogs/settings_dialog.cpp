@@ -104,6 +104,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Content& content)
 
     saveError = new QLabel(this);
     saveError->setObjectName(QStringLiteral("settingsSaveError"));
+    saveError->setTextFormat(Qt::PlainText);
     saveError->setWordWrap(true);
     saveError->setStyleSheet(QStringLiteral("color: #F44336;"));
     saveError->hide();

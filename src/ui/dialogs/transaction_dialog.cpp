@@ -57,6 +57,7 @@ TransactionDialog::TransactionDialog(QWidget* window, TransactionDialogContent d
     layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("transactionDialogTitle"));
+    heading->setTextFormat(Qt::PlainText);
     makeHeading(heading);
     layout->addWidget(heading);
     layout->addWidget(scrollArea);

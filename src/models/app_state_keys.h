@@ -1,0 +1,19 @@
+#pragma once
+
+// The keys of the app_state table, named once for every layer that reads or writes them.
+namespace AppStateKey {
+
+inline constexpr const char* userId = "user_id"; // the owner's user name
+inline constexpr const char* userEmail = "user_email";
+inline constexpr const char* userPassword = "user_password";
+inline constexpr const char* accountOwnerUuid = "account_owner_uuid";
+inline constexpr const char* userSyncEnabled = "user_sync_enabled";
+inline constexpr const char* syncEnabled = "sync_enabled";
+inline constexpr const char* requirePasswordOnOpen = "require_password_on_open";
+inline constexpr const char* rowColorTheme = "row_color_theme";
+inline constexpr const char* registerFontSize = "register_font_size";
+inline constexpr const char* columnWidthPrefix = "column_width_"; // followed by the column title
+inline constexpr const char* lastSyncTimestamp = "last_sync_timestamp";
+inline constexpr const char* serverBaseUrl = "server_base_url";
+
+} // namespace AppStateKey

@@ -1,0 +1,163 @@
+#include "ui/register_page.h"
+
+#include "rules/register_texts.h"
+#include "services/sync/sync_status.h"
+#include "ui/account_panel.h"
+#include "ui/register_header_strip.h"
+#include "ui/register_table_model.h"
+#include "ui/register_table_view.h"
+#include "ui/register_toolbar.h"
+#include "ui/theme.h"
+#include "ui/title_bar.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+RegisterPage::RegisterPage(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("registerPage"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    titleBar = new TitleBar(this);
+    accountPanel = new AccountPanel(this);
+    headerStrip = new RegisterHeaderStrip(this);
+    registerModel = new RegisterTableModel(this);
+    registerTable = new RegisterTableView(this, registerModel);
+    toolbar = new RegisterToolbar(this);
+
+    auto* registerColumn = new QVBoxLayout();
+    registerColumn->setSpacing(0);
+    registerColumn->addWidget(headerStrip);
+    registerColumn->addWidget(registerTable, 1);
+    registerColumn->addWidget(toolbar);
+    auto* body = new QHBoxLayout();
+    body->setSpacing(0);
+    body->addWidget(accountPanel);
+    body->addLayout(registerColumn, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(titleBar);
+    layout->addLayout(body, 1);
+
+    connect(accountPanel, &AccountPanel::accountClicked, this, [this](int index) {
+        if (shownAccounts && index >= 0 &&
+            static_cast<std::size_t>(index) < shownAccounts->size()) {
+            emit accountChosen((*shownAccounts)[static_cast<std::size_t>(index)]);
+        }
+    });
+    connect(registerTable, &RegisterTableView::rowClicked, this,
+            [this](int row) { emit rowChosen(registerModel->transactionAt(row)); });
+    connect(registerTable, &RegisterTableView::clearedBoxClicked, this,
+            [this](int row) { emit clearedMarkToggled(registerModel->transactionAt(row)); });
+    connect(toolbar, &RegisterToolbar::newClicked, this, &RegisterPage::newRequested);
+    connect(toolbar, &RegisterToolbar::editClicked, this, &RegisterPage::editRequested);
+    connect(toolbar, &RegisterToolbar::deleteClicked, this, &RegisterPage::deleteRequested);
+    connect(toolbar, &RegisterToolbar::currentSearchClicked, this,
+            &RegisterPage::currentSearchRequested);
+    connect(toolbar, &RegisterToolbar::allSearchClicked, this, &RegisterPage::allSearchRequested);
+    connect(toolbar, &RegisterToolbar::settingsClicked, this, &RegisterPage::settingsRequested);
+    connect(toolbar, &RegisterToolbar::syncClicked, this, &RegisterPage::syncRequested);
+
+    // Ctrl+N belongs to the register page: it reaches it wherever the focus is inside the page,
+    // and never the lock screen, the start-up spinner or a dialog.
+    auto* newTransaction = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    newTransaction->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(newTransaction, &QShortcut::activated, this, &RegisterPage::newRequested);
+}
+
+void RegisterPage::showContent(const RegisterPageContent& content) {
+    titleBar->setTrailingText(toQString(currentUserText(content.currentUserName)));
+    showAccountPanel(content.page);
+    showHeaderAndToolbar(content);
+    showRegister(content);
+}
+
+void RegisterPage::showAccountPanel(const RegisterPageState& page) {
+    const auto& accounts = page.accounts();
+    if (accounts.isLoading()) {
+        accountPanel->showLoading();
+        return;
+    }
+    if (const auto* error = accounts.error()) {
+        accountPanel->showError(toQString(accountsLoadErrorText(*error)));
+        return;
+    }
+    shownAccounts = accounts.value();
+    accountPanel->showAccounts(shownAccounts, page.selectedAccountId());
+}
+
+void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
+    const auto& account = content.page.selectedAccount();
+    const auto& filter = content.page.filter();
+    headerStrip->setAccountName(account ? QString::fromStdString(account->name)
+                                        : toQString(noAccountSelectedText));
+    const auto filterLine = filterLineText(filter.has_value(), content.page.matchingCount());
+    headerStrip->setFilterLine(filterLine ? std::optional(toQString(*filterLine)) : std::nullopt);
+    headerStrip->setBalance(account ? std::optional(account->currentBalance) : std::nullopt);
+    const auto& progress = content.downloadProgress;
+    headerStrip->setSyncProgress(
+        progress ? std::optional(toQString(downloadProgressText(progress->first, progress->second)))
+                 : std::nullopt);
+
+    toolbar->setEditEnabled(content.page.selectedRow().has_value());
+    toolbar->setCurrentSearch(toQString(currentSearchButtonText(filter)), filter.has_value(),
+                              account.has_value());
+    toolbar->setSyncing(content.isSyncing);
+}
+
+void RegisterPage::showRegister(const RegisterPageContent& content) {
+    registerModel->setRowColorTheme(content.display.rowColorTheme);
+    registerModel->setRegisterFontSize(content.display.registerFontSize);
+    registerTable->setColumnWidthWeights(content.display.columnWidthWeights);
+
+    const auto& load = content.page.rows();
+    RegisterLoadPhase phase = RegisterLoadPhase::none;
+    std::string error;
+    std::shared_ptr<const std::vector<RegisterTransaction>> rows;
+    if (load) {
+        rows = load->value();
+        phase = load->isLoading() ? RegisterLoadPhase::loading
+                : rows            ? RegisterLoadPhase::loaded
+                                  : RegisterLoadPhase::failed;
+        if (const auto* message = load->error()) {
+            error = *message;
+        }
+    }
+    if (phase != RegisterLoadPhase::loading) {
+        registerModel->setRows(rows);
+    }
+    const auto& selected = content.page.selectedRow();
+    registerModel->setSelectedTransactionId(selected ? std::optional(selected->id) : std::nullopt);
+    registerTable->showContent(registerAreaContent(phase, error, rows ? rows->size() : 0,
+                                                   content.page.filter().has_value()));
+}
+
+std::optional<int> RegisterPage::scrollOffset() const {
+    return registerTable->isRowListShown() ? std::optional(registerTable->scrollOffset())
+                                           : std::nullopt;
+}
+
+void RegisterPage::scrollToBottom(int attemptsRemaining) {
+    // The timer's context ends the attempt when the page is gone.
+    QTimer::singleShot(0, this, [this, attemptsRemaining] {
+        if (registerTable->isRowListShown()) {
+            registerTable->jumpToBottom();
+        } else if (attemptsRemaining > 0) {
+            scrollToBottom(attemptsRemaining - 1);
+        }
+    });
+}
+
+void RegisterPage::restoreScrollOffset(int offset, int attemptsRemaining) {
+    QTimer::singleShot(0, this, [this, offset, attemptsRemaining] {
+        if (registerTable->isRowListShown()) {
+            registerTable->jumpToOffset(offset);
+        } else if (attemptsRemaining > 0) {
+            restoreScrollOffset(offset, attemptsRemaining - 1);
+        }
+    });
+}

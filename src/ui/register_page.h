@@ -1,0 +1,72 @@
+#pragma once
+
+#include "models/account.h"
+#include "models/register_transaction.h"
+#include "rules/display_settings.h"
+#include "rules/register_page_state.h"
+
+#include <QWidget>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
+class AccountPanel;
+class RegisterHeaderStrip;
+class RegisterTableModel;
+class RegisterTableView;
+class RegisterToolbar;
+class TitleBar;
+
+// Everything the register page draws, handed over in one call.
+struct RegisterPageContent {
+    const RegisterPageState& page;
+    const DisplaySettings& display;
+    const std::string& currentUserName;
+    bool isSyncing = false;
+    // Rows written of the total while a sync run writes its download.
+    std::optional<std::pair<std::size_t, std::size_t>> downloadProgress;
+};
+
+// The register page: the title bar, the account panel, the header strip, the register table and
+// the toolbar. It draws what it is shown and reports what the user asks for; the window decides
+// what happens.
+class RegisterPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterPage(QWidget* parent);
+
+    void showContent(const RegisterPageContent& content);
+
+    // The vertical offset to come back to after a reload; none while no rows are listed.
+    std::optional<int> scrollOffset() const;
+    // Each acts after the next frame, trying again while the rows are not listed yet.
+    void scrollToBottom(int attemptsRemaining = 5);
+    void restoreScrollOffset(int offset, int attemptsRemaining = 10);
+
+signals:
+    void accountChosen(const Account& account);
+    void rowChosen(const RegisterTransaction& row);
+    void clearedMarkToggled(const RegisterTransaction& row);
+    void newRequested(); // the toolbar button and Ctrl+N
+    void editRequested();
+    void deleteRequested();
+    void currentSearchRequested();
+    void allSearchRequested();
+    void settingsRequested();
+    void syncRequested();
+
+private:
+    void showAccountPanel(const RegisterPageState& page);
+    void showHeaderAndToolbar(const RegisterPageContent& content);
+    void showRegister(const RegisterPageContent& content);
+
+    TitleBar* titleBar = nullptr;
+    AccountPanel* accountPanel = nullptr;
+    RegisterHeaderStrip* headerStrip = nullptr;
+    RegisterTableModel* registerModel = nullptr;
+    RegisterTableView* registerTable = nullptr;
+    RegisterToolbar* toolbar = nullptr;
+    // The accounts last shown, so a click on a tile names its account.
+    std::shared_ptr<const std::vector<Account>> shownAccounts;
+};

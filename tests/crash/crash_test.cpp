@@ -30,7 +30,7 @@ using Problems = std::vector<std::string>;
 
 int configuredRuns() {
     const char* runs = std::getenv("KORROWIN_CRASH_RUNS");
-    return runs ? std::atoi(runs) : 12;
+    return runs ? std::atoi(runs) : 15;
 }
 
 // What one run of the driver printed before it was killed.
@@ -70,14 +70,15 @@ public:
     DriverProcess(const DriverProcess&) = delete;
     DriverProcess& operator=(const DriverProcess&) = delete;
 
-    // Reads what arrives until the deadline; false once the output has ended.
-    bool readUntil(Clock::time_point deadline) {
-        for (;;) {
+    // Reads what arrives until the deadline, or until the awaited line has been printed when one
+    // is named; false once the output has ended.
+    bool readUntil(Clock::time_point deadline, std::string_view awaitedLine = {}) {
+        while (Clock::now() < deadline && (awaitedLine.empty() || !hasPrinted(awaitedLine))) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             pollfd ready{.fd = output, .events = POLLIN, .revents = 0};
-            if (poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0) {
-                return true;
+            if (poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 1))) <= 0) {
+                continue;
             }
             char buffer[4096];
             const auto count = read(output, buffer, sizeof buffer);
@@ -86,6 +87,7 @@ public:
             }
             text.append(buffer, static_cast<std::size_t>(count));
         }
+        return true;
     }
 
     bool hasPrinted(std::string_view line) const {
@@ -200,6 +202,9 @@ void checkPrintedRows(const Expectations& expected, Problems& problems) {
         stored.emplace(text(row, "id"), std::move(row));
     }
     for (const auto& [id, printed] : expected.rows) {
+        if (expected.cutOff.contains(id)) {
+            continue; // the change the kill cut off may or may not have happened
+        }
         const auto found = stored.find(id);
         if (found == stored.end()) {
             problems.push_back("printed row " + id + " is missing");
@@ -348,7 +353,7 @@ TEST_F(CrashTest, AKilledChangeLeavesTheDatabaseWholeAndEveryReturnedChangeKept)
     int changesBeforeFailures = 0;
     for (int run = 1; run <= runs; ++run) {
         DriverProcess driver(root / "support", random());
-        driver.readUntil(Clock::now() + std::chrono::seconds(30));
+        driver.readUntil(Clock::now() + std::chrono::seconds(30), "ready");
         ASSERT_TRUE(driver.hasPrinted("ready")) << "run " << run << ": the driver did not start";
         driver.readUntil(Clock::now() + std::chrono::milliseconds(killDelayMs(random)));
         const DriverRun ended = driver.killAndCollect();

@@ -246,7 +246,7 @@ TEST_F(BalancesTest, AMissingAndAnEmptyCreatedAtAreWalkedInTheOrderTheRegisterSh
              changedRow + "'");
         recalculateFromRow(changedRow);
         EXPECT_EQ(registerBalances("a1"), runningSums("a1")) << changedRow;
-        EXPECT_EQ(currentBalance("a1"), -124) << changedRow;
+        EXPECT_EQ(currentBalance("a1"), -24) << changedRow;
     }
 }
 

@@ -355,6 +355,7 @@ TEST_F(SyncQueueTest, ACancelledCreateSettlesTheDeletedPartnerUnlessItHasAnItemO
         SCOPED_TRACE(partnerQueued ? "partner queued" : "partner without item");
         resetDatabase();
         addTransferPair();
+        exec("UPDATE transactions SET transfer_group_id = 'g' WHERE id = 'y'");
         LocalDbService::addPendingSync("create", "x", "transaction", {{"id", "x"}});
         if (partnerQueued) {
             LocalDbService::addPendingSync("update", "y", "transaction", {{"id", "y"}});

@@ -29,7 +29,8 @@ public:
             return ScriptedAnswer::json(nlohmann::json::object());
         }
         nlohmann::json confirmed = nlohmann::json::array();
-        for (const auto& operation : request.jsonBody()["operations"]) {
+        const auto body = nlohmann::json::parse(request.body);
+        for (const auto& operation : body["operations"]) {
             apply(operation);
             confirmed.push_back(operation["queue_id"]);
         }
@@ -42,7 +43,7 @@ public:
     std::atomic<bool> holdBatches = false;
 
 private:
-    void apply(const nlohmann::ordered_json& operation) {
+    void apply(const nlohmann::json& operation) {
         auto& row = rows[operation["transaction_id"].get<std::string>()];
         if (operation["operation"] == "delete_transaction") {
             row["is_deleted"] = true;

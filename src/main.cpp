@@ -1,4 +1,5 @@
 #include "common/dev_log.h"
+#include "common/path_text.h"
 #include "services/store/local_db_service.h"
 #include "ui/main_screen.h"
 #include "ui/vellamoor_app.h"
@@ -10,7 +11,12 @@
 namespace {
 
 std::filesystem::path standardFolder(QStandardPaths::StandardLocation location) {
-    return std::filesystem::path(QStandardPaths::writableLocation(location).toStdString());
+    const QString folder = QStandardPaths::writableLocation(location);
+#ifdef _WIN32
+    return std::filesystem::path(folder.toStdWString()); // a narrow path would be read as ANSI
+#else
+    return std::filesystem::path(folder.toStdString());
+#endif
 }
 
 // The store's folders: the application-support folder, the databases folder that earlier builds'
@@ -40,7 +46,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Korrowin could not open its database: %s\n", failure.what());
         return 1;
     }
-    devLog("SQLite database opened at: " + LocalDbService::getPersistentDatabasePath().string());
+    devLog("SQLite database opened at: " +
+           utf8PathText(LocalDbService::getPersistentDatabasePath()));
 
     QApplication application(argc, argv);
     VellamoorApp root;

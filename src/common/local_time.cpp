@@ -10,8 +10,7 @@ std::string localTimestampNow() {
     const auto micros =
         duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1'000'000;
     const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = localCalendarTime(seconds);
 
     char text[40];
     int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d",
@@ -22,4 +21,15 @@ std::string localTimestampNow() {
                                 static_cast<int>(micros % 1000));
     }
     return std::string(text, length);
+}
+
+std::tm localCalendarTime(std::time_t moment) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local,
+                &moment); // Windows has no localtime_r; its localtime_s takes the result first
+#else
+    localtime_r(&moment, &local);
+#endif
+    return local;
 }

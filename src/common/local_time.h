@@ -1,8 +1,12 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 
 // The current local wall-clock time as ISO-8601 text without a zone designator:
 // YYYY-MM-DDTHH:MM:SS.mmm, followed by three more microsecond digits when they are not zero.
 // Every timestamp this program writes (created_at, updated_at, deleted_at, queue items) uses it.
 std::string localTimestampNow();
+
+// The calendar fields of a moment in the local time zone.
+std::tm localCalendarTime(std::time_t moment);

@@ -1,5 +1,6 @@
 #include "rules/calendar_date.h"
 
+#include "common/local_time.h"
 #include "common/text.h"
 
 #include <cstdio>
@@ -33,8 +34,7 @@ std::optional<std::chrono::year_month_day> parseLooseIsoDate(std::string_view te
 
 std::chrono::year_month_day localToday() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = localCalendarTime(now);
     return std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
                                        std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
                                        std::chrono::day(static_cast<unsigned>(local.tm_mday))};

@@ -11,17 +11,21 @@ std::optional<std::string> toggledClearedMark(const RegisterTransaction& row) {
     return "C";
 }
 
-nlohmann::ordered_json transactionUpdatePayload(const RegisterTransaction& row) {
+nlohmann::ordered_json transactionUpdatePayload(const TransactionEdit& edit) {
     nlohmann::ordered_json payload;
-    payload["id"] = row.id;
-    payload["transaction_date"] = row.transactionDate;
-    payload["payee"] = row.payee;
-    payload["amount"] = row.amount;
-    payload["category"] = payloadText(row.category);
-    payload["comment"] = payloadText(row.comment);
-    payload["clr"] = payloadText(row.clr);
-    payload["checknumber"] = payloadText(row.checknumber);
+    payload["id"] = edit.id;
+    payload["transaction_date"] = edit.transactionDate;
+    payload["payee"] = edit.payee;
+    payload["amount"] = edit.amount;
+    payload["category"] = payloadText(edit.category);
+    payload["comment"] = payloadText(edit.comment);
+    payload["clr"] = payloadText(edit.clr);
+    payload["checknumber"] = payloadText(edit.checknumber);
     return payload;
+}
+
+nlohmann::ordered_json transactionUpdatePayload(const RegisterTransaction& row) {
+    return transactionUpdatePayload(TransactionEdit::of(row));
 }
 
 nlohmann::ordered_json clearedChangePayload(const RegisterTransaction& row,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/register_transaction.h"
+#include "models/transaction_edit.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,6 +16,7 @@ nlohmann::ordered_json payloadText(const std::optional<std::string>& value);
 
 // The queue payload of a changed row: its values, keys in the order the server expects; absent
 // values are null.
+nlohmann::ordered_json transactionUpdatePayload(const TransactionEdit& edit);
 nlohmann::ordered_json transactionUpdatePayload(const RegisterTransaction& row);
 
 // The queue payload of a cleared-mark change: the row's values with the new mark.

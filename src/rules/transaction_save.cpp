@@ -1,5 +1,6 @@
 #include "rules/transaction_save.h"
 
+#include "common/cents.h"
 #include "common/text.h"
 #include "rules/register_row_actions.h"
 
@@ -48,7 +49,7 @@ NewTransactionRows newTransactionRows(const TransactionFieldTexts& fields, const
     partner.id = ids.partner;
     partner.accountId = transferAccount->id;
     partner.checknumber.reset();
-    partner.amount = -amount;
+    partner.amount = negateCents(amount);
     partner.sourceTransferName = account.name;
     partner.transferAccountId = account.id;
     return {.row = std::move(row), .partner = std::move(partner)};

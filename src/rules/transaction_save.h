@@ -31,6 +31,7 @@ struct NewTransactionIds {
 
 // A new row in `account`, and for a transfer its partner in `transferAccount`: the same date,
 // payee, category and memo, the opposite amount, no check number, each naming the other account.
+// A transfer of the lowest 64-bit amount, which has no opposite, throws std::overflow_error.
 struct NewTransactionRows {
     NewLocalTransaction row;
     std::optional<NewLocalTransaction> partner;

@@ -3,6 +3,7 @@
 #include "rules/register_row_actions.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -117,6 +118,16 @@ TEST(TransactionSave, TransferPairsTwoRowsThatNameEachOther) {
               R"("payee":"Shopwell","amount":-2500,"checknumber":"101","category":"Food",)"
               R"("comment":"","clr":null,"transfer_accountid":"acc-b",)"
               R"("transfer_transaction_id":"row-2","transfer_group_id":"group-1"})");
+}
+
+// Only a transfer needs the opposite amount; the lowest 64-bit amount has none.
+TEST(TransactionSave, TheLowestAmountCannotBeTransferred) {
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+    EXPECT_THROW(newTransactionRows(typedFields(), "2024-03-05", lowest, checking, savings, ids),
+                 std::overflow_error);
+    EXPECT_EQ(newTransactionRows(typedFields(), "2024-03-05", lowest, checking, std::nullopt, ids)
+                  .row.amount,
+              lowest);
 }
 
 TEST(TransactionSave, EditKeepsTheClearedMarkAndTheRowsOtherValues) {

@@ -82,6 +82,9 @@ TEST_F(BalancesTest, RecalculatingFromTheFirstRowFollowsTheRegisterOrder) {
          {{"x", "2024-01-01", -10, "2024-01-01T10:00:00.000"},
           {"y", "2024-01-01", -20, std::nullopt}},
          {{"y", -20}, {"x", -30}}},
+        {"a missing and an empty created_at are one key, so the id decides",
+         {{"b", "2024-01-01", -10, std::nullopt}, {"a", "2024-01-01", -20, ""}},
+         {{"a", -20}, {"b", -30}}},
     };
     for (const auto& testCase : cases) {
         resetDatabase();
@@ -224,6 +227,29 @@ TEST_F(BalancesTest, RowsWithoutCreatedAtKeepTheirPlaceInTheRecalculation) {
     }
 }
 
+// The register shows the rows in the order the recalculation walks them, also where a missing and
+// an empty created_at meet on one date and side: otherwise a row is skipped and the next counted
+// twice.
+TEST_F(BalancesTest, AMissingAndAnEmptyCreatedAtAreWalkedInTheOrderTheRegisterShows) {
+    for (const auto& changedRow : {"n", "e", "n2"}) {
+        resetDatabase();
+        addAccount("a1", "Checking");
+        addRows("a1", {{"first", "2024-01-01", 100, "2024-01-01T00:00:00.000"},
+                       {"n", "2024-01-02", -5, std::nullopt},
+                       {"e", "2024-01-02", -7, ""},
+                       {"n2", "2024-01-02", -11, std::nullopt},
+                       {"last", "2024-01-03", -1, "2024-01-03T00:00:00.000"}});
+        LocalDbService::recalculateLocalAccountBalanceFrom("a1", "", 1, "", "");
+        ASSERT_EQ(registerBalances("a1"), runningSums("a1"));
+
+        exec(std::string("UPDATE transactions SET amount = amount - 100 WHERE id = '") +
+             changedRow + "'");
+        recalculateFromRow(changedRow);
+        EXPECT_EQ(registerBalances("a1"), runningSums("a1")) << changedRow;
+        EXPECT_EQ(currentBalance("a1"), -24) << changedRow;
+    }
+}
+
 TEST_F(BalancesTest, AFailureWritesNoBalanceAtAll) {
     struct Case {
         const char* name;
@@ -235,6 +261,8 @@ TEST_F(BalancesTest, AFailureWritesNoBalanceAtAll) {
         {"amount missing", "UPDATE transactions SET amount = NULL WHERE id = 't3'"},
         {"starting balance stored as text",
          "UPDATE transactions SET balance = 'x' WHERE id = 't0'"},
+        {"a running sum beyond the largest amount",
+         "UPDATE transactions SET amount = 9223372036854775807 WHERE id = 't2'"},
         {"account write refused after the row writes",
          "CREATE TRIGGER refuse BEFORE UPDATE OF current_balance ON accounts "
          "BEGIN SELECT RAISE(ABORT, 'refused'); END"},

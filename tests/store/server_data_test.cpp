@@ -1,10 +1,10 @@
+#include "commit_recorder.h"
 #include "services/store/sql_support.h"
 #include "store_fixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gmock/gmock.h>
 #include <regex>
-#include <sqlite3.h>
 
 using nlohmann::json;
 using ::testing::HasSubstr;
@@ -59,32 +59,6 @@ SqlRow storedRow(const std::string& table, const std::string& id) {
     }
     return store::readRow(query);
 }
-
-// Records, at every commit on the store's connection, how many rows changed since the previous
-// one: the sizes of the database transactions that were committed.
-class CommitRecorder {
-public:
-    CommitRecorder()
-        : handle(LocalDbService::database().getHandle()) {
-        lastTotal = sqlite3_total_changes(handle);
-        sqlite3_commit_hook(handle, &onCommit, this);
-    }
-    ~CommitRecorder() { sqlite3_commit_hook(handle, nullptr, nullptr); }
-
-    std::vector<int> rowsPerCommit;
-
-private:
-    static int onCommit(void* self) {
-        auto& recorder = *static_cast<CommitRecorder*>(self);
-        const int total = sqlite3_total_changes(recorder.handle);
-        recorder.rowsPerCommit.push_back(total - recorder.lastTotal);
-        recorder.lastTotal = total;
-        return 0;
-    }
-
-    sqlite3* handle;
-    int lastTotal = 0;
-};
 
 } // namespace
 
@@ -218,6 +192,33 @@ TEST_F(ServerDataTest, DownloadReplacesLocalRowsAndLeavesOthersAlone) {
     EXPECT_EQ(queryInteger("SELECT COUNT(*) FROM transactions"), 2);
 }
 
+// A queued local change is newer than anything the server sent: the download leaves that row or
+// account alone (and says how many it left), and writes the rest.
+TEST_F(ServerDataTest, RecordsWithAQueuedLocalChangeAreSkipped) {
+    addAccount("a1", "Local name");
+    addRow("t1", "a1", "2024-01-01", -999, "2024-01-01T00:00:00.000", -999);
+    exec("UPDATE transactions SET issync = 0");
+    exec("UPDATE accounts SET issync = 0");
+    LocalDbService::addPendingSync("upsert", "a1", "account", {{"id", "a1"}});
+    LocalDbService::addPendingSync("update", "t1", "transaction", {{"id", "t1"}});
+
+    LocalDbService::saveAccounts(json::array({accountRecord("a1"), accountRecord("a2")}));
+    LocalDbService::saveTransactions(
+        json::array({transactionRecord("t0"), transactionRecord("t1"), transactionRecord("t2")}));
+
+    EXPECT_EQ(queryText("SELECT group_concat(id || ':' || name || ':' || issync) FROM (SELECT * "
+                        "FROM accounts ORDER BY id)"),
+              "a1:Local name:0,a2:Server checking:1");
+    EXPECT_EQ(queryText("SELECT group_concat(id || ':' || amount || ':' || issync) FROM (SELECT * "
+                        "FROM transactions ORDER BY id)"),
+              "t0:-250:1,t1:-999:0,t2:-250:1");
+    EXPECT_EQ(logLinesStartingWith("LOCAL SAVE: skipped "),
+              (std::vector<std::string>{
+                  "LOCAL SAVE: skipped 1 of 2 account(s) with queued local changes",
+                  "LOCAL SAVE: skipped 1 of rows 1 - 3 with queued local changes"}));
+    EXPECT_EQ(LocalDbService::pendingSyncCount(), 2);
+}
+
 TEST_F(ServerDataTest, WritingTheSameRecordsTwiceEqualsWritingThemOnce) {
     const auto records = manyTransactionRecords(10);
     LocalDbService::saveTransactions(records);
@@ -239,6 +240,10 @@ TEST_F(ServerDataTest, MalformedListsAreRefusedBeforeAnythingIsWritten) {
         {json::array({json{{"payee", "no id"}}}),
          "Server transaction at index 0 has no text \"id\""},
         {json::array({json{{"id", nullptr}}}), "Server transaction at index 0 has no text \"id\""},
+        {json::array({json{{"id", "t0"}, {"amount", std::uint64_t{9223372036854775808u}}}}),
+         "Server transaction at index 0: \"amount\" is a number outside the 64-bit range"},
+        {json::array({json{{"id", "t0"}, {"balance", -1e19}}}),
+         "Server transaction at index 0: \"balance\" is a number outside the 64-bit range"},
     };
     for (const auto& [records, message] : cases) {
         EXPECT_THAT([&] { LocalDbService::saveTransactions(records); },

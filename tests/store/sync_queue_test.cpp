@@ -348,3 +348,50 @@ TEST_F(SyncQueueTest, MarkingSyncedTouchesOnlyTheNamedRow) {
             "SELECT group_concat(id || issync) FROM (SELECT * FROM transactions ORDER BY id)"),
         "x0,y1");
 }
+
+// The other row of a new transfer was deleted with its pair and never reached the server either.
+TEST_F(SyncQueueTest, ACancelledCreateSettlesTheDeletedPartnerUnlessItHasAnItemOfItsOwn) {
+    for (const bool partnerQueued : {false, true}) {
+        SCOPED_TRACE(partnerQueued ? "partner queued" : "partner without item");
+        resetDatabase();
+        addTransferPair();
+        exec("UPDATE transactions SET transfer_group_id = 'g' WHERE id = 'y'");
+        LocalDbService::addPendingSync("create", "x", "transaction", {{"id", "x"}});
+        if (partnerQueued) {
+            LocalDbService::addPendingSync("update", "y", "transaction", {{"id", "y"}});
+        }
+        LocalDbService::softDeleteLocalTransaction("x");
+        LocalDbService::addPendingSync("delete", "x", "transaction", {{"id", "x"}});
+        EXPECT_EQ(queryText("SELECT group_concat(id || is_deleted || issync) FROM (SELECT * FROM "
+                            "transactions ORDER BY id)"),
+                  partnerQueued ? "x11,y10" : "x11,y11");
+    }
+}
+
+TEST_F(SyncQueueTest, APartnerIsMarkedSyncedOnlyWithoutAnItemOfItsOwn) {
+    addTransferPair();
+    exec("UPDATE transactions SET issync = 0");
+    addItem("transaction", "y", "update", "{}");
+    LocalDbService::markTransactionSyncedUnlessQueued("x");
+    LocalDbService::markTransactionSyncedUnlessQueued("y");
+    EXPECT_EQ(
+        queryText(
+            "SELECT group_concat(id || issync) FROM (SELECT * FROM transactions ORDER BY id)"),
+        "x1,y0");
+}
+
+TEST_F(SyncQueueTest, AConfirmedCreateIsRequeuedAsAnUpdateOfTheFullRow) {
+    addTransferPair();
+    const auto create = addItem("transaction", "x", "create",
+                                R"({"id":"x","payee":"Old","transfer_transaction_id":"y"})");
+    const auto update = addItem("transaction", "y", "update", R"({"id":"y"})");
+    LocalDbService::requeueConfirmedCreateAsUpdate(create);
+    LocalDbService::requeueConfirmedCreateAsUpdate(update);
+
+    const auto requeued = LocalDbService::getPendingSyncItem(create);
+    ASSERT_TRUE(requeued);
+    EXPECT_EQ(requeued->action, "update");
+    EXPECT_EQ(requeued->payload, LocalDbService::getFullTransactionSyncPayload("x")->dump());
+    EXPECT_EQ(requeued->createdAt, "earlier");
+    EXPECT_EQ(LocalDbService::getPendingSyncItem(update)->payload, R"({"id":"y"})");
+}

@@ -1,6 +1,7 @@
 // SyncService::fullSync and pullServerChanges: what is asked for, what is written, when the last
 // sync time moves, and that a bad answer leaves the store as it was.
 
+#include "services/changes/register_change_service.h"
 #include "services/store/local_db_service.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/sync_service.h"
@@ -149,6 +150,8 @@ TEST_F(SyncDownloadTest, ServerTimeThatIsNoTextFailsAfterTheRecordsWereWritten) 
 TEST_F(SyncDownloadTest, BadDownloadChangesNothing) {
     nlohmann::json laterRecordWithoutId = transactions(1200);
     laterRecordWithoutId[700].erase("id");
+    nlohmann::json laterAmountBeyondRange = transactions(1200);
+    laterAmountBeyondRange[700]["amount"] = std::uint64_t{9223372036854775808u};
     struct Case {
         const char* name;
         ScriptedAnswer answer;
@@ -167,6 +170,15 @@ TEST_F(SyncDownloadTest, BadDownloadChangesNothing) {
          ScriptedAnswer::json({{"accounts", {serverAccount("a-1", 0)}},
                                {"transactions", laterRecordWithoutId},
                                {"server_time", "T1"}})},
+        {"an amount beyond the 64-bit range deep in the list",
+         ScriptedAnswer::json({{"accounts", {serverAccount("a-1", 0)}},
+                               {"transactions", laterAmountBeyondRange},
+                               {"server_time", "T1"}})},
+        {"a balance below the 64-bit range",
+         ScriptedAnswer::text(200,
+                              R"({"accounts": [{"id": "a-1", "current_balance": )"
+                              R"(-9223372036854775809}], "server_time": "T1"})",
+                              "application/json")},
         {"dropped connection", ScriptedAnswer::dropped()},
     };
     LocalDbService::setAppState("last_sync_timestamp", "T0");
@@ -203,4 +215,48 @@ TEST_F(SyncDownloadTest, TransactionsAreWrittenInChunksWithTheEventLoopRunningBe
               (std::vector<std::string>{"LOCAL SAVE: prepared rows 1 - 500 of 1200",
                                         "LOCAL SAVE: prepared rows 501 - 1000 of 1200",
                                         "LOCAL SAVE: prepared rows 1001 - 1200 of 1200"}));
+}
+
+// The window stays usable between download chunks. A row changed there has a queued change, which
+// a later chunk must not write over; a cleared mark set on a row an earlier chunk has just
+// rewritten keeps the downloaded values.
+TEST_F(SyncDownloadTest, ChangesMadeBetweenChunksAreKept) {
+    LocalDbService::saveTransactions(transactions(1200));
+    nlohmann::json renamed = transactions(1200);
+    for (auto& record : renamed) {
+        record["payee"] = "Renamed " + record["id"].get<std::string>();
+    }
+    server->setScript(downloadServer({{"transactions", renamed}, {"server_time", "T1"}}));
+    run(SyncService::fullSync([](std::size_t written, std::size_t) {
+        if (written != 500) {
+            return;
+        }
+        TransactionEdit edit;
+        for (const auto& row : LocalDbService::getLocalTransactions("a-1")) {
+            if (row.id == "t-700") {
+                edit = TransactionEdit::of(row);
+            }
+        }
+        edit.payee = "Mine";
+        RegisterChangeService::editTransaction(edit);
+        RegisterChangeService::setTransactionCleared("t-10", true);
+    }));
+
+    const auto payeeAndMark = [this](const std::string& id) {
+        return queryText("SELECT payee || ' ' || COALESCE(clr, '-') || ' ' || issync FROM "
+                         "transactions WHERE id = '" +
+                         id + "'");
+    };
+    EXPECT_EQ(payeeAndMark("t-700"), "Mine - 0");
+    EXPECT_EQ(payeeAndMark("t-701"), "Renamed t-701 - 1");
+    EXPECT_EQ(payeeAndMark("t-10"), "Renamed t-10 C 0");
+    for (const auto& [id, payee] : {std::pair{"t-700", "Mine"}, {"t-10", "Renamed t-10"}}) {
+        const auto queued = queueItemsFor(id);
+        ASSERT_EQ(queued.size(), 1u) << id;
+        EXPECT_EQ(nlohmann::json::parse(*queued[0].payload)["payee"], payee) << id;
+    }
+    EXPECT_EQ(logLinesStartingWith("LOCAL SAVE: skipped "),
+              std::vector<std::string>{
+                  "LOCAL SAVE: skipped 1 of rows 501 - 1000 with queued local changes"});
+    EXPECT_EQ(LocalDbService::getAppState("last_sync_timestamp"), "T1");
 }

@@ -1,6 +1,7 @@
 // A local change that reaches the queue while the item it is merged into is being uploaded must
 // survive the upload's confirmation.
 
+#include "services/changes/register_change_service.h"
 #include "services/store/local_db_service.h"
 #include "services/sync/sync_service.h"
 #include "sync_fixture.h"
@@ -87,7 +88,8 @@ TEST_F(SyncUploadChangesTest, EditMadeWhileTheBatchIsOnItsWayStaysQueued) {
     const auto kept = queueItemsFor("t-1");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].id, queued.id);
-    EXPECT_EQ(kept[0].action, "create");
+    // The server confirmed the create, so what is left goes up as an update of that row.
+    EXPECT_EQ(kept[0].action, "update");
     EXPECT_EQ(nlohmann::json::parse(*kept[0].payload)["payee"], "Baker");
     EXPECT_EQ(issync("transactions", "t-1"), 0);
     EXPECT_EQ(logLinesStartingWith("SYNC QUEUE KEPT: "),
@@ -97,7 +99,7 @@ TEST_F(SyncUploadChangesTest, EditMadeWhileTheBatchIsOnItsWayStaysQueued) {
     // The next run sends the edited values and only then settles the row.
     EXPECT_TRUE(run(SyncService::pushPendingSyncQueue()));
     const auto resent = server->requests().back().jsonBody()["operations"][0];
-    EXPECT_EQ(resent["operation"], "create_transaction");
+    EXPECT_EQ(resent["operation"], "update_transaction");
     EXPECT_EQ(resent["payload"]["payee"], "Baker");
     EXPECT_EQ(resent["payload"]["amount"], -999);
     EXPECT_TRUE(queueItemsFor("t-1").empty());
@@ -153,4 +155,37 @@ TEST_F(SyncUploadChangesTest, NewRowDeletedBeforeAnyUploadNeverReachesTheServer)
 
     EXPECT_TRUE(run(SyncService::pushPendingSyncQueue()));
     EXPECT_EQ(server->requestCount(), 0u);
+}
+
+// The other row of a new transfer is settled by its pair's confirmed create, unless it was changed
+// itself while that create was on its way: then its own item is still to go up.
+TEST_F(SyncUploadChangesTest, APartnerChangedWhileItsPairIsUploadedStaysUnsyncedAndQueued) {
+    addAccount("acc-2", "Savings");
+    const auto accounts = LocalDbService::getLocalAccounts();
+    TransactionFieldTexts fields;
+    fields.payee = "Move";
+    RegisterChangeService::addTransaction(
+        newTransactionRows(fields, "2024-03-05", -500, accounts[0], accounts[1],
+                           {.row = "t-1", .transferGroup = "g-1", .partner = "t-2"}));
+
+    EXPECT_TRUE(uploadWithChangeInFlight([] {
+        TransactionEdit edit =
+            TransactionEdit::of(LocalDbService::getLocalTransactions("acc-2")[0]);
+        edit.payee = "Own words";
+        RegisterChangeService::editTransaction(edit);
+    }));
+
+    EXPECT_EQ(issync("transactions", "t-1"), 1);
+    EXPECT_TRUE(queueItemsFor("t-1").empty());
+    EXPECT_EQ(issync("transactions", "t-2"), 0);
+    const auto own = queueItemsFor("t-2");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].action, "update");
+
+    EXPECT_TRUE(run(SyncService::pushPendingSyncQueue()));
+    const auto sent = server->requests().back().jsonBody()["operations"][0];
+    EXPECT_EQ(sent["operation"], "update_transaction");
+    EXPECT_EQ(sent["payload"]["payee"], "Own words");
+    EXPECT_EQ(issync("transactions", "t-2"), 1);
+    EXPECT_TRUE(queueItemsFor("t-2").empty());
 }

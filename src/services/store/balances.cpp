@@ -1,9 +1,11 @@
 // Positions in register order and the running balances kept after every local change.
 
+#include "common/cents.h"
 #include "common/dev_log.h"
 #include "common/local_time.h"
 #include "services/store/local_db_service.h"
 #include "services/store/sql_support.h"
+#include "services/store/write_transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -13,8 +15,10 @@ namespace {
 // differ from a plain key comparison:
 // - A NULL created_at (rows downloaded without one, or upgraded from a file that had none) would
 //   make every created_at comparison false and drop the row from both sides, so its amount went
-//   missing from every later balance. It is compared as the empty text, as the position itself
-//   is, which keeps its place: NULL sorts first, like the empty text.
+//   missing from every later balance. It is taken as the empty text, as the position itself is,
+//   and so is it in the ORDER BY here and in every register read: with NULL sorting before the
+//   empty text in one place and equal to it in another, a NULL and an empty created_at on one
+//   date and side would be walked in one order and shown in the other.
 // - The leading date bound is implied by the OR below it; it is there so that the register index
 //   can start at the position's date instead of walking the whole account.
 constexpr const char* balanceBeforePositionQuery =
@@ -26,7 +30,7 @@ constexpr const char* balanceBeforePositionQuery =
     "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END = ? "
     "AND COALESCE(created_at, '') = ? AND id < ? ) ) "
     "ORDER BY transaction_date DESC, CASE WHEN amount > 0 THEN 0 ELSE 1 END DESC, "
-    "created_at DESC, id DESC LIMIT 1";
+    "COALESCE(created_at, '') DESC, id DESC LIMIT 1";
 
 constexpr const char* rowsFromPositionQuery =
     "SELECT id, amount, balance FROM transactions WHERE accountid = ? AND is_deleted = 0 "
@@ -36,7 +40,8 @@ constexpr const char* rowsFromPositionQuery =
     "AND COALESCE(created_at, '') > ? ) "
     "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END = ? "
     "AND COALESCE(created_at, '') = ? AND id >= ? ) ) "
-    "ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, created_at, id";
+    "ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, COALESCE(created_at, ''), "
+    "id";
 
 void bindPosition(SQLite::Statement& query, const std::string& accountId,
                   const std::string& transactionDate, int directionRank,
@@ -87,7 +92,7 @@ void LocalDbService::recalculateLocalAccountBalanceFrom(const std::string& accou
                                                         const std::string& id) {
     auto& db = database();
     const int directionRank = amount > 0 ? 0 : 1;
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    store::WriteTransaction transaction(db);
 
     SQLite::Statement balanceBefore(db, balanceBeforePositionQuery);
     bindPosition(balanceBefore, accountId, transactionDate, directionRank, createdAt, id);
@@ -104,7 +109,9 @@ void LocalDbService::recalculateLocalAccountBalanceFrom(const std::string& accou
     while (rowsFromPosition.executeStep()) {
         ++affected;
         const std::string rowId = rowsFromPosition.getColumn(0).getString();
-        total += wholeCents(store::readValue(rowsFromPosition.getColumn(1)), "amount", rowId);
+        // A sum beyond 64 bits fails the recalculation rather than wrapping to a wrong balance.
+        total = addCents(
+            total, wholeCents(store::readValue(rowsFromPosition.getColumn(1)), "amount", rowId));
         // A NULL balance counts as 0; any other kind is rewritten with the sum.
         const auto storedBalance = store::readValue(rowsFromPosition.getColumn(2));
         if (isNull(storedBalance) ? total != 0 : !holdsCents(storedBalance, total)) {

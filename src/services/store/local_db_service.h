@@ -84,6 +84,12 @@ public:
     static void insertLocalTransaction(const NewLocalTransaction& transaction);
     static LocalTransactionMutationResult updateLocalTransaction(const TransactionEdit& edit);
     static LocalTransactionMutationResult softDeleteLocalTransaction(const std::string& id);
+    // Sets or clears the cleared mark of the stored live row ("C" when set) and nothing else; the
+    // partner of a transfer is not touched, so no balance changes. Returns the row as now stored,
+    // or none when it already had that mark (then nothing is written). StateError for a missing
+    // or deleted row.
+    static std::optional<RegisterTransaction> setLocalTransactionCleared(const std::string& id,
+                                                                         bool cleared);
 
     // ---- Account mutations (each queues its own item) ----
     static void insertLocalAccount(const std::string& accountType, const std::string& id,
@@ -102,6 +108,13 @@ public:
     static void removePendingSyncItem(std::int64_t id);
     static void markAccountSynced(const std::string& id);
     static void markTransactionSynced(const std::string& id);
+    // For the other row of a confirmed transfer: marks it synced only when it has no queue item of
+    // its own (a change of it made meanwhile is still to be uploaded).
+    static void markTransactionSyncedUnlessQueued(const std::string& id);
+    // A transaction's "create" item that the server confirmed while a later change was merged into
+    // it: the row now exists on the server, so the item goes up next as an "update" with the
+    // row's full payload. Does nothing to an item of another kind or action.
+    static void requeueConfirmedCreateAsUpdate(std::int64_t queueId);
     static std::optional<nlohmann::ordered_json>
     getFullTransactionSyncPayload(const std::string& id);
     static nlohmann::ordered_json

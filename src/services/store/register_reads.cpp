@@ -9,7 +9,8 @@ namespace {
 
 constexpr const char* registerQuery =
     "SELECT * FROM transactions WHERE accountid = ? AND is_deleted = ? "
-    "ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, created_at, id";
+    "ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, COALESCE(created_at, ''), "
+    "id";
 
 } // namespace
 

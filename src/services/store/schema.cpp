@@ -1,6 +1,7 @@
 // Where the database file lives, the legacy copy, and the schema (version 4).
 
 #include "common/dev_log.h"
+#include "common/path_text.h"
 #include "services/store/local_db_service.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -31,9 +32,14 @@ int userVersion(SQLite::Database& db) {
 // format: they change no value, older builds ignore them, and IF NOT EXISTS makes them cheap to
 // ask for at every open.
 void createSupportingIndexes(SQLite::Database& db) {
-    db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_register ON transactions(accountid, "
-            "is_deleted, "
-            "transaction_date, (CASE WHEN amount > 0 THEN 0 ELSE 1 END), created_at, id)");
+    // The register order takes a missing created_at as the empty text, the way the recalculation
+    // compares it; the index holds that same expression so the order is still read from it. The
+    // index of earlier builds held the raw column, whose order (NULL before the empty text) is not
+    // the register's.
+    db.exec("DROP INDEX IF EXISTS idx_transactions_register");
+    db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_register_order ON transactions(accountid, "
+            "is_deleted, transaction_date, (CASE WHEN amount > 0 THEN 0 ELSE 1 END), "
+            "COALESCE(created_at, ''), id)");
     db.exec("CREATE INDEX IF NOT EXISTS idx_pending_sync_entity ON pending_sync(entity_type, "
             "entity_id)");
 }
@@ -83,8 +89,8 @@ void LocalDbService::migrateLegacyDatabaseIfNeeded(const std::filesystem::path& 
             fs::copy_file(companion, target, fs::copy_options::overwrite_existing);
         }
     }
-    devLog("SQLite database migrated to persistent storage:\n  from: " + legacyPath.string() +
-           "\n  to:   " + path.string());
+    devLog("SQLite database migrated to persistent storage:\n  from: " + utf8PathText(legacyPath) +
+           "\n  to:   " + utf8PathText(path));
 }
 
 SQLite::Database& LocalDbService::database() {
@@ -95,7 +101,7 @@ SQLite::Database& LocalDbService::database() {
     const auto path = getPersistentDatabasePath();
     migrateLegacyDatabaseIfNeeded(path);
 
-    auto db = std::make_unique<SQLite::Database>(path.string(),
+    auto db = std::make_unique<SQLite::Database>(utf8PathText(path),
                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db->setBusyTimeout(5000);
     // Write-ahead log with FULL sync: every commit is on disk before the store reports it, so a

@@ -23,7 +23,8 @@ constexpr std::string_view narrowSelectList =
 constexpr std::string_view fromAndWhere =
     " FROM transactions t LEFT JOIN accounts a ON a.id = t.accountid WHERE ";
 constexpr std::string_view registerOrder =
-    " ORDER BY t.transaction_date, CASE WHEN t.amount > 0 THEN 0 ELSE 1 END, t.created_at, t.id";
+    " ORDER BY t.transaction_date, CASE WHEN t.amount > 0 THEN 0 ELSE 1 END, "
+    "COALESCE(t.created_at, ''), t.id";
 
 struct ContainsFilter {
     std::string TransactionSearchCriteria::*text;

@@ -1,10 +1,15 @@
 // Writing downloaded server records into the local tables, and emptying them for an owner switch.
 //
 // A downloaded record is the new truth: it replaces the local row with the same id and is stored
-// exactly as received (balances included). Records arrive as decoded JSON; a list or an element
-// of the wrong shape is refused before anything of its chunk is written.
+// exactly as received (balances included) - unless that id still has a queue item. Such a local
+// change is newer than anything the server has (the upload that would have carried it is still to
+// come, or it arrived while its item was on its way), so the record is skipped and the queued
+// change wins until it is uploaded; the server's answer to that upload brings the agreed row.
+// Records arrive as decoded JSON; a list or an element of the wrong shape is refused before
+// anything of its chunk is written.
 
 #include "common/dev_log.h"
+#include "common/json_number.h"
 #include "models/app_state_keys.h"
 #include "services/store/local_db_service.h"
 #include "services/store/sql_support.h"
@@ -13,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace {
 
@@ -65,7 +71,8 @@ void requireArray(const json& records, const char* what) {
 }
 
 // Every record of [begin, end) must be an object with a text id: a row without an id could never
-// be replaced by a later download and would make its whole register unreadable.
+// be replaced by a later download and would make its whole register unreadable. No value may lie
+// outside the 64-bit range: binding it would wrap it into another number.
 void requireRecords(const json& records, std::size_t begin, std::size_t end, const char* what) {
     for (std::size_t index = begin; index < end; ++index) {
         const auto& record = records[index];
@@ -77,6 +84,33 @@ void requireRecords(const json& records, std::size_t begin, std::size_t end, con
         if (!field(record, "id").is_string()) {
             throw std::invalid_argument(prefix + " has no text \"id\"");
         }
+        if (const auto key = keyOfNumberOutsideInt64(record)) {
+            throw std::invalid_argument(prefix + ": \"" + *key +
+                                        "\" is a number outside the 64-bit range");
+        }
+    }
+}
+
+// The ids of one kind of entity that still have a queue item, read inside the writing
+// transaction so that a change made just before (between two chunks) is seen.
+std::unordered_set<std::string> queuedIds(SQLite::Database& db, const char* entityType) {
+    SQLite::Statement query(db, "SELECT entity_id FROM pending_sync WHERE entity_type = ?");
+    query.bind(1, entityType);
+    std::unordered_set<std::string> ids;
+    while (query.executeStep()) {
+        ids.insert(query.getColumn(0).getString());
+    }
+    return ids;
+}
+
+bool isQueued(const std::unordered_set<std::string>& queued, const json& record) {
+    return !queued.empty() && queued.contains(field(record, "id").get_ref<const std::string&>());
+}
+
+void logSkipped(std::size_t skipped, const std::string& what) {
+    if (skipped > 0) {
+        devLog("LOCAL SAVE: skipped " + std::to_string(skipped) + " " + what +
+               " with queued local changes");
     }
 }
 
@@ -113,8 +147,14 @@ void LocalDbService::saveAccounts(const json& records) {
     }
     auto& db = database();
     SQLite::Transaction transaction(db);
+    const auto queued = queuedIds(db, "account");
+    std::size_t skipped = 0;
     SQLite::Statement insert(db, insertAccountSql);
     for (const auto& record : records) {
+        if (isQueued(queued, record)) {
+            ++skipped;
+            continue;
+        }
         int index = 0;
         for (const char* key :
              {"id", "userid", "name", "account_type", "current_balance", "updated_at"}) {
@@ -126,6 +166,7 @@ void LocalDbService::saveAccounts(const json& records) {
         insert.reset();
     }
     transaction.commit();
+    logSkipped(skipped, "of " + std::to_string(records.size()) + " account(s)");
 }
 
 void LocalDbService::saveTransactions(const json& records) {
@@ -149,8 +190,14 @@ std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_
     const auto started = std::chrono::steady_clock::now();
     auto& db = database();
     SQLite::Transaction transaction(db);
+    const auto queued = queuedIds(db, "transaction");
+    std::size_t skipped = 0;
     SQLite::Statement insert(db, insertTransactionSql);
     for (std::size_t index = start; index < end; ++index) {
+        if (isQueued(queued, records[index])) {
+            ++skipped;
+            continue;
+        }
         bindTransactionRecord(insert, records[index]);
         insert.exec();
         insert.reset();
@@ -159,6 +206,7 @@ std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
 
+    logSkipped(skipped, "of rows " + std::to_string(start + 1) + " - " + std::to_string(end));
     devLog("LOCAL SAVE: committed " + std::to_string(end) + " / " + std::to_string(total) + " in " +
            std::to_string(elapsed.count()) + " ms");
     return end;

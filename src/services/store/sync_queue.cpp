@@ -5,6 +5,7 @@
 #include "common/local_time.h"
 #include "services/store/local_db_service.h"
 #include "services/store/sql_support.h"
+#include "services/store/write_transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -37,6 +38,11 @@ void execWithKey(SQLite::Database& db, const char* sql, const SqlValue& key) {
     store::bindAll(statement, key);
     statement.exec();
 }
+
+// A row whose own change is still queued stays unsynced, whoever else's upload settles.
+constexpr const char* withoutQueueItemOfItsOwn =
+    " AND NOT EXISTS (SELECT 1 FROM pending_sync WHERE entity_type = 'transaction' "
+    "AND entity_id = transactions.id)";
 
 void markSynced(SQLite::Database& db, const std::string& entityType, const std::string& id) {
     const char* sql = entityType == "transaction"
@@ -105,7 +111,7 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
     }
     const std::string payloadText = effectivePayload.dump();
 
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    store::WriteTransaction transaction(db);
     SQLite::Statement existing(
         db, "SELECT * FROM pending_sync WHERE entity_type = ? AND entity_id = ? ORDER BY id");
     store::bindAll(existing, entityType, entityId);
@@ -144,6 +150,17 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
     } else {
         execWithKey(db, "DELETE FROM pending_sync WHERE id = ?", survivor.id);
         markSynced(db, entityType, entityId);
+        if (entityType == "transaction") {
+            // The other row of a new transfer was deleted with it; it never reached the server
+            // either, and has no item that could settle it later.
+            execWithKey(db,
+                        (std::string("UPDATE transactions SET issync = 1 WHERE transfer_group_id = "
+                                     "(SELECT transfer_group_id FROM transactions WHERE id = ?) "
+                                     "AND transfer_group_id <> ''") +
+                         withoutQueueItemOfItsOwn)
+                            .c_str(),
+                        entityId);
+        }
         logLines.push_back("SYNC QUEUE CANCELLED: type=" + entityType + " id=" + entityId +
                            " create+delete");
     }
@@ -217,4 +234,28 @@ void LocalDbService::markAccountSynced(const std::string& id) {
 
 void LocalDbService::markTransactionSynced(const std::string& id) {
     markSynced(database(), "transaction", id);
+}
+
+void LocalDbService::markTransactionSyncedUnlessQueued(const std::string& id) {
+    execWithKey(
+        database(),
+        (std::string("UPDATE transactions SET issync = 1 WHERE id = ?") + withoutQueueItemOfItsOwn)
+            .c_str(),
+        id);
+}
+
+void LocalDbService::requeueConfirmedCreateAsUpdate(std::int64_t queueId) {
+    auto& db = database();
+    store::WriteTransaction transaction(db);
+    const auto item = getPendingSyncItem(queueId);
+    if (!item || item->entityType != "transaction" || item->action != "create") {
+        return;
+    }
+    const auto full = getFullTransactionSyncPayload(item->entityId);
+    SQLite::Statement update(db, "UPDATE pending_sync SET action = ?, payload = ? WHERE id = ?");
+    store::bindAll(update, "update", full ? std::optional(full->dump()) : item->payload, queueId);
+    update.exec();
+    transaction.commit();
+    devLog("SYNC QUEUE REOPENED: queueId=" + std::to_string(queueId) +
+           " type=transaction id=" + item->entityId + " create confirmed, goes up as update");
 }

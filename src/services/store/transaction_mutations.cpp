@@ -1,9 +1,13 @@
 // Inserting, editing and deleting register rows; the two rows of a transfer change together.
-// Balances and queue items are the caller's next steps (recalculateFrom, addPendingSync).
+// Balances and queue items are the caller's next steps (recalculateFrom, addPendingSync), taken
+// inside the caller's transaction when the whole change must commit as one.
 
+#include "common/cents.h"
 #include "common/local_time.h"
+#include "rules/register_row_actions.h"
 #include "services/store/local_db_service.h"
 #include "services/store/sql_support.h"
+#include "services/store/write_transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -60,13 +64,15 @@ LocalTransactionMutationResult LocalDbService::updateLocalTransaction(const Tran
     const std::string& id = edit.id;
     const std::string now = localTimestampNow();
     auto& db = database();
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    store::WriteTransaction transaction(db);
 
     const TransactionRow row = readLiveRow(db, id);
     const bool positionChanged =
         valueOf(row, "transaction_date") != SqlValue(edit.transactionDate) ||
         valueOf(row, "amount") != SqlValue(edit.amount);
     const std::string group = transferGroupOf(row);
+    // Refused before anything is written: the partner could not carry the opposite amount.
+    const std::int64_t partnerAmount = group.empty() ? 0 : negateCents(edit.amount);
 
     LocalTransactionMutationResult result;
     if (positionChanged) {
@@ -76,7 +82,7 @@ LocalTransactionMutationResult LocalDbService::updateLocalTransaction(const Tran
                                                 "SELECT * FROM transactions WHERE "
                                                 "transfer_group_id = ? AND is_deleted = 0 "
                                                 "ORDER BY transaction_date, CASE WHEN amount > 0 "
-                                                "THEN 0 ELSE 1 END, created_at, id",
+                                                "THEN 0 ELSE 1 END, COALESCE(created_at, ''), id",
                                                 group));
     }
 
@@ -92,7 +98,7 @@ LocalTransactionMutationResult LocalDbService::updateLocalTransaction(const Tran
         SQLite::Statement mirror(db, "UPDATE transactions SET transaction_date = ?, amount = ?, "
                                      "updated_at = ?, issync = ? WHERE transfer_group_id = ? AND "
                                      "id <> ? AND is_deleted = 0");
-        store::bindAll(mirror, edit.transactionDate, -edit.amount, now, 0, group, id);
+        store::bindAll(mirror, edit.transactionDate, partnerAmount, now, 0, group, id);
         mirror.exec();
     }
 
@@ -113,7 +119,7 @@ LocalTransactionMutationResult LocalDbService::updateLocalTransaction(const Tran
 LocalTransactionMutationResult LocalDbService::softDeleteLocalTransaction(const std::string& id) {
     const std::string now = localTimestampNow();
     auto& db = database();
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    store::WriteTransaction transaction(db);
 
     const TransactionRow row = readLiveRow(db, id);
     const std::string group = transferGroupOf(row);
@@ -136,4 +142,27 @@ LocalTransactionMutationResult LocalDbService::softDeleteLocalTransaction(const 
     markDeleted.exec();
     transaction.commit();
     return result;
+}
+
+std::optional<RegisterTransaction> LocalDbService::setLocalTransactionCleared(const std::string& id,
+                                                                              bool cleared) {
+    const std::string now = localTimestampNow();
+    auto& db = database();
+    store::WriteTransaction transaction(db);
+
+    // The stored row, not a copy the caller loaded earlier: a download may have changed it since,
+    // and only the mark is this change's to write.
+    RegisterTransaction row = RegisterTransaction::fromJson(readLiveRow(db, id));
+    if (row.isCleared() == cleared) {
+        return std::nullopt;
+    }
+    row.clr = toggledClearedMark(row);
+    row.isSynced = false;
+    // The partner of a transfer keeps its own mark, and its date and amount are not touched.
+    SQLite::Statement update(db, "UPDATE transactions SET clr = ?, updated_at = ?, issync = ? "
+                                 "WHERE id = ? AND is_deleted = 0");
+    store::bindAll(update, row.clr, now, 0, id);
+    update.exec();
+    transaction.commit();
+    return row;
 }

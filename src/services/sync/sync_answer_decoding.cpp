@@ -1,5 +1,6 @@
 #include "services/sync/sync_answer_decoding.h"
 
+#include "common/json_number.h"
 #include "services/sync/answer_text.h"
 #include "services/sync/api_exception.h"
 
@@ -24,6 +25,13 @@ std::size_t checkedRecordCount(const nlohmann::json& answer, const char* key) {
             throw MalformedAnswerError(std::string("Invalid sync response: \"") + key +
                                        "\" record " + std::to_string(index) +
                                        " is not an object with a text \"id\"");
+        }
+        // Checked here, before anything is written: found by the store in a later chunk, it
+        // would leave the earlier chunks written.
+        if (const auto outside = keyOfNumberOutsideInt64(record)) {
+            throw MalformedAnswerError(std::string("Invalid sync response: \"") + key +
+                                       "\" record " + std::to_string(index) + " has \"" + *outside +
+                                       "\" outside the 64-bit range");
         }
     }
     return found->size();

@@ -19,6 +19,7 @@ struct SyncAnswerDecoding {
 
 // Parses the body and checks its shape: a JSON object (else GeneralError "Invalid sync
 // response") whose "accounts" and "transactions", when present and not null, are lists of
-// objects with a text "id" (else MalformedAnswerError). Safe to run on any thread; never throws.
-// Shared, so the large answer moves to the caller without a copy.
+// objects with a text "id" and no number outside the 64-bit range (else MalformedAnswerError). Safe
+// to run on any thread; never throws. Shared, so the large answer moves to the caller without a
+// copy.
 std::shared_ptr<SyncAnswerDecoding> decodeSyncAnswer(QByteArray body, QByteArray contentType);

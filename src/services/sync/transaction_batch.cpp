@@ -113,10 +113,11 @@ void TransactionBatch::applyConfirmation(const std::vector<std::int64_t>& proces
         const SentItem& entry = sent->second;
         confirmUploadedItem(entry.item, [&entry] {
             LocalDbService::markTransactionSynced(entry.item.entityId);
-            // The other row of a transfer has no queue item of its own.
+            // The other row of a new transfer travels in this item; a change of its own made since
+            // has an item of its own and keeps the row unsynced until that is uploaded.
             const std::string partner = transferPartnerId(entry.payload);
             if (entry.item.action == "create" && !partner.empty()) {
-                LocalDbService::markTransactionSynced(partner);
+                LocalDbService::markTransactionSyncedUnlessQueued(partner);
             }
         });
     }

@@ -31,6 +31,10 @@ void confirmUploadedItem(const PendingSyncItem& sent, const std::function<void()
     }
     if (stored) {
         devLog("SYNC QUEUE KEPT: " + subject(sent) + " changed during its upload");
+        if (sent.entityType == "transaction" && sent.action == "create") {
+            // The server has the row now; a second create would not edit it.
+            LocalDbService::requeueConfirmedCreateAsUpdate(sent.id);
+        }
         return;
     }
     if (sent.entityType == "transaction" && sent.action == "create" &&

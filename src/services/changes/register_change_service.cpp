@@ -1,0 +1,62 @@
+#include "services/changes/register_change_service.h"
+
+#include "rules/register_row_actions.h"
+#include "services/store/local_db_service.h"
+#include "services/store/write_transaction.h"
+
+namespace {
+
+// Where a new row stands, read back as stored (created_at is set by the insert).
+TransactionPosition storedPosition(const std::string& id) {
+    const auto position = LocalDbService::getLocalTransactionPosition(id);
+    if (!position) {
+        throw StateError("Local transaction not found: " + id);
+    }
+    return *position;
+}
+
+} // namespace
+
+void RegisterChangeService::addTransaction(const NewTransactionRows& rows) {
+    store::WriteTransaction transaction(LocalDbService::database());
+    LocalDbService::insertLocalTransaction(rows.row);
+    if (rows.partner) {
+        LocalDbService::insertLocalTransaction(*rows.partner);
+    }
+    LocalTransactionMutationResult positions;
+    positions.includePosition(storedPosition(rows.row.id));
+    if (rows.partner) {
+        positions.includePosition(storedPosition(rows.partner->id));
+    }
+    LocalDbService::recalculateFrom(positions);
+    LocalDbService::addPendingSync("create", rows.row.id, "transaction",
+                                   newTransactionPayload(rows));
+    transaction.commit();
+}
+
+void RegisterChangeService::editTransaction(const TransactionEdit& edit) {
+    store::WriteTransaction transaction(LocalDbService::database());
+    LocalDbService::recalculateFrom(LocalDbService::updateLocalTransaction(edit));
+    LocalDbService::addPendingSync("update", edit.id, "transaction",
+                                   transactionUpdatePayload(edit));
+    transaction.commit();
+}
+
+void RegisterChangeService::deleteTransaction(const std::string& id) {
+    store::WriteTransaction transaction(LocalDbService::database());
+    LocalDbService::recalculateFrom(LocalDbService::softDeleteLocalTransaction(id));
+    LocalDbService::addPendingSync("delete", id, "transaction", deletedTransactionPayload(id));
+    transaction.commit();
+}
+
+bool RegisterChangeService::setTransactionCleared(const std::string& id, bool cleared) {
+    store::WriteTransaction transaction(LocalDbService::database());
+    const auto changed = LocalDbService::setLocalTransactionCleared(id, cleared);
+    if (!changed) {
+        return false;
+    }
+    // Date and amount are as they were: no balance can have moved.
+    LocalDbService::addPendingSync("update", id, "transaction", transactionUpdatePayload(*changed));
+    transaction.commit();
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/transaction_edit.h"
+#include "rules/transaction_save.h"
+
+#include <string>
+
+// The changes the user makes to register rows, each one whole: the rows, the running balances of
+// every account it touches (from the earliest changed position) and its one queue item commit
+// in a single database transaction, in that order, or not at all. A crash or a failure in any
+// step leaves the store as it was before the change, never a row with stale balances or a change
+// the server would never hear of.
+//
+// Every operation throws on failure (StateError for a row that is missing or deleted, SQLite's
+// errors, std::overflow_error for an amount that cannot be carried) and has then written nothing.
+class RegisterChangeService {
+public:
+    RegisterChangeService() = delete;
+
+    // A new row, and for a transfer its partner: both rows, each account recalculated from its
+    // row's place, and one "create" item for the row that names the partner.
+    static void addTransaction(const NewTransactionRows& rows);
+
+    // Writes the edit over the stored live row (a transfer partner follows its date and amount),
+    // recalculates each account touched and queues one "update" item with the row's full payload.
+    static void editTransaction(const TransactionEdit& edit);
+
+    // Deletes the row, and a transfer partner with it, recalculates both accounts and queues one
+    // "delete" item for this row.
+    static void deleteTransaction(const std::string& id);
+
+    // Gives the stored row the cleared mark (cleared: "C") or takes it away, changing nothing else,
+    // and queues one "update" item. The row is read by id when this runs, so values a download
+    // wrote since the caller loaded its copy stay. Returns false, having written nothing, when
+    // the row already has the asked state.
+    static bool setTransactionCleared(const std::string& id, bool cleared);
+};

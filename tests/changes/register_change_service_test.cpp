@@ -1,0 +1,322 @@
+// Each register change commits its rows, the balances of every account it touches and its queue
+// item as one database transaction, or writes nothing at all.
+
+#include "commit_recorder.h"
+#include "services/changes/register_change_service.h"
+#include "services/store/sql_support.h"
+#include "store_fixture.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <functional>
+#include <limits>
+
+namespace {
+
+using Balances = std::vector<std::pair<std::string, std::int64_t>>;
+
+// Every row of the three tables the changes write, as one text to compare before and after.
+std::string storedTables() {
+    std::string text;
+    for (const char* sql :
+         {"SELECT * FROM transactions ORDER BY id", "SELECT * FROM accounts ORDER BY id",
+          "SELECT * FROM pending_sync ORDER BY id"}) {
+        SQLite::Statement query(LocalDbService::database(), sql);
+        for (const auto& row : store::readAllRows(query)) {
+            for (const auto& [column, value] : row) {
+                text += column + "=" + store::toJson(value).dump() + " ";
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+TransactionEdit storedEdit(const std::string& id) {
+    SQLite::Statement query(LocalDbService::database(), "SELECT * FROM transactions WHERE id = ?");
+    query.bind(1, id);
+    if (!query.executeStep()) {
+        throw std::runtime_error("No row " + id);
+    }
+    return TransactionEdit::of(RegisterTransaction::fromJson(store::readRow(query)));
+}
+
+TransactionEdit editedAmount(const std::string& id, std::int64_t amount) {
+    TransactionEdit edit = storedEdit(id);
+    edit.amount = amount;
+    return edit;
+}
+
+} // namespace
+
+class RegisterChangeTest : public StoreTest {
+protected:
+    // chk: a1 +1000 (01-01), x -150 (01-04, transfer to sav), a2 -200 (01-05)
+    // sav: b1 +500 (01-03), y +150 (01-04, transfer from chk)
+    // All synced, with balances as stored by a download and no queue item.
+    void addRegisters() {
+        addAccount("chk", "Checking");
+        addAccount("sav", "Savings");
+        addRow("a1", "chk", "2024-01-01", 1000, "2024-01-01T09:00:00.000");
+        addRow("x", "chk", "2024-01-04", -150, "2024-01-04T09:00:00.000");
+        addRow("a2", "chk", "2024-01-05", -200, "2024-01-05T09:00:00.000");
+        addRow("b1", "sav", "2024-01-03", 500, "2024-01-03T09:00:00.000");
+        addRow("y", "sav", "2024-01-04", 150, "2024-01-04T09:00:00.000");
+        exec("UPDATE transactions SET transfer_group_id = 'g', transaction_type = 'transfer', "
+             "transfer_accountid = CASE id WHEN 'x' THEN 'sav' ELSE 'chk' END "
+             "WHERE id IN ('x', 'y')");
+        LocalDbService::recalculateLocalAccountBalanceFrom("chk", "", 1, "", "");
+        LocalDbService::recalculateLocalAccountBalanceFrom("sav", "", 1, "", "");
+    }
+
+    Account account(const std::string& id) {
+        for (const auto& account : LocalDbService::getLocalAccounts()) {
+            if (account.id == id) {
+                return account;
+            }
+        }
+        throw std::runtime_error("No account " + id);
+    }
+
+    // A new row as the transaction dialog makes it, and for a transfer its partner.
+    NewTransactionRows newRows(const std::string& date, std::int64_t amount,
+                               const std::optional<std::string>& transferTo) {
+        TransactionFieldTexts fields;
+        fields.payee = "Grocer";
+        fields.category = "Food";
+        return newTransactionRows(fields, date, amount, account("chk"),
+                                  transferTo ? std::optional(account(*transferTo)) : std::nullopt,
+                                  {.row = "n",
+                                   .transferGroup = transferTo ? "g2" : "",
+                                   .partner = transferTo ? "p" : ""});
+    }
+
+    std::string payloadOf(const std::string& id) {
+        const auto items = queueItemsFor(id);
+        return items.size() == 1 ? items[0].action + " " + items[0].payload.value_or("")
+                                 : std::to_string(items.size()) + " items";
+    }
+
+    std::string fullPayload(const std::string& id) {
+        return LocalDbService::getFullTransactionSyncPayload(id)->dump();
+    }
+};
+
+TEST_F(RegisterChangeTest, ANewRowIsWrittenBalancedAndQueuedInOneCommit) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> transferTo;
+        Balances checking;
+        Balances savings;
+    };
+    const std::vector<Case> cases = {
+        {"manual row",
+         std::nullopt,
+         {{"a1", 1000}, {"n", 900}, {"x", 750}, {"a2", 550}},
+         {{"b1", 500}, {"y", 650}}},
+        {"transfer",
+         "sav",
+         {{"a1", 1000}, {"n", 900}, {"x", 750}, {"a2", 550}},
+         {{"b1", 500}, {"p", 600}, {"y", 750}}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        resetDatabase();
+        addRegisters();
+        const auto rows = newRows("2024-01-03", -100, testCase.transferTo);
+        CommitRecorder commits;
+        RegisterChangeService::addTransaction(rows);
+
+        EXPECT_EQ(commits.rowsPerCommit.size(), 1u);
+        EXPECT_EQ(registerBalances("chk"), testCase.checking);
+        EXPECT_EQ(registerBalances("sav"), testCase.savings);
+        EXPECT_EQ(currentBalance("chk"), 550);
+        EXPECT_EQ(currentBalance("sav"), testCase.savings.back().second);
+        EXPECT_EQ(payloadOf("n"), "create " + newTransactionPayload(rows).dump());
+        EXPECT_TRUE(queueItemsFor("p").empty());
+        EXPECT_EQ(LocalDbService::pendingSyncCount(), 1);
+    }
+}
+
+TEST_F(RegisterChangeTest, AnEditRecalculatesEveryAccountItMovesAndQueuesTheFullRow) {
+    struct Case {
+        const char* name;
+        TransactionEdit (*edit)();
+        Balances checking;
+        Balances savings;
+    };
+    const std::vector<Case> cases = {
+        {"a payment moved before the first row",
+         [] {
+             auto edit = storedEdit("a2");
+             edit.transactionDate = "2023-12-31";
+             return edit;
+         },
+         {{"a2", -200}, {"a1", 800}, {"x", 650}},
+         {{"b1", 500}, {"y", 650}}},
+        {"a new amount on one side of a transfer",
+         [] { return editedAmount("x", -400); },
+         {{"a1", 1000}, {"x", 600}, {"a2", 400}},
+         {{"b1", 500}, {"y", 900}}},
+        {"a payee only",
+         [] {
+             auto edit = storedEdit("a1");
+             edit.payee = "Employer";
+             return edit;
+         },
+         {{"a1", 1000}, {"x", 850}, {"a2", 650}},
+         {{"b1", 500}, {"y", 650}}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        resetDatabase();
+        addRegisters();
+        const TransactionEdit edit = testCase.edit();
+        CommitRecorder commits;
+        RegisterChangeService::editTransaction(edit);
+
+        EXPECT_EQ(commits.rowsPerCommit.size(), 1u);
+        EXPECT_EQ(registerBalances("chk"), testCase.checking);
+        EXPECT_EQ(registerBalances("sav"), testCase.savings);
+        EXPECT_EQ(currentBalance("chk"), testCase.checking.back().second);
+        EXPECT_EQ(currentBalance("sav"), testCase.savings.back().second);
+        EXPECT_EQ(payloadOf(edit.id), "update " + fullPayload(edit.id));
+        EXPECT_EQ(LocalDbService::pendingSyncCount(), 1);
+    }
+}
+
+TEST_F(RegisterChangeTest, ADeleteTakesThePairRecalculatesBothAccountsAndQueuesOneDelete) {
+    addRegisters();
+    CommitRecorder commits;
+    RegisterChangeService::deleteTransaction("y");
+
+    EXPECT_EQ(commits.rowsPerCommit.size(), 1u);
+    EXPECT_EQ(registerBalances("chk"), (Balances{{"a1", 1000}, {"a2", 800}}));
+    EXPECT_EQ(registerBalances("sav"), (Balances{{"b1", 500}}));
+    EXPECT_EQ(currentBalance("chk"), 800);
+    EXPECT_EQ(currentBalance("sav"), 500);
+    EXPECT_EQ(payloadOf("y"), R"(delete {"id":"y"})");
+    EXPECT_EQ(LocalDbService::pendingSyncCount(), 1);
+}
+
+TEST_F(RegisterChangeTest, TheClearedMarkChangesOnlyTheMarkOfTheRowAsStored) {
+    addRegisters();
+    // Written after the window loaded its copy of the row, as a download between chunks does.
+    exec("UPDATE transactions SET payee = 'Downloaded', clr = 'c' WHERE id = 'x'");
+    exec("UPDATE transactions SET updated_at = 'before' WHERE id = 'y'");
+    const std::string partnerBefore = fullPayload("y");
+
+    CommitRecorder commits;
+    EXPECT_FALSE(RegisterChangeService::setTransactionCleared("x", true)); // "c" is cleared
+    EXPECT_TRUE(commits.rowsPerCommit.empty());
+    EXPECT_EQ(LocalDbService::pendingSyncCount(), 0);
+
+    EXPECT_TRUE(RegisterChangeService::setTransactionCleared("x", false));
+    EXPECT_EQ(queryText("SELECT COALESCE(clr, 'none') || ' ' || payee FROM transactions "
+                        "WHERE id = 'x'"),
+              "none Downloaded");
+    EXPECT_TRUE(RegisterChangeService::setTransactionCleared("x", true));
+    EXPECT_EQ(queryText("SELECT clr || ' ' || payee || ' ' || issync FROM transactions "
+                        "WHERE id = 'x'"),
+              "C Downloaded 0");
+    EXPECT_EQ(commits.rowsPerCommit.size(), 2u);
+
+    EXPECT_EQ(fullPayload("y"), partnerBefore);
+    EXPECT_EQ(queryInteger("SELECT issync FROM transactions WHERE id = 'y'"), 1);
+    EXPECT_EQ(registerBalances("chk"), (Balances{{"a1", 1000}, {"x", 850}, {"a2", 650}}));
+    EXPECT_EQ(payloadOf("x"), "update " + fullPayload("x"));
+}
+
+TEST_F(RegisterChangeTest, AFailureInAnyStepWritesNothingOfTheChange) {
+    struct Operation {
+        const char* name;
+        std::function<void()> change;
+        bool recalculates;
+    };
+    const std::vector<Operation> operations = {
+        {"new row",
+         [this] {
+             RegisterChangeService::addTransaction(newRows("2024-01-02", -10, std::nullopt));
+         },
+         true},
+        {"new transfer",
+         [this] { RegisterChangeService::addTransaction(newRows("2024-01-02", -10, "sav")); },
+         true},
+        {"edit", [] { RegisterChangeService::editTransaction(editedAmount("a1", 700)); }, true},
+        {"edit of a transfer",
+         [] { RegisterChangeService::editTransaction(editedAmount("y", 90)); }, true},
+        {"delete", [] { RegisterChangeService::deleteTransaction("x"); }, true},
+        {"cleared mark", [] { RegisterChangeService::setTransactionCleared("a2", true); }, false},
+    };
+    const std::vector<std::pair<const char*, const char*>> faults = {
+        {"the queue step", "CREATE TRIGGER refuse BEFORE INSERT ON pending_sync "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+        {"the balance step", "CREATE TRIGGER refuse BEFORE UPDATE OF current_balance ON accounts "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+    };
+    for (const auto& [faultName, trigger] : faults) {
+        for (const auto& operation : operations) {
+            if (std::string(faultName) == "the balance step" && !operation.recalculates) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(operation.name) + ", refused in " + faultName);
+            resetDatabase();
+            addRegisters();
+            exec(trigger);
+            const std::string before = storedTables();
+            EXPECT_THROW(operation.change(), SQLite::Exception);
+            EXPECT_EQ(storedTables(), before);
+            EXPECT_NO_THROW(exec("BEGIN; COMMIT;")); // no transaction was left open
+        }
+    }
+}
+
+TEST_F(RegisterChangeTest, ChangesOfRowsThatAreNotThereOrCannotBeCarriedWriteNothing) {
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* name;
+        std::string arrangement; // SQL run before the store is looked at
+        std::function<void()> change;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"edit of a missing row", "",
+         [] {
+             auto edit = storedEdit("a1");
+             edit.id = "gone";
+             RegisterChangeService::editTransaction(edit);
+         },
+         "Local transaction not found: gone"},
+        {"delete of a deleted row", "UPDATE transactions SET is_deleted = 1 WHERE id = 'a2'",
+         [] { RegisterChangeService::deleteTransaction("a2"); }, "Local transaction not found: a2"},
+        {"cleared mark of a missing row", "",
+         [] { RegisterChangeService::setTransactionCleared("gone", true); },
+         "Local transaction not found: gone"},
+        {"a transfer of the lowest amount, which has no opposite", "",
+         [] { RegisterChangeService::editTransaction(editedAmount("x", lowest)); },
+         "The amount -9223372036854775808 cents has no opposite amount, so no transfer can "
+         "carry it"},
+        {"a balance beyond the largest amount", "",
+         [this] {
+             RegisterChangeService::addTransaction(newRows("2024-01-02", highest, std::nullopt));
+         },
+         "The sum of 1000 and 9223372036854775807 cents is beyond the largest amount that can be "
+         "kept"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        resetDatabase();
+        addRegisters();
+        if (!testCase.arrangement.empty()) {
+            exec(testCase.arrangement);
+        }
+        const std::string before = storedTables();
+        try {
+            testCase.change();
+            ADD_FAILURE() << "the change was not refused";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(error.what(), testCase.message);
+        }
+        EXPECT_EQ(storedTables(), before);
+    }
+}

@@ -28,13 +28,6 @@ nlohmann::ordered_json transactionUpdatePayload(const RegisterTransaction& row) 
     return transactionUpdatePayload(TransactionEdit::of(row));
 }
 
-nlohmann::ordered_json clearedChangePayload(const RegisterTransaction& row,
-                                            const std::optional<std::string>& newClr) {
-    RegisterTransaction changed = row;
-    changed.clr = newClr;
-    return transactionUpdatePayload(changed);
-}
-
 nlohmann::ordered_json deletedTransactionPayload(const std::string& id) {
     nlohmann::ordered_json payload;
     payload["id"] = id;

@@ -19,9 +19,5 @@ nlohmann::ordered_json payloadText(const std::optional<std::string>& value);
 nlohmann::ordered_json transactionUpdatePayload(const TransactionEdit& edit);
 nlohmann::ordered_json transactionUpdatePayload(const RegisterTransaction& row);
 
-// The queue payload of a cleared-mark change: the row's values with the new mark.
-nlohmann::ordered_json clearedChangePayload(const RegisterTransaction& row,
-                                            const std::optional<std::string>& newClr);
-
 // The queue payload of a deleted row.
 nlohmann::ordered_json deletedTransactionPayload(const std::string& id);

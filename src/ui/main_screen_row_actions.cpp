@@ -1,12 +1,11 @@
-// Changes made straight from the register: the cleared mark and deleting a row. Both follow the
-// order of every change: change the rows, recalculate balances, queue the change, reload.
+// Changes made straight from the register: the cleared mark and deleting a row. Each is one
+// store change (rows, balances and queue item together), then a reload.
 
 #include "ui/main_screen.h"
 
 #include "common/dev_log.h"
-#include "rules/register_row_actions.h"
 #include "rules/register_texts.h"
-#include "services/store/local_db_service.h"
+#include "services/changes/register_change_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/theme.h"
@@ -22,16 +21,13 @@ void logFailure(std::string_view action, const std::exception& error) {
 } // namespace
 
 void MainScreen::toggleTransactionCleared(RegisterTransaction row) {
-    const auto newClr = toggledClearedMark(row);
     try {
-        TransactionEdit edit = TransactionEdit::of(row);
-        edit.clr = newClr;
-        const auto result = LocalDbService::updateLocalTransaction(edit);
-        LocalDbService::recalculateFrom(result);
-        LocalDbService::addPendingSync("update", row.id, "transaction",
-                                       clearedChangePayload(row, newClr));
+        // The stored row decides: when it already has the asked mark, nothing is written.
+        if (!RegisterChangeService::setTransactionCleared(row.id, !row.isCleared())) {
+            return;
+        }
     } catch (const std::exception& error) {
-        // What was committed stays; the page is not reloaded and nothing is shown.
+        // Nothing was written; the page is not reloaded and nothing is shown.
         logFailure("cleared mark", error);
         return;
     }
@@ -61,9 +57,7 @@ QCoro::Task<> MainScreen::confirmDeleteTransaction() {
     }
     const std::string id = state.page.selectedRow()->id;
     try {
-        const auto mutation = LocalDbService::softDeleteLocalTransaction(id);
-        LocalDbService::recalculateFrom(mutation);
-        LocalDbService::addPendingSync("delete", id, "transaction", deletedTransactionPayload(id));
+        RegisterChangeService::deleteTransaction(id);
     } catch (const std::exception& error) {
         logFailure("delete", error);
         co_return;

@@ -1,13 +1,13 @@
 // The transaction dialog's flow: opening it for a new or an edited row, and saving what it
-// hands back in the order of every change: rows, balances, one queue item, reload.
+// hands back as one store change (rows, balances and queue item together), then a reload.
 
 #include "ui/main_screen.h"
 
 #include "common/dev_log.h"
 #include "rules/calendar_date.h"
-#include "rules/register_row_actions.h"
 #include "rules/transaction_entry.h"
 #include "rules/transaction_save.h"
+#include "services/changes/register_change_service.h"
 #include "services/store/local_db_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/transaction_dialog.h"
@@ -26,25 +26,13 @@ std::string newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 }
 
-// Recalculates the account's balances from the new row's place in its register.
-void recalculateFromNewRow(const NewLocalTransaction& row) {
-    if (const auto position = LocalDbService::getLocalTransactionPosition(row.id)) {
-        LocalDbService::recalculateLocalAccountBalanceFrom(row.accountId, position->transactionDate,
-                                                           position->amount,
-                                                           position->createdAtText(), position->id);
-    }
-}
-
 void saveEditedTransaction(MainScreen& screen, const RegisterTransaction& row,
                            const SaveValues& values, const TransactionFieldTexts& fields) {
-    const auto edited = editedTransaction(row, fields, values.date, values.amount);
     try {
-        const auto result = LocalDbService::updateLocalTransaction(TransactionEdit::of(edited));
-        LocalDbService::recalculateFrom(result);
-        LocalDbService::addPendingSync("update", edited.id, "transaction",
-                                       transactionUpdatePayload(edited));
+        RegisterChangeService::editTransaction(
+            TransactionEdit::of(editedTransaction(row, fields, values.date, values.amount)));
     } catch (const std::exception& error) {
-        // The steps already taken stay; the page is not reloaded.
+        // Nothing was written; the page is not reloaded.
         logFailure("saving an edit", error);
         return;
     }
@@ -58,19 +46,9 @@ void saveNewTransaction(MainScreen& screen, const Account& account, const SaveVa
         ids.transferGroup = newUuid();
         ids.partner = newUuid();
     }
-    const auto rows = newTransactionRows(entries.fields, values.date, values.amount, account,
-                                         entries.transferAccount, ids);
     try {
-        LocalDbService::insertLocalTransaction(rows.row);
-        if (rows.partner) {
-            LocalDbService::insertLocalTransaction(*rows.partner);
-        }
-        recalculateFromNewRow(rows.row);
-        if (rows.partner) {
-            recalculateFromNewRow(*rows.partner);
-        }
-        LocalDbService::addPendingSync("create", rows.row.id, "transaction",
-                                       newTransactionPayload(rows));
+        RegisterChangeService::addTransaction(newTransactionRows(
+            entries.fields, values.date, values.amount, account, entries.transferAccount, ids));
     } catch (const std::exception& error) {
         logFailure("saving a new row", error);
         return;

@@ -30,15 +30,17 @@ TEST(RegisterRowActions, ToggledClearedMark) {
     }
 }
 
-TEST(RegisterRowActions, ClearedChangePayloadKeepsItsKeyOrder) {
-    auto row = rowWithMark(std::nullopt);
+// The cleared mark and the edit queue the same full payload of the row.
+TEST(RegisterRowActions, UpdatePayloadKeepsItsKeyOrder) {
+    auto row = rowWithMark("C");
     row.category = "Food";
-    EXPECT_EQ(clearedChangePayload(row, "C").dump(),
+    EXPECT_EQ(transactionUpdatePayload(row).dump(),
               R"({"id":"t-1","transaction_date":"2024-03-01","payee":"Grocer","amount":-1250,)"
               R"("category":"Food","comment":null,"clr":"C","checknumber":null})");
     row.checknumber = "101";
     row.comment = "weekly";
-    EXPECT_EQ(clearedChangePayload(row, std::nullopt).dump(),
+    row.clr = std::nullopt;
+    EXPECT_EQ(transactionUpdatePayload(row).dump(),
               R"({"id":"t-1","transaction_date":"2024-03-01","payee":"Grocer","amount":-1250,)"
               R"("category":"Food","comment":"weekly","clr":null,"checknumber":"101"})");
     EXPECT_EQ(deletedTransactionPayload("t-9").dump(), R"({"id":"t-9"})");

@@ -77,6 +77,32 @@ TEST_F(RowActionsTest, ClrBoxChangesTheStoreAndQueuesOneUpdate) {
     EXPECT_EQ(items[1].entityId, "rent");
 }
 
+// The window's copy can be older than the stored row (a download writes between its chunks while
+// the window stays usable): the box changes the stored row's mark and nothing else.
+TEST_F(RowActionsTest, ClrBoxActsOnTheStoredRowNotTheShownCopy) {
+    arrangeCheckingAccount();
+    openWindow();
+    exec("UPDATE transactions SET payee = 'Grocer (downloaded)', category = 'Food', issync = 1 "
+         "WHERE id = 'grocer'");
+
+    clickClearedBox(1);
+    EXPECT_EQ(storedClr("grocer"), "C");
+    EXPECT_EQ(cellText(1, RegisterColumn::payee), "Grocer (downloaded)");
+    const auto items = queue();
+    ASSERT_EQ(items.size(), 1u);
+    const auto payload = nlohmann::json::parse(*items[0].payload);
+    EXPECT_EQ(payload.at("payee"), "Grocer (downloaded)");
+    EXPECT_EQ(payload.at("category"), "Food");
+    EXPECT_EQ(payload.at("clr"), "C");
+
+    // A download that already cleared the row: the shown box was empty, the stored row is
+    // cleared, so the click asks for what is already there and writes nothing.
+    exec("UPDATE transactions SET clr = 'C', issync = 1 WHERE id = 'pay'");
+    clickClearedBox(0);
+    EXPECT_EQ(storedClr("pay"), "C");
+    EXPECT_EQ(queue().size(), 1u);
+}
+
 TEST_F(RowActionsTest, DeletingAPlainRow) {
     arrangeCheckingAccount();
     MainScreen& screen = openWindow();

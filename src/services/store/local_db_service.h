@@ -122,6 +122,9 @@ public:
                          const nlohmann::ordered_json& payload);
 
     // ---- Applying server data ----
+    // Each record replaces the local row with its id, except where that id still has a queue
+    // item: the queued local change wins until it is uploaded (the skipped records are counted in
+    // a "LOCAL SAVE: skipped" log line). A number outside the 64-bit range is refused.
     static void saveAccounts(const nlohmann::json& records);
     static void saveTransactions(const nlohmann::json& records);
     // Writes the chunk of at most 500 records that starts at `start`, in its own database

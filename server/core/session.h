@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <pqxx/pqxx>
 #include <string>
 #include <unordered_set>
@@ -10,6 +11,11 @@ struct Sql {
     const char* name;
     const char* text;
 };
+
+// A column that may be NULL, read as text.
+inline std::optional<std::string> optionalText(const pqxx::field& field) {
+    return field.is_null() ? std::nullopt : std::optional(field.as<std::string>());
+}
 
 // One open database connection and the statements it has prepared. Used by one thread at a time.
 class Session {

@@ -62,20 +62,20 @@ std::optional<TransactionRow> find(Session& session, pqxx::work& transaction,
     row.id = id;
     row.accountId = r[0].as<std::string>();
     row.transactionDate = r[1].as<std::string>();
-    row.checknumber = r[2].get<std::string, std::optional>();
+    row.checknumber = optionalText(r[2]);
     row.payee = r[3].as<std::string>();
-    row.category = r[4].get<std::string, std::optional>();
-    row.comment = r[5].get<std::string, std::optional>();
+    row.category = optionalText(r[4]);
+    row.comment = optionalText(r[5]);
     row.amount = r[6].as<std::int64_t>();
-    row.clr = r[7].get<std::string, std::optional>();
-    row.sourceTransferName = r[8].get<std::string, std::optional>();
-    row.transferAccountId = r[9].get<std::string, std::optional>();
-    row.transferGroupId = r[10].get<std::string, std::optional>();
+    row.clr = optionalText(r[7]);
+    row.sourceTransferName = optionalText(r[8]);
+    row.transferAccountId = optionalText(r[9]);
+    row.transferGroupId = optionalText(r[10]);
     row.transactionType = r[11].as<std::string>();
-    row.createdAt = r[12].get<std::string, std::optional>();
-    row.updatedAt = r[13].get<std::string, std::optional>();
+    row.createdAt = optionalText(r[12]);
+    row.updatedAt = optionalText(r[13]);
     row.isDeleted = r[14].as<bool>();
-    row.deletedAt = r[15].get<std::string, std::optional>();
+    row.deletedAt = optionalText(r[15]);
     return row;
 }
 

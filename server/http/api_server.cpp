@@ -96,6 +96,10 @@ void ApiServer::run() {
     server->listen_after_bind();
 }
 
+bool ApiServer::isRunning() const {
+    return server->is_running();
+}
+
 void ApiServer::stop() {
     server->stop();
 }

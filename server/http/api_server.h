@@ -24,6 +24,8 @@ public:
     int bind();
     // Serves until stop(); blocks the calling thread.
     void run();
+    // A stop() before the server runs is lost: callers that may stop at once wait for this.
+    bool isRunning() const;
     void stop();
 
 private:

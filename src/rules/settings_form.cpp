@@ -55,6 +55,7 @@ settingsEntriesToSave(const SettingsChoices& choices) {
     for (const auto& [title, weight] : choices.columnWidthWeights) {
         entries.emplace_back(columnWidthKey(title), std::to_string(weight));
     }
+    entries.emplace_back("server_base_url", choices.serverBaseUrl);
     return entries;
 }
 

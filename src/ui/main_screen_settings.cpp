@@ -8,6 +8,7 @@
 #include "services/store/local_db_service.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
+#include "services/sync/server_base_url.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
@@ -62,6 +63,7 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
             requiresPasswordOnOpen(LocalDbService::getAppState("require_password_on_open"));
         userName = LocalDbService::getAppState("user_id").value_or("");
         ownerId = LocalDbService::getAppState("account_owner_uuid");
+        content.serverBaseUrl = LocalDbService::getAppState("server_base_url").value_or("");
     } catch (const std::exception& error) {
         devLog(std::string("SETTINGS: reading the app state failed: ") + error.what());
         state.isSettingsDialogOpen = false;
@@ -104,11 +106,24 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
             });
     connect(dialog.get(), &SettingsDialog::saveRequested, this,
             [this, view = QPointer<SettingsDialog>(dialog.get())] {
+                std::string serverAddress = view->chosenServerAddress();
+                try {
+                    // Checked as every request checks it, so a saved address is one that works.
+                    if (!serverAddress.empty()) {
+                        serverAddress =
+                            requireHttpsOrigin(QString::fromStdString(serverAddress)).toStdString();
+                    }
+                } catch (const GeneralError& error) {
+                    view->showSaveError(QStringLiteral("Server address: ") +
+                                        QString::fromUtf8(error.what()));
+                    return;
+                }
                 const SettingsChoices choices{.syncEnabled = view->chosenSyncEnabled(),
                                               .requirePassword = view->chosenRequirePassword(),
                                               .rowColorTheme = view->chosenRowColorTheme(),
                                               .registerFontSize = state.registerFontSize,
-                                              .columnWidthWeights = state.columnWidthWeights};
+                                              .columnWidthWeights = state.columnWidthWeights,
+                                              .serverBaseUrl = serverAddress};
                 try {
                     storeSettings(choices);
                 } catch (const std::exception& error) {

@@ -25,6 +25,8 @@ QString requireHttpsOrigin(const QString& text) {
 
 QString serverBaseUrl() {
     const auto configured = LocalDbService::getAppState("server_base_url");
-    return requireHttpsOrigin(configured ? QString::fromStdString(*configured)
-                                         : QStringLiteral(KORROWIN_DEFAULT_SERVER_BASE_URL));
+    // An empty setting is how the settings dialog asks for the default.
+    const bool set = configured && !configured->empty();
+    return requireHttpsOrigin(set ? QString::fromStdString(*configured)
+                                  : QStringLiteral(KORROWIN_DEFAULT_SERVER_BASE_URL));
 }

@@ -143,17 +143,22 @@ void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration) {
             std::optional<std::string> since;
             std::vector<double> uploads, downloads;
             while (Clock::now() < deadline) {
-                const nlohmann::json body = {{"operations", batchFor(account, queueId)}};
-                auto begin = Clock::now();
-                const auto answer = client.post("/sync/transactions/batch", body);
-                uploads.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-                failures += answer.status == 200 ? 0 : 1;
-                begin = Clock::now();
-                const auto download = client.download(since);
-                downloads.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-                since = download["server_time"].get<std::string>();
+                // A request without an answer (a time-out under overload) counts as failed.
+                try {
+                    const nlohmann::json body = {{"operations", batchFor(account, queueId)}};
+                    auto begin = Clock::now();
+                    const auto answer = client.post("/sync/transactions/batch", body);
+                    uploads.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+                    failures += answer.status == 200 ? 0 : 1;
+                    begin = Clock::now();
+                    const auto download = client.download(since);
+                    downloads.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+                    since = download["server_time"].get<std::string>();
+                } catch (const std::exception&) {
+                    ++failures;
+                }
             }
             const std::lock_guard lock(mutex);
             uploadMs.insert(uploadMs.end(), uploads.begin(), uploads.end());
@@ -208,7 +213,7 @@ void costPhase(const std::string& databaseUrl) {
     raw.prepare("raw_insert",
                 "INSERT INTO transactions (owner_id, id, account_id, transaction_date, payee, "
                 "amount, transaction_type, created_at, updated_at, changed_at) VALUES ($1::uuid, "
-                "$2, $3, $4, 'Load', $5, 'manual', $6, $6, $6::timestamptz)");
+                "$2, $3, $4, 'Load', $5, 'manual', $6::text, $6::text, $6::timestamptz)");
     raw.prepare("raw_balances",
                 "UPDATE transactions AS t SET balance = o.running, changed_at = $3::timestamptz "
                 "FROM (SELECT id, sum(amount) OVER (ORDER BY transaction_date, CASE WHEN amount "
@@ -252,6 +257,7 @@ void costPhase(const std::string& databaseUrl) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::chrono::seconds duration(argc > 1 ? std::atoi(argv[1]) : 15);
     std::printf("load average before: %s\n", loadAverage().c_str());
     const TestDatabase database;

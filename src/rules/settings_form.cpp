@@ -56,6 +56,7 @@ settingsEntriesToSave(const SettingsChoices& choices) {
     for (const auto& [title, weight] : choices.columnWidthWeights) {
         entries.emplace_back(columnWidthKey(title), std::to_string(weight));
     }
+    entries.emplace_back(AppStateKey::serverBaseUrl, choices.serverBaseUrl);
     return entries;
 }
 

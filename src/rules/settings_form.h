@@ -52,10 +52,12 @@ struct SettingsChoices {
     std::string rowColorTheme;
     double registerFontSize = 14;
     ColumnWidthWeights columnWidthWeights;
+    // An https origin as the sync layer accepts it, or empty for the built-in default.
+    std::string serverBaseUrl;
 };
 // The keys written after the device's sync switch ("sync_enabled", which has its own store
 // operation), in the order they are written: the password lock, the theme, the font size and
-// one "column_width_<title>" per weight in its order.
+// one "column_width_<title>" per weight in its order, then the server address.
 std::vector<std::pair<std::string, std::string>>
 settingsEntriesToSave(const SettingsChoices& choices);
 

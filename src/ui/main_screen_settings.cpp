@@ -11,6 +11,7 @@
 #include "services/store/local_db_service.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
+#include "services/sync/server_base_url.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
@@ -65,6 +66,8 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
             requiresPasswordOnOpen(LocalDbService::getAppState(AppStateKey::requirePasswordOnOpen));
         userName = LocalDbService::getAppState(AppStateKey::userId).value_or("");
         ownerId = LocalDbService::getAppState(AppStateKey::accountOwnerUuid);
+        content.serverBaseUrl =
+            LocalDbService::getAppState(AppStateKey::serverBaseUrl).value_or("");
     } catch (const std::exception& error) {
         devLog(std::string("SETTINGS: reading the app state failed: ") + error.what());
         state.isSettingsDialogOpen = false;
@@ -107,12 +110,25 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
             });
     connect(dialog.get(), &SettingsDialog::saveRequested, this,
             [this, view = QPointer<SettingsDialog>(dialog.get())] {
+                std::string serverAddress = view->chosenServerAddress();
+                try {
+                    // Checked as every request checks it, so a saved address is one that works.
+                    if (!serverAddress.empty()) {
+                        serverAddress =
+                            requireHttpsOrigin(QString::fromStdString(serverAddress)).toStdString();
+                    }
+                } catch (const GeneralError& error) {
+                    view->showSaveError(QStringLiteral("Server address: ") +
+                                        QString::fromUtf8(error.what()));
+                    return;
+                }
                 const SettingsChoices choices{.syncEnabled = view->chosenSyncEnabled(),
                                               .requirePassword = view->chosenRequirePassword(),
                                               .rowColorTheme = view->chosenRowColorTheme(),
                                               .registerFontSize = state.display.registerFontSize,
                                               .columnWidthWeights =
-                                                  state.display.columnWidthWeights};
+                                                  state.display.columnWidthWeights,
+                                              .serverBaseUrl = serverAddress};
                 try {
                     storeSettings(choices);
                 } catch (const std::exception& error) {

@@ -66,7 +66,8 @@ TEST(SettingsForm, SaveWritesEveryKeyInItsOrder) {
                             .requirePassword = false,
                             .rowColorTheme = "green",
                             .registerFontSize = 16,
-                            .columnWidthWeights = defaultColumnWidthWeights()};
+                            .columnWidthWeights = defaultColumnWidthWeights(),
+                            .serverBaseUrl = "https://sync.example.org:8443"};
     choices.columnWidthWeights[2].second = 7; // Payee
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"require_password_on_open", "false"},
@@ -83,6 +84,7 @@ TEST(SettingsForm, SaveWritesEveryKeyInItsOrder) {
         {"column_width_Transfer", "1"},
         {"column_width_Clr", "1"},
         {"column_width_Sync", "1"},
+        {"server_base_url", "https://sync.example.org:8443"},
     };
     EXPECT_EQ(settingsEntriesToSave(choices), expected);
 
@@ -91,6 +93,9 @@ TEST(SettingsForm, SaveWritesEveryKeyInItsOrder) {
     const auto entries = settingsEntriesToSave(choices);
     EXPECT_EQ(entries[0].second, "true");
     EXPECT_EQ(entries[1].second, "purple");
+    choices.serverBaseUrl.clear(); // the empty text asks for the built-in default again
+    EXPECT_EQ(settingsEntriesToSave(choices).back(),
+              (std::pair<std::string, std::string>{"server_base_url", ""}));
 }
 
 TEST(SettingsForm, OwnerSectionFollowsTheRecordAndItsSource) {

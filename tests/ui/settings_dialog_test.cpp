@@ -306,4 +306,41 @@ TEST_F(SettingsDialogTest, ManageAccountsClosesSettingsAndOpensTheAccounts) {
     EXPECT_TRUE(storedSettings().empty());
 }
 
+TEST_F(SettingsDialogTest, ServerAddressIsCheckedAsTheSyncLayerChecksItBeforeItIsStored) {
+    LocalDbService::setAppState("server_base_url", "https://old.example.org");
+    openWindow();
+    struct Case {
+        const char* typed;
+        std::optional<std::string> stored; // none: refused, the dialog stays open
+    };
+    const Case cases[] = {
+        {"http://plain.example.org", std::nullopt},
+        {"https://example.org/sync", std::nullopt},
+        {"not an address", std::nullopt},
+        {"  https://self.example.org:8443/ ", "https://self.example.org:8443"},
+        {"", ""},
+    };
+    for (const auto& [typed, stored] : cases) {
+        const std::string before = appState("server_base_url").value_or("(absent)");
+        QCoro::Task<> flow;
+        QDialog* dialog = openSettings(flow);
+        ASSERT_NE(dialog, nullptr);
+        auto* field = child<QLineEdit>(dialog, "serverAddressField");
+        EXPECT_EQ(field->text().toStdString(), before) << typed;
+        field->setText(QString::fromUtf8(typed));
+        clickButton(dialog, "Save");
+        if (stored) {
+            awaitFlow(flow);
+            EXPECT_EQ(appState("server_base_url"), stored) << typed;
+        } else {
+            auto* error = child<QLabel>(dialog, "settingsSaveError");
+            EXPECT_TRUE(error->isVisible()) << typed;
+            EXPECT_TRUE(error->text().startsWith(QStringLiteral("Server address: "))) << typed;
+            EXPECT_EQ(appState("server_base_url"), before) << typed;
+            dialog->reject();
+            awaitFlow(flow);
+        }
+    }
+}
+
 } // namespace

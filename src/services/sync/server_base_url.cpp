@@ -26,6 +26,8 @@ QString requireHttpsOrigin(const QString& text) {
 
 QString serverBaseUrl() {
     const auto configured = LocalDbService::getAppState(AppStateKey::serverBaseUrl);
-    return requireHttpsOrigin(configured ? QString::fromStdString(*configured)
-                                         : QStringLiteral(KORROWIN_DEFAULT_SERVER_BASE_URL));
+    // An empty setting is how the settings dialog asks for the default.
+    const bool set = configured && !configured->empty();
+    return requireHttpsOrigin(set ? QString::fromStdString(*configured)
+                                  : QStringLiteral(KORROWIN_DEFAULT_SERVER_BASE_URL));
 }

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -186,6 +187,14 @@ void SettingsDialog::addDisplaySection(QWidget* page, QVBoxLayout* layout, const
     syncNote->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px; margin-left: 22px;"));
     layout->addWidget(syncNote);
 
+    addHeading(page, layout, QStringLiteral("Server address"));
+    serverAddressField = new QLineEdit(toQString(content.serverBaseUrl), page);
+    serverAddressField->setObjectName(QStringLiteral("serverAddressField"));
+    serverAddressField->setPlaceholderText(QStringLiteral(KORROWIN_DEFAULT_SERVER_BASE_URL));
+    serverAddressField->setToolTip(
+        QStringLiteral("The https:// address of your own server; empty for the default"));
+    layout->addWidget(serverAddressField);
+
     addHeading(page, layout, QStringLiteral("Register row color"));
     auto* themes = new QComboBox(page);
     themes->setObjectName(QStringLiteral("rowColorThemeList"));
@@ -249,6 +258,10 @@ bool SettingsDialog::chosenSyncEnabled() const {
 bool SettingsDialog::chosenRequirePassword() const {
     // Hidden without an owner record: the choice stays as it was read.
     return requirePasswordSwitch ? requirePasswordSwitch->isChecked() : storedRequirePassword;
+}
+
+std::string SettingsDialog::chosenServerAddress() const {
+    return serverAddressField->text().trimmed().toStdString();
 }
 
 void SettingsDialog::showSaveError(const QString& text) {

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 
 // The settings: who the account owner is, the way to the accounts and owner dialogs, and the
@@ -27,6 +28,7 @@ public:
         bool requirePassword = false;
         double registerFontSize = 14;
         ColumnWidthWeights columnWidthWeights;
+        std::string serverBaseUrl; // as stored; empty for the built-in default
     };
     enum class FollowUp { none, manageAccounts, modifyOwner, switchOwner, forgotPassword };
 
@@ -35,6 +37,8 @@ public:
     const std::string& chosenRowColorTheme() const { return rowColorTheme; }
     bool chosenSyncEnabled() const;
     bool chosenRequirePassword() const;
+    // The "Server address" as typed, without blanks around it.
+    std::string chosenServerAddress() const;
     FollowUp followUp() const { return chosenFollowUp; }
 
     // Keeps the dialog open with the reason the choices were not stored.
@@ -56,5 +60,6 @@ private:
     FollowUp chosenFollowUp = FollowUp::none;
     QCheckBox* requirePasswordSwitch = nullptr;
     QCheckBox* syncSwitch = nullptr;
+    QLineEdit* serverAddressField = nullptr;
     QLabel* saveError = nullptr;
 };

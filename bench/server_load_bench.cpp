@@ -1,0 +1,268 @@
+// Load on the companion server: 50 simulated devices on loopback, each uploading batches of 50
+// new rows over TLS and downloading its changes, for a bounded time; then the server's own cost
+// per applied operation beside the raw cost of the same SQL through libpqxx, in the same run.
+// Run beside a PostgreSQL: scripts/with-throwaway-postgres build/.../server_load_bench [seconds]
+
+#include "api_client.h"
+#include "core/owners.h"
+#include "core/session.h"
+#include "core/transaction_batch.h"
+#include "running_server.h"
+#include "test_database.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sys/resource.h>
+#include <thread>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr int devices = 50;
+constexpr int devicesPerOwner = 5;
+constexpr int operationsPerBatch = 50;
+
+std::string newId() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx-%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    return text;
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+nlohmann::json createOperation(std::int64_t queueId, const std::string& accountId, int day) {
+    const std::string id = newId();
+    return {{"queue_id", queueId},
+            {"operation", "create_transaction"},
+            {"transaction_id", id},
+            {"payload",
+             {{"id", id},
+              {"accountid", accountId},
+              {"transaction_date", "2024-05-" + std::to_string(10 + day % 20)},
+              {"payee", "Load"},
+              {"amount", day % 3 == 0 ? 1500 : -700},
+              {"checknumber", nullptr},
+              {"category", nullptr},
+              {"comment", nullptr},
+              {"clr", nullptr},
+              {"transfer_accountid", nullptr},
+              {"transfer_transaction_id", nullptr},
+              {"transfer_group_id", nullptr}}}};
+}
+
+std::vector<nlohmann::json> batchFor(const std::string& accountId, std::int64_t& queueId) {
+    std::vector<nlohmann::json> operations;
+    for (int i = 0; i < operationsPerBatch; ++i) {
+        const std::int64_t id = queueId++;
+        operations.push_back(createOperation(id, accountId, static_cast<int>(id)));
+    }
+    return operations;
+}
+
+struct Owner {
+    std::string id;
+    std::vector<std::string> accounts;
+};
+
+Owner makeOwner(const std::string& databaseUrl, const std::string& name, int accounts) {
+    Session session(databaseUrl);
+    Owner owner{createOwner(session, {.email = name + "@bench.example.org",
+                                      .username = name,
+                                      .password = "bench password"}),
+                {}};
+    pqxx::work transaction(session.connection());
+    for (int i = 0; i < accounts; ++i) {
+        owner.accounts.push_back(newId());
+        transaction.exec_params("INSERT INTO entity_ids (id, owner_id) VALUES ($1, $2)",
+                                owner.accounts.back(), owner.id);
+        transaction.exec_params("INSERT INTO accounts (owner_id, id, name, account_type, "
+                                "changed_at) VALUES ($1, $2, $3, 'checking', clock_timestamp())",
+                                owner.id, owner.accounts.back(), "Account " + std::to_string(i));
+    }
+    transaction.commit();
+    return owner;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()))];
+}
+
+void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration) {
+    const auto folder = std::filesystem::temp_directory_path() / ("korrowin-bench-" + newId());
+    ServerConfig config;
+    config.threads = 16;
+    RunningServer server(databaseUrl, folder, config);
+    std::vector<Owner> owners;
+    for (int o = 0; o < devices / devicesPerOwner; ++o) {
+        owners.push_back(makeOwner(databaseUrl, "load" + std::to_string(o), devicesPerOwner));
+    }
+
+    std::mutex mutex;
+    std::vector<double> uploadMs, downloadMs;
+    std::atomic<long> failures = 0;
+    const auto start = Clock::now();
+    const auto deadline = start + duration;
+    const double cpuStart = processCpuSeconds();
+    std::vector<std::thread> threads;
+    for (int d = 0; d < devices; ++d) {
+        threads.emplace_back([&, d] {
+            const Owner& owner = owners[d / devicesPerOwner];
+            const std::string& account = owner.accounts[d % devicesPerOwner];
+            const ApiClient client(server.port(), server.tls().caCertificate,
+                                   ApiClient::Credentials{owner.id, "bench password"});
+            std::int64_t queueId = 1;
+            std::optional<std::string> since;
+            std::vector<double> uploads, downloads;
+            while (Clock::now() < deadline) {
+                // A request without an answer (a time-out under overload) counts as failed.
+                try {
+                    const nlohmann::json body = {{"operations", batchFor(account, queueId)}};
+                    auto begin = Clock::now();
+                    const auto answer = client.post("/sync/transactions/batch", body);
+                    uploads.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+                    failures += answer.status == 200 ? 0 : 1;
+                    begin = Clock::now();
+                    const auto download = client.download(since);
+                    downloads.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+                    since = download["server_time"].get<std::string>();
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+            const std::lock_guard lock(mutex);
+            uploadMs.insert(uploadMs.end(), uploads.begin(), uploads.end());
+            downloadMs.insert(downloadMs.end(), downloads.begin(), downloads.end());
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = processCpuSeconds() - cpuStart;
+    std::printf("load: %d devices (%d owners), batches of %d, %.1f s wall, %.1f s CPU of this "
+                "process (clients and server; PostgreSQL not counted)\n",
+                devices, devices / devicesPerOwner, operationsPerBatch, wall, cpu);
+    std::printf("load: %zu batches (%ld failed), %.1f batches/s, %.0f operations/s\n",
+                uploadMs.size(), failures.load(), static_cast<double>(uploadMs.size()) / wall,
+                static_cast<double>(uploadMs.size() * operationsPerBatch) / wall);
+    std::printf(
+        "load: upload latency p50 %.1f ms, p99 %.1f ms; download p50 %.1f ms, p99 %.1f ms\n",
+        percentile(uploadMs, 0.5), percentile(uploadMs, 0.99), percentile(downloadMs, 0.5),
+        percentile(downloadMs, 0.99));
+    std::filesystem::remove_all(folder);
+}
+
+// The statements one batch of creates costs, written by hand: stamp the owner, insert the rows,
+// recalculate the account. What the server adds on top is parsing, checking and its lookups.
+void rawBatch(pqxx::connection& connection, const Owner& owner, std::int64_t& queueId) {
+    pqxx::work transaction(connection);
+    const auto stamp = transaction.exec_prepared1("raw_stamp", owner.id)[0].as<std::string>();
+    for (int i = 0; i < operationsPerBatch; ++i) {
+        const std::int64_t id = queueId++;
+        const auto operation = createOperation(id, owner.accounts[0], static_cast<int>(id));
+        const auto& p = operation["payload"];
+        transaction.exec_prepared("raw_insert", owner.id, p["id"].get<std::string>(),
+                                  owner.accounts[0], p["transaction_date"].get<std::string>(),
+                                  p["amount"].get<std::int64_t>(), stamp);
+    }
+    transaction.exec_prepared("raw_balances", owner.id, owner.accounts[0], stamp);
+    transaction.exec_prepared("raw_account", owner.id, owner.accounts[0], stamp);
+    transaction.commit();
+}
+
+void costPhase(const std::string& databaseUrl) {
+    constexpr int batches = 40;
+    const Owner viaServer = makeOwner(databaseUrl, "cost-server", 1);
+    const Owner viaRaw = makeOwner(databaseUrl, "cost-raw", 1);
+    Session session(databaseUrl);
+    pqxx::connection raw(databaseUrl);
+    raw.prepare("raw_stamp", "UPDATE owners SET last_change_at = greatest(clock_timestamp(), "
+                             "last_change_at + interval '1 microsecond') WHERE id = $1::uuid "
+                             "RETURNING last_change_at::text");
+    raw.prepare("raw_insert",
+                "INSERT INTO transactions (owner_id, id, account_id, transaction_date, payee, "
+                "amount, transaction_type, created_at, updated_at, changed_at) VALUES ($1::uuid, "
+                "$2, $3, $4, 'Load', $5, 'manual', $6::text, $6::text, $6::timestamptz)");
+    raw.prepare("raw_balances",
+                "UPDATE transactions AS t SET balance = o.running, changed_at = $3::timestamptz "
+                "FROM (SELECT id, sum(amount) OVER (ORDER BY transaction_date, CASE WHEN amount "
+                "> 0 THEN 0 ELSE 1 END, created_at NULLS FIRST, id ROWS UNBOUNDED PRECEDING) AS "
+                "running FROM transactions WHERE owner_id = $1::uuid AND account_id = $2 AND NOT "
+                "is_deleted) AS o WHERE t.owner_id = $1::uuid AND t.id = o.id AND t.balance <> "
+                "o.running");
+    raw.prepare("raw_account",
+                "UPDATE accounts SET current_balance = (SELECT coalesce(sum(amount), 0) FROM "
+                "transactions WHERE owner_id = $1::uuid AND account_id = $2 AND NOT is_deleted), "
+                "changed_at = $3::timestamptz WHERE owner_id = $1::uuid AND id = $2");
+
+    // Interleaved, so both see the same machine and the same register sizes.
+    double serverWall = 0, serverCpu = 0, rawWall = 0, rawCpu = 0;
+    std::int64_t serverQueue = 1, rawQueue = 1;
+    for (int b = 0; b < batches; ++b) {
+        const auto parsed =
+            parseBatch({{"operations", batchFor(viaServer.accounts[0], serverQueue)}});
+        auto begin = Clock::now();
+        double cpuBegin = threadCpuSeconds();
+        applyTransactionBatch(session, viaServer.id, parsed);
+        serverWall += std::chrono::duration<double>(Clock::now() - begin).count();
+        serverCpu += threadCpuSeconds() - cpuBegin;
+
+        begin = Clock::now();
+        cpuBegin = threadCpuSeconds();
+        rawBatch(raw, viaRaw, rawQueue);
+        rawWall += std::chrono::duration<double>(Clock::now() - begin).count();
+        rawCpu += threadCpuSeconds() - cpuBegin;
+    }
+    const double operations = batches * operationsPerBatch;
+    std::printf("cost: %d batches of %d creates each way, per operation:\n", batches,
+                operationsPerBatch);
+    std::printf("cost:   server core  %.1f us wall, %.1f us CPU (this thread)\n",
+                serverWall / operations * 1e6, serverCpu / operations * 1e6);
+    std::printf("cost:   raw libpqxx  %.1f us wall, %.1f us CPU (this thread)\n",
+                rawWall / operations * 1e6, rawCpu / operations * 1e6);
+    std::printf("cost:   ratio %.2f (wall), %.2f (CPU)\n", serverWall / rawWall,
+                serverCpu / rawCpu);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::chrono::seconds duration(argc > 1 ? std::atoi(argv[1]) : 15);
+    std::printf("load average before: %s\n", loadAverage().c_str());
+    const TestDatabase database;
+    loadPhase(database.connectionString(), duration);
+    costPhase(database.connectionString());
+    std::printf("load average after: %s\n", loadAverage().c_str());
+    return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Each returns the process's exit status.
+int serveCommand(const std::vector<std::string>& arguments);
+int addOwnerCommand(const std::vector<std::string>& arguments);
+int resetOwnerPasswordCommand(const std::vector<std::string>& arguments);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+// One element of the "operations" list of a transaction batch.
+struct BatchOperation {
+    enum class Kind { create, update, remove };
+    std::int64_t queueId = 0;
+    Kind kind = Kind::create;
+    std::string transactionId;
+    nlohmann::json payload; // an object
+    std::string label;      // "Operation 3 (queue_id 17)", how reasons name it
+};
+
+// Reads {"operations": [...]} with every kind checked; raises InvalidInput naming the first
+// operation that is malformed, has an unknown "operation", repeats a queue id, or whose payload
+// names another id than its "transaction_id".
+std::vector<BatchOperation> parseBatch(const nlohmann::json& body);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/session.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Account and transaction ids are made on the devices; the first owner to use one keeps it.
+// Records the ids for the owner and returns the first of them that another owner holds, if any.
+std::optional<std::string> claimEntityIds(Session& session, pqxx::work& transaction,
+                                          const std::string& ownerId,
+                                          const std::vector<std::string>& ids);

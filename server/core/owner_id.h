@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string_view>
+
+// Whether the text is a UUID in the lower-case 8-4-4-4-12 form the server hands out. Checked
+// before any query, so that a malformed header is a refused login rather than a database error.
+bool isOwnerId(std::string_view text);

@@ -1,0 +1,22 @@
+#include "core/passwords.h"
+
+#include "core/sodium_init.h"
+
+#include <sodium.h>
+#include <stdexcept>
+
+std::string hashPassword(std::string_view password) {
+    requireSodium();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(
+            hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        throw std::runtime_error("Password hashing ran out of memory");
+    }
+    return hash;
+}
+
+bool passwordMatches(const std::string& storedHash, std::string_view password) {
+    requireSodium();
+    return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Argon2id hashes in libsodium's self-describing text form (algorithm, limits, salt, hash).
+std::string hashPassword(std::string_view password);
+bool passwordMatches(const std::string& storedHash, std::string_view password);
+
+// Longest password accepted: hashing is deliberately costly, and unbounded input would let a
+// client spend the server's time.
+inline constexpr std::size_t maximumPasswordLength = 1024;

@@ -1,0 +1,10 @@
+#include "core/session.h"
+
+Session::Session(const std::string& connectionString)
+    : db(connectionString) {}
+
+void Session::prepare(const Sql& sql) {
+    if (prepared.insert(sql.name).second) {
+        db.prepare(sql.name, sql.text);
+    }
+}

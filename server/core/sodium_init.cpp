@@ -1,0 +1,11 @@
+#include "core/sodium_init.h"
+
+#include <sodium.h>
+#include <stdexcept>
+
+void requireSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) {
+        throw std::runtime_error("libsodium could not be initialised");
+    }
+}

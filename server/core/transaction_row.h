@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+// A register row as the server stores it. Its running balance is not part of it: only the
+// recalculation writes balances.
+struct TransactionRow {
+    std::string id;
+    std::string accountId;
+    std::string transactionDate;
+    std::optional<std::string> checknumber;
+    std::string payee;
+    std::optional<std::string> category;
+    std::optional<std::string> comment;
+    std::int64_t amount = 0;
+    std::optional<std::string> clr;
+    std::optional<std::string> sourceTransferName;
+    std::optional<std::string> transferAccountId;
+    std::optional<std::string> transferGroupId;
+    std::string transactionType = "manual";
+    std::optional<std::string> createdAt;
+    std::optional<std::string> updatedAt;
+    bool isDeleted = false;
+    std::optional<std::string> deletedAt;
+
+    bool inTransferGroup() const { return transferGroupId && !transferGroupId->empty(); }
+};
+
+// Writes every key of an uploaded payload that the row has over the row's values, each with its
+// kind checked (InvalidInput naming `where` and the key). Keys the server derives or does not
+// keep (balance, issync, source_transfer_name, category_detail, transfer_transaction_id) are
+// left out. Returns whether the payload carried all that a new row needs: accountid,
+// transaction_date, payee and amount.
+bool overlayPayload(TransactionRow& row, const nlohmann::json& payload, const std::string& where);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/change_stamp.h"
+#include "core/session.h"
+#include "core/transaction_row.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The SQL of the owner's register rows, every statement scoped by the owner.
+namespace transaction_store {
+
+std::optional<TransactionRow> find(Session& session, pqxx::work& transaction,
+                                   const std::string& ownerId, const std::string& id);
+// Inserts or replaces the row; a new row starts with balance 0 until the recalculation.
+void save(Session& session, pqxx::work& transaction, const std::string& ownerId,
+          const TransactionRow& row, const ChangeStamp& stamp);
+// The name of the owner's account, or none when the owner has no account with that id.
+std::optional<std::string> accountName(Session& session, pqxx::work& transaction,
+                                       const std::string& ownerId, const std::string& accountId);
+// Gives the other live rows of the row's transfer group its date and the negated amount, as the
+// program does locally; returns their accounts.
+std::vector<std::string> mirrorOntoPartners(Session& session, pqxx::work& transaction,
+                                            const std::string& ownerId, const TransactionRow& row,
+                                            const ChangeStamp& stamp);
+// Marks the row deleted, with every live row of its transfer group; returns their accounts.
+std::vector<std::string> softDelete(Session& session, pqxx::work& transaction,
+                                    const std::string& ownerId, const TransactionRow& row,
+                                    const ChangeStamp& stamp);
+
+} // namespace transaction_store

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <httplib.h>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+// One line per request: time, client address, method, path without its query (a query may carry
+// anything), status, duration and the authenticated owner. Never a header or body value, so no
+// password or token can reach it.
+class AccessLog {
+public:
+    explicit AccessLog(std::ostream& out);
+
+    // Called as a request starts and once its owner is known, on the request's thread.
+    static void requestStarted();
+    static void ownerAuthenticated(const std::string& ownerId);
+
+    void write(const httplib::Request& request, const httplib::Response& response);
+
+private:
+    std::mutex mutex;
+    std::ostream& out;
+};

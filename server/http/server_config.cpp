@@ -1,0 +1,5 @@
+#include "http/server_config.h"
+
+bool isLoopbackHost(const std::string& host) {
+    return host == "127.0.0.1" || host == "::1" || host == "localhost";
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "http/server_context.h"
+
+#include <httplib.h>
+
+// /account (POST), /account/<id> (DELETE), /sync/transactions/batch (POST), /sync (GET).
+void addSyncRoutes(httplib::Server& server, ServerContext& context);

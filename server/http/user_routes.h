@@ -1,0 +1,8 @@
+#pragma once
+
+#include "http/server_context.h"
+
+#include <httplib.h>
+
+// /user/login-test, /user/current (GET, PUT), /user/forgot-password, /user/reset-password.
+void addUserRoutes(httplib::Server& server, ServerContext& context);

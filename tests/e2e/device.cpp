@@ -1,6 +1,7 @@
 #include "device.h"
 
 #include "rules/transaction_save.h"
+#include "services/changes/register_change_service.h"
 #include "services/store/local_db_service.h"
 
 #include <QUuid>
@@ -8,13 +9,6 @@
 namespace {
 std::string newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-}
-
-void recalculateFromRow(const std::string& id) {
-    const auto position = LocalDbService::getLocalTransactionPosition(id).value();
-    LocalDbService::recalculateLocalAccountBalanceFrom(position.accountId, position.transactionDate,
-                                                       position.amount, position.createdAtText(),
-                                                       position.id);
 }
 
 Account accountWithId(const std::string& id) {
@@ -33,16 +27,7 @@ std::string saveNewRows(const std::string& accountId, const std::optional<std::s
     const auto rows = newTransactionRows(
         fields, date, amount, accountWithId(accountId),
         toAccount ? std::optional(accountWithId(*toAccount)) : std::nullopt, ids);
-    LocalDbService::insertLocalTransaction(rows.row);
-    if (rows.partner) {
-        LocalDbService::insertLocalTransaction(*rows.partner);
-    }
-    recalculateFromRow(rows.row.id);
-    if (rows.partner) {
-        recalculateFromRow(rows.partner->id);
-    }
-    LocalDbService::addPendingSync("create", rows.row.id, "transaction",
-                                   newTransactionPayload(rows));
+    RegisterChangeService::addTransaction(rows);
     return rows.row.id;
 }
 } // namespace
@@ -100,11 +85,14 @@ void Device::editRow(const std::string& id, const std::string& payee, std::int64
     const auto text = [&](const char* key) {
         return row[key].is_null() ? std::nullopt : std::optional(row[key].get<std::string>());
     };
-    const auto result = LocalDbService::updateLocalTransaction(
-        id, row["transaction_date"], text("checknumber"), payee, amount, text("category"),
-        text("comment"), text("clr"));
-    LocalDbService::recalculateFrom(result);
-    LocalDbService::addPendingSync("update", id, "transaction", {{"id", id}});
+    RegisterChangeService::editTransaction({.id = id,
+                                            .transactionDate = row["transaction_date"],
+                                            .checknumber = text("checknumber"),
+                                            .payee = payee,
+                                            .amount = amount,
+                                            .category = text("category"),
+                                            .comment = text("comment"),
+                                            .clr = text("clr")});
 }
 
 std::map<std::string, Device::Register> Device::registers() const {

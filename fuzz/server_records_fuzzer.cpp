@@ -76,12 +76,13 @@ void checkStoredRecord(const char* table, const json& record) {
                         "stored text differs from the record", column + " in " + record.dump());
         }
         if (value->is_number_integer() && integerColumns.contains(column)) {
+            // A number beyond SQLite's integers can only be kept as a REAL; it must never
+            // come back as another integer.
+            const bool fits = !value->is_number_unsigned() ||
+                              value->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX);
             const bool same =
-                value->is_number_unsigned()
-                    ? stored.isInteger() && stored.getInt64() >= 0 &&
-                          static_cast<std::uint64_t>(stored.getInt64()) ==
-                              value->get<std::uint64_t>()
-                    : stored.isInteger() && stored.getInt64() == value->get<std::int64_t>();
+                fits ? stored.isInteger() && stored.getInt64() == value->get<std::int64_t>()
+                     : stored.isFloat();
             requireThat(same, "stored amount differs from the record",
                         column + " in " + record.dump());
         }

@@ -192,6 +192,35 @@ TEST_F(ServerDataTest, OnlyBooleanTrueMarksARecordDeleted) {
     EXPECT_EQ(LocalDbService::getTransactions("a1").size(), cases.size() - 1);
 }
 
+TEST_F(ServerDataTest, NumbersBeyondSixtyFourBitsAreNeverWrappedRound) {
+    const std::uint64_t beyond = 18446744073709551615u; // 2^64 - 1, which int64 would make -1
+    struct Case {
+        const char* table;
+        const char* column;
+        SqlValue stored;
+    };
+    const std::vector<Case> cases = {
+        {"transactions", "amount", 18446744073709551615.0},
+        {"transactions", "balance", 18446744073709551615.0},
+        {"transactions", "payee", "18446744073709551615"},
+        {"accounts", "current_balance", 18446744073709551615.0},
+        {"accounts", "name", "18446744073709551615"},
+    };
+    auto transaction = transactionRecord("t1");
+    auto account = accountRecord("a1");
+    for (const auto& [table, column, stored] : cases) {
+        (std::string(table) == "accounts" ? account : transaction)[column] = beyond;
+    }
+    LocalDbService::saveAccounts(json::array({account}));
+    LocalDbService::saveTransactions(json::array({transaction}));
+
+    for (const auto& [table, column, stored] : cases) {
+        EXPECT_EQ(valueOf(storedRow(table, std::string(table) == "accounts" ? "a1" : "t1"), column),
+                  stored)
+            << table << "." << column;
+    }
+}
+
 TEST_F(ServerDataTest, DownloadReplacesLocalRowsAndLeavesOthersAlone) {
     addAccount("a1", "Local name");
     addAccount("a9", "Untouched");

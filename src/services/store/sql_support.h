@@ -5,6 +5,8 @@
 #include "models/sql_value.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -27,6 +29,13 @@ template <typename Json> void bindJson(SQLite::Statement& statement, int index, 
         statement.bind(index);
     } else if (value.is_boolean()) {
         statement.bind(index, value.template get<bool>() ? 1 : 0);
+    } else if (value.is_number_unsigned() &&
+               value.template get<std::uint64_t>() >
+                   static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        // Too large for SQLite's integers: bound as its digits, which SQLite keeps as it keeps
+        // any such number (REAL in a numeric column, the text itself otherwise), rather than
+        // wrapped round to a negative amount.
+        statement.bind(index, value.dump());
     } else if (value.is_number_integer()) {
         statement.bind(index, value.template get<std::int64_t>());
     } else if (value.is_number_float()) {

@@ -49,7 +49,7 @@ void checkMerge(const std::string& stored, const ordered_json& change) {
     ordered_json merged;
     try {
         merged = LocalDbService::mergePendingPayloads(stored, change);
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::json::exception&) {
         return; // text that is not JSON: the caller's queue transaction rolls back
     }
     for (const auto& [key, value] : change.items()) {
@@ -94,7 +94,7 @@ void checkQueueFolding(const std::string& stored, const ordered_json& change) {
     insert.exec();
     try {
         LocalDbService::addPendingSync("update", "row-1", "transaction", change);
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::json::exception&) {
         requireThat(storedPayloadText() == stored, "refused update changed the queue", stored);
         return;
     }

@@ -56,7 +56,9 @@ std::string answerText(const QByteArray& body, const QByteArray& contentType) {
 nlohmann::json parseAnswerJson(const QByteArray& body, const QByteArray& contentType) {
     try {
         return nlohmann::json::parse(answerText(body, contentType));
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // A syntax error, or a number beyond a double's range (1e400), which the reader reports
+        // as out_of_range instead.
         throw MalformedAnswerError(std::string("The server's answer is not valid JSON: ") +
                                    error.what());
     }

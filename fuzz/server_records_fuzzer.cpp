@@ -1,12 +1,15 @@
-// Downloaded account and transaction records written into a throwaway store as a download writes
-// them, then read back as the window reads them.
+// Downloaded account and transaction records, read as the download reads the answer and written
+// into a throwaway store as it writes them, then read back as the window reads them.
 // Input: a download answer, {"accounts": [...], "transactions": [...]}, as JSON text. The store
 // starts each input with one account "existing" named "Before" and one row of it.
 
 #include "fuzz_input.h"
 #include "services/store/local_db_service.h"
+#include "services/sync/answer_text.h"
+#include "services/sync/api_exception.h"
 #include "throwaway_store.h"
 
+#include <QByteArray>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +58,7 @@ void checkStoredRecord(const char* table, const json& record) {
     SQLite::Statement query(LocalDbService::database(),
                             std::string("SELECT * FROM ") + table + " WHERE id = ?");
     query.bind(1, id);
-    requireThat(query.executeStep(), "saved record missing", record.dump());
+    requireThat(query.executeStep(), "saved record missing", [&] { return record.dump(); });
     for (int index = 0; index < query.getColumnCount(); ++index) {
         const std::string column = query.getColumnName(index);
         const SQLite::Column stored = query.getColumn(index);
@@ -64,7 +67,7 @@ void checkStoredRecord(const char* table, const json& record) {
             const bool deleted = flag != record.end() && flag->is_boolean() && flag->get<bool>();
             const std::int64_t expected = column == "issync" ? 1 : deleted ? 1 : 0;
             requireThat(stored.getInt64() == expected, "stored flag differs",
-                        column + " in " + record.dump());
+                        [&] { return column + " in " + record.dump(); });
             continue;
         }
         const auto value = record.find(column);
@@ -73,7 +76,8 @@ void checkStoredRecord(const char* table, const json& record) {
         }
         if (value->is_string() && !integerColumns.contains(column)) {
             requireThat(stored.isText() && stored.getString() == value->get<std::string>(),
-                        "stored text differs from the record", column + " in " + record.dump());
+                        "stored text differs from the record",
+                        [&] { return column + " in " + record.dump(); });
         }
         if (value->is_number_integer() && integerColumns.contains(column)) {
             // A number beyond SQLite's integers can only be kept as a REAL; it must never
@@ -84,7 +88,7 @@ void checkStoredRecord(const char* table, const json& record) {
                 fits ? stored.isInteger() && stored.getInt64() == value->get<std::int64_t>()
                      : stored.isFloat();
             requireThat(same, "stored amount differs from the record",
-                        column + " in " + record.dump());
+                        [&] { return column + " in " + record.dump(); });
         }
     }
 }
@@ -104,7 +108,8 @@ template <typename Save> bool saveOrRefuse(Save save, const json& records, const
     try {
         save(records);
     } catch (const std::invalid_argument&) {
-        requireThat(existingState() == before, "refused records changed the store", records.dump());
+        requireThat(existingState() == before, "refused records changed the store",
+                    [&] { return records.dump(); });
         return false;
     }
     for (const auto& [id, record] : lastRecordById(records)) {
@@ -126,9 +131,13 @@ void readBack() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     openThrowawayStore();
-    const json answer = json::parse(inputText(data, size), nullptr, false);
-    if (!answer.is_object()) {
-        return 0;
+    json answer;
+    try {
+        answer = parseAnswerObject(
+            QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
+            "application/json");
+    } catch (const MalformedAnswerError&) {
+        return 0; // the download stops before anything is stored
     }
     arrangeExistingData();
     const json& accounts = listOrEmpty(answer, "accounts");

@@ -49,12 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const nlohmann::json& answer = decoding->answer;
-    requireThat(answer.is_object(), "accepted answer is not an object", answer.dump());
+    requireThat(answer.is_object(), "accepted answer is not an object",
+                [&] { return answer.dump(); });
     requireThat(isRecordList(answer, "accounts") && isRecordList(answer, "transactions"),
-                "accepted answer holds a record without a text id", answer.dump());
+                "accepted answer holds a record without a text id", [&] { return answer.dump(); });
     requireThat(decoding->accountCount == listSize(answer, "accounts") &&
                     decoding->transactionCount == listSize(answer, "transactions"),
-                "record counts differ from the lists", answer.dump());
+                "record counts differ from the lists", [&] { return answer.dump(); });
     requireThat(decoding->parseMilliseconds.has_value(), "parse time missing");
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // The fuzz inputs are plain text so that seeds can be written and read by hand: fields are
@@ -19,8 +20,16 @@ std::string inputText(const std::uint8_t* data, std::size_t size);
 // input. Used instead of assert, which the optimised fuzz build compiles away.
 [[noreturn]] void fuzzFailure(std::string_view what, std::string_view detail = {});
 
-inline void requireThat(bool holds, std::string_view what, std::string_view detail = {}) {
-    if (!holds) {
+// The detail is a text, or a function that makes it: a costly detail (a whole answer written
+// out) is then only made when the check fails.
+template <typename Detail = std::string_view>
+void requireThat(bool holds, std::string_view what, const Detail& detail = {}) {
+    if (holds) {
+        return;
+    }
+    if constexpr (std::is_invocable_v<Detail>) {
+        fuzzFailure(what, detail());
+    } else {
         fuzzFailure(what, detail);
     }
 }

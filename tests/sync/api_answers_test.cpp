@@ -129,6 +129,10 @@ TEST_F(ApiAnswersTest, MalformedAnswersFailClearly) {
         {"batch body that is not JSON", batch, "ok", "The server's answer is not valid JSON: "},
         {"sync number beyond a double's range", sync, R"({"accounts": [], "x": 1e400})",
          "The server's answer is not valid JSON: "},
+        {"sync record nested beyond any answer", sync,
+         R"({"accounts": [{"id": "a", "name": )" + std::string(100, '[') + std::string(100, ']') +
+             "}]}",
+         "The server's answer is nested deeper than 64 levels"},
         {"batch queue id beyond a double's range", batch,
          R"({"status": "ok", "processed_queue_ids": [-1e400]})",
          "The server's answer is not valid JSON: "},

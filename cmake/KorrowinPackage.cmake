@@ -6,12 +6,13 @@ set(CPACK_PACKAGE_NAME korrowin)
 set(CPACK_PACKAGE_VENDOR "Korrowin developers")
 set(CPACK_PACKAGE_CONTACT "Korrowin developers <developers@korrowin.app>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check register for personal finances")
+# Lines of the description stay under 80 columns, as Debian shows it in terminals.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Korrowin keeps the registers of your accounts: dated transactions with check number,
-payee, category and memo, a running balance after every row, a cleared mark, and
-transfers between accounts. Everything lives in one local SQLite database, so it works
-fully offline; with an account owner set up it keeps its data in step with a companion
-server over HTTPS.")
+    "Korrowin keeps the registers of your accounts: dated transactions with check
+number, payee, category and memo, a running balance after every row, a cleared
+mark, and transfers between accounts. Everything lives in one local SQLite
+database, so it works fully offline; with an account owner set up it keeps its
+data in step with a companion server over HTTPS.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

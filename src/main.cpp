@@ -38,6 +38,8 @@ void readCommandLine(int argc, char* argv[]) {
         arguments.append(QString::fromLocal8Bit(argv[index]));
     }
     QCommandLineParser parser;
+    // "-platform" and the like are refused as one unknown word, not as eight letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Check register for personal finances. It keeps its data in the per-user "
                        "data folder and takes no other options."));
@@ -47,7 +49,11 @@ void readCommandLine(int argc, char* argv[]) {
     parser.addVersionOption();
     parser.process(arguments);
     if (parser.isSet(help)) {
-        parser.showHelp();
+        // Before the application object exists Qt calls the program "<executable_name>".
+        const QString text = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                       QStringLiteral("korrowin"));
+        std::fputs(qPrintable(text), stdout);
+        std::exit(EXIT_SUCCESS);
     }
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "korrowin: unexpected argument '%s'\n",

@@ -1,10 +1,18 @@
 # One interface target carries the compiler settings of every Korrowin target.
 add_library(korrowin_settings INTERFACE)
 target_compile_features(korrowin_settings INTERFACE cxx_std_20)
-# Designated initializers that leave members at their defaults are intended, not a slip.
-target_compile_options(korrowin_settings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
-if(KORROWIN_WARNINGS_AS_ERRORS)
-  target_compile_options(korrowin_settings INTERFACE -Werror)
+if(MSVC)
+  # The Windows build (CMakePresets.json); /Zc:__cplusplus so Qt sees the C++20 it is given.
+  target_compile_options(korrowin_settings INTERFACE /W4 /permissive- /Zc:__cplusplus /utf-8)
+  if(KORROWIN_WARNINGS_AS_ERRORS)
+    target_compile_options(korrowin_settings INTERFACE /WX)
+  endif()
+else()
+  # Designated initializers that leave members at their defaults are intended, not a slip.
+  target_compile_options(korrowin_settings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(KORROWIN_WARNINGS_AS_ERRORS)
+    target_compile_options(korrowin_settings INTERFACE -Werror)
+  endif()
 endif()
 target_compile_definitions(korrowin_settings INTERFACE
   QT_NO_CAST_FROM_ASCII

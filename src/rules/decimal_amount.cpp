@@ -5,15 +5,52 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+
+namespace {
+// Moves past the ASCII digits at `at` and returns how many there were.
+std::size_t skipDigits(std::string_view text, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        ++at;
+    }
+    return at - start;
+}
+
+// [+-]? (digits [. digits] | . digits) ([eE] [+-]? digits)?, checked in one pass. A regular
+// expression backtracked for seconds over a thousand typed digits with a stray letter after
+// them, and recursed once per character, overflowing the stack on a long pasted text.
+bool isDecimalNumberText(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    std::size_t mantissaDigits = skipDigits(text, at);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        mantissaDigits += skipDigits(text, at);
+    }
+    if (mantissaDigits == 0) {
+        return false;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            ++at;
+        }
+        if (skipDigits(text, at) == 0) {
+            return false;
+        }
+    }
+    return at == text.size();
+}
+} // namespace
 
 std::optional<double> parseDecimalNumber(std::string_view text) {
-    static const std::regex decimalPattern(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
     const std::string candidate = trimmed(text);
-    if (!std::regex_match(candidate, decimalPattern)) {
+    if (!isDecimalNumberText(candidate)) {
         return std::nullopt;
     }
-    // from_chars takes no leading "+"; the pattern has already vouched for the rest.
+    // from_chars takes no leading "+"; the check has already vouched for the rest.
     const std::string_view digits = candidate.starts_with('+')
                                         ? std::string_view(candidate).substr(1)
                                         : std::string_view(candidate);

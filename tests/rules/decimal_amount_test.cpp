@@ -1,6 +1,8 @@
 #include "rules/decimal_amount.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 TEST(DecimalAmount, TypedTextToCents) {
     struct Case {
@@ -8,15 +10,30 @@ TEST(DecimalAmount, TypedTextToCents) {
         std::optional<std::int64_t> cents;
     };
     const Case cases[] = {
-        {"12.34", 1234},  {"1.005", 100}, {"-5", -500},   {" 7 ", 700},  {"1e2", 10000},
-        {".5", 50},       {"5.", 500},    {"+3.10", 310}, {"0.125", 13}, {"-0.125", -13},
-        {"1,234.56", {}}, {"$5", {}},     {"nan", {}},    {"inf", {}},   {"Infinity", {}},
-        {"", {}},         {"  ", {}},     {"1e400", {}},  {"1e300", {}}, {"12.3.4", {}},
-        {"0x10", {}},     {"1 000", {}},
+        {"12.34", 1234},  {"1.005", 100}, {"-5", -500},   {" 7 ", 700},    {"1e2", 10000},
+        {".5", 50},       {"5.", 500},    {"+3.10", 310}, {"0.125", 13},   {"-0.125", -13},
+        {"1,234.56", {}}, {"$5", {}},     {"nan", {}},    {"inf", {}},     {"Infinity", {}},
+        {"", {}},         {"  ", {}},     {"1e400", {}},  {"1e300", {}},   {"12.3.4", {}},
+        {"0x10", {}},     {"1 000", {}},  {".", {}},      {"1e", {}},      {"e5", {}},
+        {"1e+", {}},      {"+-1", {}},    {"1E-2", 1},    {"-.5e1", -500},
     };
     for (const auto& [text, cents] : cases) {
         const auto value = parseDecimalNumber(text);
         EXPECT_EQ(value ? centsFromDecimal(*value) : std::nullopt, cents) << text;
+    }
+}
+
+TEST(DecimalAmount, LongTypedTextIsReadInOnePass) {
+    const std::string digits(100000, '1');
+    const std::pair<std::string, bool> cases[] = {
+        {"+" + digits + "e", false},
+        {digits + "." + digits + "x", false},
+        {"0." + digits, true},
+        {"-" + digits.substr(0, 300), true},
+        {std::string(100000, ' ') + "5" + std::string(100000, ' '), true},
+    };
+    for (const auto& [text, isNumber] : cases) {
+        EXPECT_EQ(parseDecimalNumber(text).has_value(), isNumber) << text.substr(0, 20);
     }
 }
 

@@ -298,6 +298,13 @@ TEST_F(SyncUploadTest, RunStopsAtTheFirstFailureAndKeepsWhatWasNotConfirmed) {
          confirmingServer, 0, 40,
          "Failed preparing transaction batch item: queueId=37, entityId=t-37, action=update, "
          "error=Exception: Queue item payload is not JSON: "},
+        {"transaction payload with a number beyond a double's range",
+         [](SyncUploadTest& test) {
+             test.queueItem("transaction", "t-1", "create", R"({"amount": 1e400})");
+         },
+         confirmingServer, 0, 1,
+         "Failed preparing transaction batch item: queueId=1, entityId=t-1, action=create, "
+         "error=Exception: Queue item payload is not JSON: "},
         {"transaction payload that is a list",
          [](SyncUploadTest& test) { test.queueItem("transaction", "t-1", "create", "[1]"); },
          confirmingServer, 0, 1,

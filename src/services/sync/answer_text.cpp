@@ -3,6 +3,9 @@
 #include "services/sync/api_exception.h"
 
 #include <QStringDecoder>
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace {
 struct MediaType {
@@ -35,6 +38,39 @@ bool isUtf8(const QByteArray& charset) {
 std::string latin1ToUtf8(const QByteArray& body) {
     return QString::fromLatin1(body).toStdString();
 }
+
+// Far deeper than any answer of the server. Writing a value out as text (into the store or a
+// message) recurses once per level, so an answer nested a hundred thousand levels deep would
+// overflow the stack long after it was read.
+constexpr int maximumAnswerDepth = 64;
+
+// The deepest nesting of arrays and objects in JSON text; brackets inside strings do not count.
+// One pass over the text: the reader's own per-value hook made a large download ten times
+// slower to read.
+int nestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char character : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (character == '\\') {
+                escaped = true;
+            } else if (character == '"') {
+                inString = false;
+            }
+        } else if (character == '"') {
+            inString = true;
+        } else if (character == '[' || character == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (character == ']' || character == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
 } // namespace
 
 std::string answerText(const QByteArray& body, const QByteArray& contentType) {
@@ -54,9 +90,16 @@ std::string answerText(const QByteArray& body, const QByteArray& contentType) {
 }
 
 nlohmann::json parseAnswerJson(const QByteArray& body, const QByteArray& contentType) {
+    const std::string text = answerText(body, contentType);
+    if (nestingDepth(text) > maximumAnswerDepth) {
+        throw MalformedAnswerError("The server's answer is nested deeper than " +
+                                   std::to_string(maximumAnswerDepth) + " levels");
+    }
     try {
-        return nlohmann::json::parse(answerText(body, contentType));
-    } catch (const nlohmann::json::parse_error& error) {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        // A syntax error, or a number beyond a double's range (1e400), which the reader reports
+        // as out_of_range instead.
         throw MalformedAnswerError(std::string("The server's answer is not valid JSON: ") +
                                    error.what());
     }

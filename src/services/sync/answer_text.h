@@ -9,7 +9,8 @@
 // set this platform does not know.
 std::string answerText(const QByteArray& body, const QByteArray& contentType);
 
-// The answer text parsed as JSON; a body that is not JSON throws MalformedAnswerError.
+// The answer text parsed as JSON; a body that is not JSON, or is nested deeper than 64 levels,
+// throws MalformedAnswerError.
 nlohmann::json parseAnswerJson(const QByteArray& body, const QByteArray& contentType);
 
 // As parseAnswerJson, and the value must be a JSON object (else MalformedAnswerError).

@@ -8,7 +8,7 @@ nlohmann::ordered_json queuePayloadObject(const PendingSyncItem& item) {
     nlohmann::ordered_json payload;
     try {
         payload = nlohmann::ordered_json::parse(item.payload.value_or(""));
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) { // also a number beyond a double's range
         throw GeneralError(std::string("Queue item payload is not JSON: ") + error.what());
     }
     if (!payload.is_object()) {

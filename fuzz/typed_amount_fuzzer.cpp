@@ -1,6 +1,7 @@
 // Amounts as typed into the transaction dialog's Payment and Deposit fields.
 // Input: the typed text.
 
+#include "common/text.h"
 #include "fuzz_input.h"
 #include "models/transaction_search_criteria.h"
 #include "rules/decimal_amount.h"

@@ -24,6 +24,7 @@ struct RegisterTransaction {
     bool isSynced = false;
 
     bool isCleared() const { return clr == "C" || clr == "c"; }
+    bool operator==(const RegisterTransaction&) const = default;
 
     // The columns a record is read from, in field order.
     static constexpr std::array<std::string_view, 11> columns = {

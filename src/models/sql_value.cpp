@@ -2,13 +2,11 @@
 
 #include <charconv>
 
-namespace {
-[[noreturn]] void throwWrongKind(const SqlValue& value, std::string_view column,
-                                 std::string_view expected) {
+void throwColumnKindError(const SqlValue& value, std::string_view column,
+                          std::string_view expected) {
     throw RecordReadError("Column '" + std::string(column) + "' holds " + sqlValueKindName(value) +
                           " where " + std::string(expected) + " is required");
 }
-} // namespace
 
 bool isNull(const SqlValue& value) {
     return std::holds_alternative<std::nullptr_t>(value);
@@ -52,14 +50,14 @@ std::string requireText(const SqlValue& value, std::string_view column) {
     if (const auto* text = std::get_if<std::string>(&value)) {
         return *text;
     }
-    throwWrongKind(value, column, "text");
+    throwColumnKindError(value, column, "text");
 }
 
 std::int64_t requireInteger(const SqlValue& value, std::string_view column) {
     if (const auto* integer = std::get_if<std::int64_t>(&value)) {
         return *integer;
     }
-    throwWrongKind(value, column, "an integer");
+    throwColumnKindError(value, column, "an integer");
 }
 
 std::optional<std::string> optionalText(const SqlValue& value, std::string_view column) {

@@ -37,3 +37,6 @@ std::string requireText(const SqlValue& value, std::string_view column);
 std::int64_t requireInteger(const SqlValue& value, std::string_view column);
 std::optional<std::string> optionalText(const SqlValue& value, std::string_view column);
 std::optional<std::int64_t> optionalInteger(const SqlValue& value, std::string_view column);
+// The RecordReadError of those rules: `column` holds `value` where `expected` is required.
+[[noreturn]] void throwColumnKindError(const SqlValue& value, std::string_view column,
+                                       std::string_view expected);

@@ -65,8 +65,11 @@ std::optional<double> parseDecimalNumber(std::string_view text) {
 
 std::optional<std::int64_t> centsFromDecimal(double value) {
     const double cents = std::round(value * 100.0); // std::round takes halves away from zero
-    // Beyond 2^53 cents a double no longer holds whole cents, and far beyond it int64 overflows.
-    constexpr double largestExactCents = 9007199254740992.0;
+    // The typed double is off by up to half its last place, and so is the product: beyond about
+    // 2^44 units the two together pass half a cent, and "44444444444444.09" became ...410 cents
+    // (a shown amount read back as another). Up to 9,999,999,999,999.99 both stay below a
+    // quarter of a cent, so every amount written with two decimals reads back to its own cents.
+    constexpr double largestExactCents = 999999999999999.0;
     if (!std::isfinite(cents) || std::fabs(cents) > largestExactCents) {
         return std::nullopt;
     }

@@ -11,7 +11,8 @@
 std::optional<double> parseDecimalNumber(std::string_view text);
 
 // Cents as the nearest whole number to 100 times the value, halves away from zero (so 1.005
-// gives 100: the double lies just below 1.005). None when the result does not fit in cents.
+// gives 100: the double lies just below 1.005). None beyond 9,999,999,999,999.99 either way,
+// where a double no longer carries every cent.
 std::optional<std::int64_t> centsFromDecimal(double value);
 
 // The cents as a plain decimal text: "-" for negatives, the whole part without grouping, ".",

@@ -1,5 +1,17 @@
 #include "rules/register_page_state.h"
 
+#include <algorithm>
+#include <iterator>
+
+RegisterChange registerChangeOf(const LocalTransactionMutationResult& changed,
+                                const std::optional<std::string>& accountId) {
+    const TransactionPosition* position = accountId ? changed.positionFor(*accountId) : nullptr;
+    if (!position) {
+        return WholeRegister{};
+    }
+    return RegisterChangedFrom{position->transactionDate};
+}
+
 std::optional<std::string> RegisterPageState::selectedAccountId() const {
     return account ? std::optional(account->id) : std::nullopt;
 }
@@ -51,6 +63,58 @@ void RegisterPageState::putRows(VisibleRows visible) {
     rowsLoad = Rows::loaded(std::move(visible.rows));
     matching = visible.matchingCount;
     chosenRow.reset();
+}
+
+bool RegisterPageState::putRowsFrom(const std::string& fromDate, VisibleRows tail) {
+    const auto loaded = rowsLoad ? rowsLoad->value() : nullptr;
+    if (!loaded) {
+        return false;
+    }
+    // Loaded rows are in register order, which starts with the date.
+    const auto kept = std::lower_bound(loaded->begin(), loaded->end(), fromDate,
+                                       [](const RegisterTransaction& row, const std::string& date) {
+                                           return row.transactionDate < date;
+                                       });
+    std::vector<RegisterTransaction> rows;
+    rows.reserve(static_cast<std::size_t>(kept - loaded->begin()) + tail.rows.size());
+    rows.insert(rows.end(), loaded->begin(), kept);
+    rows.insert(rows.end(), std::make_move_iterator(tail.rows.begin()),
+                std::make_move_iterator(tail.rows.end()));
+    const auto keptCount = static_cast<std::int64_t>(kept - loaded->begin());
+    putRows({.rows = std::move(rows),
+             .matchingCount = tail.matchingCount ? std::optional(keptCount + *tail.matchingCount)
+                                                 : std::nullopt});
+    return true;
+}
+
+std::optional<std::size_t>
+RegisterPageState::replaceableIndex(const RegisterTransaction& row) const {
+    const auto loaded = rowsLoad ? rowsLoad->value() : nullptr;
+    if (!loaded || (criteria && !criteria->isEmpty())) {
+        return std::nullopt;
+    }
+    const auto found = std::find_if(loaded->begin(), loaded->end(), [&row](const auto& present) {
+        return present.id == row.id && present.transactionDate == row.transactionDate;
+    });
+    if (found == loaded->end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - loaded->begin());
+}
+
+bool RegisterPageState::canReplaceRow(const RegisterTransaction& row) const {
+    return replaceableIndex(row).has_value();
+}
+
+bool RegisterPageState::replaceRow(RegisterTransaction row) {
+    const auto index = replaceableIndex(row);
+    if (!index) {
+        return false;
+    }
+    std::vector<RegisterTransaction> rows(*rowsLoad->value());
+    rows[*index] = std::move(row);
+    putRows({.rows = std::move(rows), .matchingCount = matching});
+    return true;
 }
 
 void RegisterPageState::rowsFailed(std::string error) {

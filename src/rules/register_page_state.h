@@ -3,11 +3,13 @@
 #include "models/account.h"
 #include "models/async_load.h"
 #include "models/register_transaction.h"
+#include "models/transaction_position.h"
 #include "models/transaction_search_criteria.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 // The rows the register shows for one account: its whole register, or the matches of a filter
@@ -16,6 +18,22 @@ struct VisibleRows {
     std::vector<RegisterTransaction> rows;
     std::optional<std::int64_t> matchingCount; // set only for a filter with conditions
 };
+
+// What a change did to the selected register, so that the reload after it reads no more than
+// it must.
+struct WholeRegister {};     // not known: read it all
+struct RegisterChangedFrom { // the rows dated this day or later may differ
+    std::string date;
+};
+struct RegisterRowChanged { // only this row changed (as now stored), no balance moved
+    RegisterTransaction row;
+};
+using RegisterChange = std::variant<WholeRegister, RegisterChangedFrom, RegisterRowChanged>;
+
+// What a change of rows did to the register of `accountId`: changed from the date of its earliest
+// changed position there, or the whole register when the change names none for it.
+RegisterChange registerChangeOf(const LocalTransactionMutationResult& changed,
+                                const std::optional<std::string>& accountId);
 
 // What the register page shows, with the rules that tie its parts together: a filter belongs to
 // the account it was set on, rows belong to the selected account, and new rows clear the chosen
@@ -54,10 +72,23 @@ public:
 
     void putRows(VisibleRows rows);
     void rowsFailed(std::string error);
+    // After a change that left every row dated before `fromDate` as it was (a change from a
+    // position on that date): keeps those loaded rows and puts `tail`, the rows read from that
+    // date on, after them. The chosen row is cleared as by putRows. False, changing nothing,
+    // when no rows are loaded.
+    bool putRowsFrom(const std::string& fromDate, VisibleRows tail);
+    // Whether replaceRow can put `row` in place: a loaded row has its id and date, and no filter
+    // with conditions is set (the change may have taken the row out of the matches).
+    bool canReplaceRow(const RegisterTransaction& row) const;
+    // Puts a changed row in place of the loaded row with its id and date. The chosen row is
+    // cleared as by putRows. False, changing nothing, when canReplaceRow is false.
+    bool replaceRow(RegisterTransaction row);
 
     void chooseRow(std::optional<RegisterTransaction> row);
 
 private:
+    std::optional<std::size_t> replaceableIndex(const RegisterTransaction& row) const;
+
     Accounts accountList = Accounts::loading();
     std::optional<Account> account;
     std::optional<Rows> rowsLoad;

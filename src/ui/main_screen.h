@@ -46,6 +46,10 @@ public:
     void selectAccount(Account account);
     // Reloads accounts and the register after a change, keeping filter and scroll offset.
     void refreshAll();
+    // The same after a change whose effect on the selected register is known: reads only the
+    // rows it can have altered.
+    void refreshAfterChange(const RegisterChange& change);
+    void refreshAfterRowsChanged(const LocalTransactionMutationResult& changed);
     QCoro::Task<> showAccountsDialog();
     // Puts a filter on the selected account's register, or removes it with none, and shows the
     // reloaded rows; the search dialog applies its result through this.
@@ -119,10 +123,15 @@ private:
 
     // What the register shows.
     void selectFirstAccountIfNone();
-    // The selected account's rows, through its filter when it has one.
-    VisibleRows readVisibleRows(const std::string& accountId) const;
+    // The selected account's rows, through its filter when it has one; only those dated
+    // `fromDate` or later when one is given.
+    VisibleRows readVisibleRows(const std::string& accountId,
+                                const std::optional<std::string>& fromDate = {}) const;
     // The same, with a failure kept in the page state instead of thrown.
     void loadRegister(const std::string& accountId);
+    // The change a reload of the selected register can apply: `change`, or the whole register
+    // when the loaded rows cannot take it.
+    RegisterChange applicableChange(const RegisterChange& change) const;
 
     QCoro::Task<> searchAllAccounts(TransactionSearchCriteria criteria);
 

@@ -33,10 +33,16 @@ void MainScreen::selectAccount(Account account) {
     registerPage->scrollToBottom();
 }
 
-VisibleRows MainScreen::readVisibleRows(const std::string& accountId) const {
-    const auto criteria = state.page.filterFor(accountId);
+VisibleRows MainScreen::readVisibleRows(const std::string& accountId,
+                                        const std::optional<std::string>& fromDate) const {
+    auto criteria = state.page.filterFor(accountId);
     if (!criteria || criteria->isEmpty()) {
-        return {.rows = LocalDbService::getLocalTransactions(accountId), .matchingCount = {}};
+        return {.rows = fromDate ? LocalDbService::getLocalTransactionsFrom(accountId, *fromDate)
+                                 : LocalDbService::getLocalTransactions(accountId),
+                .matchingCount = {}};
+    }
+    if (fromDate && (!criteria->dateFrom || *criteria->dateFrom < *fromDate)) {
+        criteria->dateFrom = fromDate;
     }
     auto rows = LocalDbService::searchLocalTransactions(accountId, *criteria);
     const auto count = static_cast<std::int64_t>(rows.size());
@@ -60,7 +66,25 @@ void MainScreen::selectFirstAccountIfNone() {
     }
 }
 
+RegisterChange MainScreen::applicableChange(const RegisterChange& change) const {
+    // Only loaded rows can be kept, and only a row still in its place can be replaced.
+    const bool loaded = state.page.rows() && state.page.rows()->value();
+    const auto* row = std::get_if<RegisterRowChanged>(&change);
+    if (!loaded || (row && !state.page.canReplaceRow(row->row))) {
+        return WholeRegister{};
+    }
+    return change;
+}
+
 void MainScreen::refreshAll() {
+    refreshAfterChange(WholeRegister{});
+}
+
+void MainScreen::refreshAfterRowsChanged(const LocalTransactionMutationResult& changed) {
+    refreshAfterChange(registerChangeOf(changed, state.page.selectedAccountId()));
+}
+
+void MainScreen::refreshAfterChange(const RegisterChange& change) {
     const auto& selected = state.page.selectedAccount();
     if (!selected) {
         return;
@@ -69,10 +93,25 @@ void MainScreen::refreshAll() {
     try {
         auto accounts = LocalDbService::getLocalAccounts();
         Account refreshed = refreshedSelection(*selected, accounts);
-        auto rows = readVisibleRows(refreshed.id);
+        // Everything is read before anything shown changes, so a failed read leaves the page
+        // as it was.
+        const RegisterChange reading =
+            refreshed.id == selected->id ? applicableChange(change) : WholeRegister{};
+        std::optional<VisibleRows> rows;
+        if (std::holds_alternative<WholeRegister>(reading)) {
+            rows = readVisibleRows(refreshed.id);
+        } else if (const auto* from = std::get_if<RegisterChangedFrom>(&reading)) {
+            rows = readVisibleRows(refreshed.id, from->date);
+        }
         state.page.chooseAccount(std::move(refreshed));
         state.page.putAccounts(std::move(accounts));
-        state.page.putRows(std::move(rows));
+        if (const auto* from = std::get_if<RegisterChangedFrom>(&reading)) {
+            state.page.putRowsFrom(from->date, std::move(*rows));
+        } else if (const auto* changed = std::get_if<RegisterRowChanged>(&reading)) {
+            state.page.replaceRow(changed->row);
+        } else {
+            state.page.putRows(std::move(*rows));
+        }
     } catch (const std::exception& error) {
         logFailure("reloading the page", error);
         return;

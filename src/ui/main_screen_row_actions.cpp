@@ -21,17 +21,18 @@ void logFailure(std::string_view action, const std::exception& error) {
 } // namespace
 
 void MainScreen::toggleTransactionCleared(RegisterTransaction row) {
+    std::optional<RegisterTransaction> stored;
     try {
         // The stored row decides: when it already has the asked mark, nothing is written.
-        if (!RegisterChangeService::setTransactionCleared(row.id, !row.isCleared())) {
-            return;
-        }
+        stored = RegisterChangeService::setTransactionCleared(row.id, !row.isCleared());
     } catch (const std::exception& error) {
         // Nothing was written; the page is not reloaded and nothing is shown.
         logFailure("cleared mark", error);
         return;
     }
-    refreshAll();
+    if (stored) {
+        refreshAfterChange(RegisterRowChanged{std::move(*stored)});
+    }
 }
 
 QCoro::Task<> MainScreen::confirmDeleteTransaction() {
@@ -56,11 +57,12 @@ QCoro::Task<> MainScreen::confirmDeleteTransaction() {
         co_return;
     }
     const std::string id = state.page.selectedRow()->id;
+    LocalTransactionMutationResult changed;
     try {
-        RegisterChangeService::deleteTransaction(id);
+        changed = RegisterChangeService::deleteTransaction(id);
     } catch (const std::exception& error) {
         logFailure("delete", error);
         co_return;
     }
-    refreshAll();
+    refreshAfterRowsChanged(changed);
 }

@@ -28,15 +28,16 @@ std::string newUuid() {
 
 void saveEditedTransaction(MainScreen& screen, const RegisterTransaction& row,
                            const SaveValues& values, const TransactionFieldTexts& fields) {
+    LocalTransactionMutationResult changed;
     try {
-        RegisterChangeService::editTransaction(
+        changed = RegisterChangeService::editTransaction(
             TransactionEdit::of(editedTransaction(row, fields, values.date, values.amount)));
     } catch (const std::exception& error) {
         // Nothing was written; the page is not reloaded.
         logFailure("saving an edit", error);
         return;
     }
-    screen.refreshAll();
+    screen.refreshAfterRowsChanged(changed);
 }
 
 void saveNewTransaction(MainScreen& screen, const Account& account, const SaveValues& values,
@@ -46,14 +47,15 @@ void saveNewTransaction(MainScreen& screen, const Account& account, const SaveVa
         ids.transferGroup = newUuid();
         ids.partner = newUuid();
     }
+    LocalTransactionMutationResult changed;
     try {
-        RegisterChangeService::addTransaction(newTransactionRows(
+        changed = RegisterChangeService::addTransaction(newTransactionRows(
             entries.fields, values.date, values.amount, account, entries.transferAccount, ids));
     } catch (const std::exception& error) {
         logFailure("saving a new row", error);
         return;
     }
-    screen.refreshAll();
+    screen.refreshAfterRowsChanged(changed);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Each register change commits its rows, the balances of every account it touches and its queue
 // item as one database transaction, or writes nothing at all.
 
-#include "commit_recorder.h"
 #include "services/changes/register_change_service.h"
+
+#include "commit_recorder.h"
 #include "services/store/sql_support.h"
 #include "store_fixture.h"
 
@@ -124,9 +125,12 @@ TEST_F(RegisterChangeTest, ANewRowIsWrittenBalancedAndQueuedInOneCommit) {
         addRegisters();
         const auto rows = newRows("2024-01-03", -100, testCase.transferTo);
         CommitRecorder commits;
-        RegisterChangeService::addTransaction(rows);
+        const auto changed = RegisterChangeService::addTransaction(rows);
 
         EXPECT_EQ(commits.rowsPerCommit.size(), 1u);
+        ASSERT_NE(changed.positionFor("chk"), nullptr);
+        EXPECT_EQ(changed.positionFor("chk")->transactionDate, "2024-01-03");
+        EXPECT_EQ(changed.positionFor("sav") != nullptr, testCase.transferTo.has_value());
         EXPECT_EQ(registerBalances("chk"), testCase.checking);
         EXPECT_EQ(registerBalances("sav"), testCase.savings);
         EXPECT_EQ(currentBalance("chk"), 550);
@@ -187,9 +191,14 @@ TEST_F(RegisterChangeTest, AnEditRecalculatesEveryAccountItMovesAndQueuesTheFull
 TEST_F(RegisterChangeTest, ADeleteTakesThePairRecalculatesBothAccountsAndQueuesOneDelete) {
     addRegisters();
     CommitRecorder commits;
-    RegisterChangeService::deleteTransaction("y");
+    const auto changed = RegisterChangeService::deleteTransaction("y");
 
     EXPECT_EQ(commits.rowsPerCommit.size(), 1u);
+    // Both registers changed from the pair's date on; the rows before it are as they were.
+    for (const char* account : {"chk", "sav"}) {
+        ASSERT_NE(changed.positionFor(account), nullptr) << account;
+        EXPECT_EQ(changed.positionFor(account)->transactionDate, "2024-01-04") << account;
+    }
     EXPECT_EQ(registerBalances("chk"), (Balances{{"a1", 1000}, {"a2", 800}}));
     EXPECT_EQ(registerBalances("sav"), (Balances{{"b1", 500}}));
     EXPECT_EQ(currentBalance("chk"), 800);
@@ -206,15 +215,23 @@ TEST_F(RegisterChangeTest, TheClearedMarkChangesOnlyTheMarkOfTheRowAsStored) {
     const std::string partnerBefore = fullPayload("y");
 
     CommitRecorder commits;
-    EXPECT_FALSE(RegisterChangeService::setTransactionCleared("x", true)); // "c" is cleared
+    EXPECT_EQ(RegisterChangeService::setTransactionCleared("x", true), std::nullopt); // "c"
     EXPECT_TRUE(commits.rowsPerCommit.empty());
     EXPECT_EQ(LocalDbService::pendingSyncCount(), 0);
 
-    EXPECT_TRUE(RegisterChangeService::setTransactionCleared("x", false));
+    // The row handed back is the stored one, which the window shows in place of its copy.
+    const auto uncleared = RegisterChangeService::setTransactionCleared("x", false);
+    ASSERT_TRUE(uncleared.has_value());
+    EXPECT_EQ(uncleared->clr, std::nullopt);
+    EXPECT_EQ(uncleared->payee, "Downloaded");
+    EXPECT_EQ(uncleared->balance, 850);
     EXPECT_EQ(queryText("SELECT COALESCE(clr, 'none') || ' ' || payee FROM transactions "
                         "WHERE id = 'x'"),
               "none Downloaded");
-    EXPECT_TRUE(RegisterChangeService::setTransactionCleared("x", true));
+    const auto cleared = RegisterChangeService::setTransactionCleared("x", true);
+    ASSERT_TRUE(cleared.has_value());
+    EXPECT_EQ(cleared->clr, "C");
+    EXPECT_FALSE(cleared->isSynced);
     EXPECT_EQ(queryText("SELECT clr || ' ' || payee || ' ' || issync FROM transactions "
                         "WHERE id = 'x'"),
               "C Downloaded 0");

@@ -10,16 +10,55 @@ TEST(DecimalAmount, TypedTextToCents) {
         std::optional<std::int64_t> cents;
     };
     const Case cases[] = {
-        {"12.34", 1234},  {"1.005", 100}, {"-5", -500},   {" 7 ", 700},    {"1e2", 10000},
-        {".5", 50},       {"5.", 500},    {"+3.10", 310}, {"0.125", 13},   {"-0.125", -13},
-        {"1,234.56", {}}, {"$5", {}},     {"nan", {}},    {"inf", {}},     {"Infinity", {}},
-        {"", {}},         {"  ", {}},     {"1e400", {}},  {"1e300", {}},   {"12.3.4", {}},
-        {"0x10", {}},     {"1 000", {}},  {".", {}},      {"1e", {}},      {"e5", {}},
-        {"1e+", {}},      {"+-1", {}},    {"1E-2", 1},    {"-.5e1", -500},
+        {"12.34", 1234},
+        {"1.005", 100},
+        {"-5", -500},
+        {" 7 ", 700},
+        {"1e2", 10000},
+        {".5", 50},
+        {"5.", 500},
+        {"+3.10", 310},
+        {"0.125", 13},
+        {"-0.125", -13},
+        {"1,234.56", {}},
+        {"$5", {}},
+        {"nan", {}},
+        {"inf", {}},
+        {"Infinity", {}},
+        {"", {}},
+        {"  ", {}},
+        {"1e400", {}},
+        {"1e300", {}},
+        {"12.3.4", {}},
+        {"0x10", {}},
+        {"1 000", {}},
+        {".", {}},
+        {"1e", {}},
+        {"e5", {}},
+        {"1e+", {}},
+        {"+-1", {}},
+        {"1E-2", 1},
+        {"-.5e1", -500},
+        {"9999999999999.99", 999999999999999},
+        {"-9999999999999.99", -999999999999999},
+        {"10000000000000", {}},
+        {"44444444444444.09", {}},
     };
     for (const auto& [text, cents] : cases) {
         const auto value = parseDecimalNumber(text);
         EXPECT_EQ(value ? centsFromDecimal(*value) : std::nullopt, cents) << text;
+    }
+}
+
+// Whatever amount the program shows with two decimals reads back to the same cents, up to the
+// largest amount it takes.
+TEST(DecimalAmount, ShownAmountsReadBackToTheirOwnCents) {
+    for (std::int64_t cents = 999999999999999; cents > 0; cents = cents * 7 / 10 - 1) {
+        for (const std::int64_t signedCents : {cents, -cents}) {
+            const auto value = parseDecimalNumber(formatDecimalAmount(signedCents));
+            ASSERT_TRUE(value.has_value()) << signedCents;
+            EXPECT_EQ(centsFromDecimal(*value), signedCents);
+        }
     }
 }
 

@@ -111,4 +111,113 @@ TEST(RegisterPageState, FirstAccountIsOfferedOnlyWhileNoneIsSelected) {
     EXPECT_EQ(page.firstAccountToSelect(), std::nullopt) << "the list failed to load";
 }
 
+RegisterTransaction dated(const std::string& id, const std::string& date, std::int64_t balance) {
+    RegisterTransaction transaction = row(id);
+    transaction.transactionDate = date;
+    transaction.balance = balance;
+    return transaction;
+}
+
+std::string describeRows(const RegisterPageState& page) {
+    const auto rows = page.rows() ? page.rows()->value() : nullptr;
+    if (!rows) {
+        return "no rows";
+    }
+    std::string text;
+    for (const auto& present : *rows) {
+        text += present.id + "@" + present.transactionDate.substr(8) + "=" +
+                std::to_string(present.balance) + " ";
+    }
+    return text;
+}
+
+// replaceRow, having checked that canReplaceRow foretells its result.
+bool replaceAsAsked(RegisterPageState& page, const RegisterTransaction& changed) {
+    const bool foretold = page.canReplaceRow(changed);
+    const bool replaced = page.replaceRow(changed);
+    EXPECT_EQ(foretold, replaced);
+    return replaced;
+}
+
+// A change re-reads only what it can have altered; the page must then show exactly what a whole
+// read would: the rows before the change's date as they were, the re-read ones after them.
+TEST(RegisterPageState, PartialUpdatesGiveTheRowsAWholeReadWould) {
+    const struct {
+        const char* name;
+        bool filtered;
+        std::function<bool(RegisterPageState&)> act;
+        bool applied;
+        std::string rows;
+        std::optional<std::int64_t> matchingCount;
+    } cases[] = {
+        {"rows from a date replace every loaded row of that day and after", false,
+         [](auto& page) {
+             return page.putRowsFrom(
+                 "2024-01-02", {.rows = {dated("n", "2024-01-02", 5), dated("r2", "2024-01-02", 7),
+                                         dated("r3", "2024-01-03", 9)},
+                                .matchingCount = std::nullopt});
+         },
+         true, "r1@01=1 n@02=5 r2@02=7 r3@03=9 ", std::nullopt},
+        {"a date after the last row appends", false,
+         [](auto& page) {
+             return page.putRowsFrom("2024-02-01", {.rows = {dated("n", "2024-02-01", 9)},
+                                                    .matchingCount = std::nullopt});
+         },
+         true, "r1@01=1 r2@02=2 r3@03=3 n@01=9 ", std::nullopt},
+        {"an empty tail after the first date drops the deleted rows", false,
+         [](auto& page) {
+             return page.putRowsFrom("2024-01-02", {.rows = {}, .matchingCount = std::nullopt});
+         },
+         true, "r1@01=1 ", std::nullopt},
+        {"a date before every row replaces them all", false,
+         [](auto& page) {
+             return page.putRowsFrom("2023-12-31", {.rows = {dated("n", "2024-01-05", 4)},
+                                                    .matchingCount = std::nullopt});
+         },
+         true, "n@05=4 ", std::nullopt},
+        {"under a filter the count is the kept rows and the tail's matches", true,
+         [](auto& page) {
+             return page.putRowsFrom("2024-01-03",
+                                     {.rows = {dated("r3", "2024-01-03", 8)}, .matchingCount = 1});
+         },
+         true, "r1@01=1 r2@02=2 r3@03=8 ", 3},
+        {"a changed row takes its place", false,
+         [](auto& page) { return replaceAsAsked(page, dated("r2", "2024-01-02", 20)); }, true,
+         "r1@01=1 r2@02=20 r3@03=3 ", std::nullopt},
+        {"a row that moved to another date is not put in place", false,
+         [](auto& page) { return replaceAsAsked(page, dated("r2", "2024-01-05", 2)); }, false,
+         "r1@01=1 r2@02=2 r3@03=3 ", std::nullopt},
+        {"a row that is not loaded is not put anywhere", false,
+         [](auto& page) { return replaceAsAsked(page, dated("zz", "2024-01-02", 2)); }, false,
+         "r1@01=1 r2@02=2 r3@03=3 ", std::nullopt},
+        {"under a filter a changed row may leave the matches, so it is not put in place", true,
+         [](auto& page) { return replaceAsAsked(page, dated("r2", "2024-01-02", 20)); }, false,
+         "r1@01=1 r2@02=2 r3@03=3 ", 3},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RegisterPageState page;
+        page.chooseAccount(account("a"));
+        if (testCase.filtered) {
+            page.setFilter(payeeFilter());
+        }
+        page.putRows(
+            {.rows = {dated("r1", "2024-01-01", 1), dated("r2", "2024-01-02", 2),
+                      dated("r3", "2024-01-03", 3)},
+             .matchingCount = testCase.filtered ? std::optional<std::int64_t>(3) : std::nullopt});
+        page.chooseRow(row("r2"));
+
+        EXPECT_EQ(testCase.act(page), testCase.applied);
+        EXPECT_EQ(describeRows(page), testCase.rows);
+        EXPECT_EQ(page.matchingCount(), testCase.matchingCount);
+        EXPECT_EQ(page.selectedRow().has_value(), !testCase.applied);
+    }
+
+    RegisterPageState nothingLoaded;
+    nothingLoaded.chooseAccount(account("a"));
+    EXPECT_FALSE(nothingLoaded.putRowsFrom("2024-01-01", {}));
+    EXPECT_FALSE(nothingLoaded.replaceRow(dated("r1", "2024-01-01", 1)));
+    EXPECT_EQ(describeRows(nothingLoaded), "no rows");
+}
+
 } // namespace

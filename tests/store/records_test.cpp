@@ -289,6 +289,29 @@ TEST_F(RegisterReadsTest, RowsComeInRegisterOrder) {
     EXPECT_EQ(idsOf(rows), expected);
     EXPECT_EQ(rows.front().size(), 19u);
     EXPECT_TRUE(LocalDbService::getLocalTransactions("nobody").empty());
+
+    // From a date on: the same order, none of the rows before it.
+    EXPECT_EQ(idsOf(LocalDbService::getLocalTransactionsFrom("a1", "2024-01-02")),
+              std::vector<std::string>(expected.begin() + 1, expected.end()));
+    EXPECT_EQ(idsOf(LocalDbService::getLocalTransactionsFrom("a1", "2024-01-04")),
+              std::vector<std::string>{});
+}
+
+TEST_F(RegisterReadsTest, RecordsReadStraightFromTheColumnsEqualThoseReadFromTheRowMap) {
+    addAccount("a1", "Checking");
+    addRow("plain", "a1", "2024-01-01", -1250, "1");
+    addRow("full", "a1", "2024-01-02", 99900, "2");
+    exec("UPDATE transactions SET checknumber = '1001', category = 'Food', comment = 'été', "
+         "source_transfer_name = 'Savings', clr = 'c', issync = 0 WHERE id = 'full'");
+    addRow("blobs", "a1", "2024-01-03", 5, "3");
+    exec("UPDATE transactions SET payee = CAST('Shop' AS BLOB), checknumber = NULL, "
+         "category = NULL, comment = NULL, clr = NULL WHERE id = 'blobs'");
+
+    std::vector<RegisterTransaction> fromRowMaps;
+    for (const auto& row : LocalDbService::getTransactions("a1")) {
+        fromRowMaps.push_back(RegisterTransaction::fromJson(row));
+    }
+    EXPECT_EQ(LocalDbService::getLocalTransactions("a1"), fromRowMaps);
 }
 
 TEST_F(RegisterReadsTest, SyncedReadsFromTheStoredFlag) {
@@ -321,6 +344,11 @@ TEST_F(RegisterReadsTest, AnUnreadableRowFailsTheWholeReadNamingTheColumn) {
         EXPECT_THAT([] { LocalDbService::getLocalTransactions("a1"); },
                     ::testing::ThrowsMessage<RecordReadError>(HasSubstr("'" + column + "'")))
             << change;
+        if (column != "transaction_date") { // a row without a date is on no date after another
+            EXPECT_THAT([] { LocalDbService::getLocalTransactionsFrom("a1", "2024-01-02"); },
+                        ::testing::ThrowsMessage<RecordReadError>(HasSubstr("'" + column + "'")))
+                << change;
+        }
         // The plain row read hands the value over as stored.
         EXPECT_EQ(LocalDbService::getTransactions("a1").size(), 2u) << change;
         exec("DELETE FROM accounts");

@@ -17,7 +17,8 @@ TransactionPosition storedPosition(const std::string& id) {
 
 } // namespace
 
-void RegisterChangeService::addTransaction(const NewTransactionRows& rows) {
+LocalTransactionMutationResult
+RegisterChangeService::addTransaction(const NewTransactionRows& rows) {
     store::WriteTransaction transaction(LocalDbService::database());
     LocalDbService::insertLocalTransaction(rows.row);
     if (rows.partner) {
@@ -32,31 +33,37 @@ void RegisterChangeService::addTransaction(const NewTransactionRows& rows) {
     LocalDbService::addPendingSync("create", rows.row.id, "transaction",
                                    newTransactionPayload(rows));
     transaction.commit();
+    return positions;
 }
 
-void RegisterChangeService::editTransaction(const TransactionEdit& edit) {
+LocalTransactionMutationResult RegisterChangeService::editTransaction(const TransactionEdit& edit) {
     store::WriteTransaction transaction(LocalDbService::database());
-    LocalDbService::recalculateFrom(LocalDbService::updateLocalTransaction(edit));
+    auto positions = LocalDbService::updateLocalTransaction(edit);
+    LocalDbService::recalculateFrom(positions);
     LocalDbService::addPendingSync("update", edit.id, "transaction",
                                    transactionUpdatePayload(edit));
     transaction.commit();
+    return positions;
 }
 
-void RegisterChangeService::deleteTransaction(const std::string& id) {
+LocalTransactionMutationResult RegisterChangeService::deleteTransaction(const std::string& id) {
     store::WriteTransaction transaction(LocalDbService::database());
-    LocalDbService::recalculateFrom(LocalDbService::softDeleteLocalTransaction(id));
+    auto positions = LocalDbService::softDeleteLocalTransaction(id);
+    LocalDbService::recalculateFrom(positions);
     LocalDbService::addPendingSync("delete", id, "transaction", deletedTransactionPayload(id));
     transaction.commit();
+    return positions;
 }
 
-bool RegisterChangeService::setTransactionCleared(const std::string& id, bool cleared) {
+std::optional<RegisterTransaction>
+RegisterChangeService::setTransactionCleared(const std::string& id, bool cleared) {
     store::WriteTransaction transaction(LocalDbService::database());
-    const auto changed = LocalDbService::setLocalTransactionCleared(id, cleared);
+    auto changed = LocalDbService::setLocalTransactionCleared(id, cleared);
     if (!changed) {
-        return false;
+        return std::nullopt;
     }
     // Date and amount are as they were: no balance can have moved.
     LocalDbService::addPendingSync("update", id, "transaction", transactionUpdatePayload(*changed));
     transaction.commit();
-    return true;
+    return changed;
 }

@@ -66,6 +66,10 @@ public:
     static std::vector<Account> getLocalAccounts();
     static std::vector<TransactionRow> getTransactions(const std::string& accountId);
     static std::vector<RegisterTransaction> getLocalTransactions(const std::string& accountId);
+    // The register's rows dated `fromDate` or later, in register order: what a change from a
+    // position on that date may have altered (the rows before it and their balances stay).
+    static std::vector<RegisterTransaction> getLocalTransactionsFrom(const std::string& accountId,
+                                                                     const std::string& fromDate);
 
     // ---- Register order and running balances ----
     static int compareLocalTransactionPositions(const TransactionPosition& a,

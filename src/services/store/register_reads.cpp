@@ -1,16 +1,18 @@
 // Reading accounts and registers in register order.
 
 #include "services/store/local_db_service.h"
+#include "services/store/raw_statement.h"
 #include "services/store/sql_support.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 namespace {
 
-constexpr const char* registerQuery =
-    "SELECT * FROM transactions WHERE accountid = ? AND is_deleted = ? "
-    "ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, COALESCE(created_at, ''), "
+constexpr const char* registerOrder =
+    " ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, COALESCE(created_at, ''), "
     "id";
+constexpr const char* liveRowsOfAccount =
+    " FROM transactions WHERE accountid = ? AND is_deleted = 0";
 
 } // namespace
 
@@ -30,14 +32,26 @@ std::vector<Account> LocalDbService::getLocalAccounts() {
 }
 
 std::vector<TransactionRow> LocalDbService::getTransactions(const std::string& accountId) {
-    SQLite::Statement query(database(), registerQuery);
-    store::bindAll(query, accountId, 0);
+    SQLite::Statement query(database(),
+                            std::string("SELECT *") + liveRowsOfAccount + registerOrder);
+    query.bind(1, accountId);
     return store::readAllRows(query);
 }
 
 std::vector<RegisterTransaction>
 LocalDbService::getLocalTransactions(const std::string& accountId) {
-    SQLite::Statement query(database(), registerQuery);
-    store::bindAll(query, accountId, 0);
+    store::RawStatement query(
+        database(), "SELECT " + store::registerSelectList("") + liveRowsOfAccount + registerOrder,
+        {accountId});
+    return store::readRegisterTransactions(query);
+}
+
+std::vector<RegisterTransaction>
+LocalDbService::getLocalTransactionsFrom(const std::string& accountId,
+                                         const std::string& fromDate) {
+    store::RawStatement query(database(),
+                              "SELECT " + store::registerSelectList("") + liveRowsOfAccount +
+                                  " AND transaction_date >= ?" + registerOrder,
+                              {accountId, fromDate});
     return store::readRegisterTransactions(query);
 }

@@ -6,18 +6,18 @@
 
 #include "common/text.h"
 #include "services/store/local_db_service.h"
+#include "services/store/raw_statement.h"
 #include "services/store/sql_support.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <array>
-#include <sqlite3.h>
 #include <string_view>
 
 namespace {
 
 constexpr std::string_view fullSelectList = "t.*, COALESCE(a.name, '') AS account_name";
 // readAccountSearchMatches reads these columns by position.
-constexpr std::string_view narrowSelectList =
+constexpr std::string_view matchSelectList =
     "t.transaction_date, t.checknumber, t.payee, t.category, t.comment, t.amount, "
     "COALESCE(a.name, '') AS account_name";
 constexpr std::string_view fromAndWhere =
@@ -93,7 +93,8 @@ private:
 };
 
 SearchQuery buildSearchQuery(const TransactionSearchCriteria& criteria,
-                             const std::optional<std::string>& accountId) {
+                             const std::optional<std::string>& accountId,
+                             std::string_view selectList) {
     SearchQueryBuilder builder;
     builder.add("t.is_deleted = 0");
     if (accountId) {
@@ -118,7 +119,7 @@ SearchQuery buildSearchQuery(const TransactionSearchCriteria& criteria,
     } else if (criteria.clearedStatus == "uncleared") {
         builder.add("UPPER(COALESCE(t.clr, '')) <> 'C'");
     }
-    return std::move(builder).build(accountId ? fullSelectList : narrowSelectList);
+    return std::move(builder).build(selectList);
 }
 
 SQLite::Statement prepare(const SearchQuery& search) {
@@ -147,77 +148,9 @@ std::vector<std::string> suggestionsFrom(const std::string& column) {
     return suggestions;
 }
 
-// An all-account search can return every row of the database, so its matches are read through
-// SQLite's C interface: the C++ wrapper makes a reference-counted column object for every value
-// read, which costs about a tenth of the whole search.
-class RawSearchStatement {
-public:
-    explicit RawSearchStatement(const SearchQuery& search)
-        : db(LocalDbService::database().getHandle()) {
-        check(sqlite3_prepare_v2(db, search.sql.c_str(), -1, &statement, nullptr));
-        for (std::size_t index = 0; index < search.parameters.size(); ++index) {
-            bind(static_cast<int>(index) + 1, search.parameters[index]);
-        }
-    }
-    ~RawSearchStatement() { sqlite3_finalize(statement); }
-    RawSearchStatement(const RawSearchStatement&) = delete;
-    RawSearchStatement& operator=(const RawSearchStatement&) = delete;
-
-    bool step() {
-        const int result = sqlite3_step(statement);
-        if (result != SQLITE_ROW && result != SQLITE_DONE) {
-            throw SQLite::Exception(db, result);
-        }
-        return result == SQLITE_ROW;
-    }
-
-    SqlValue value(int column) const {
-        switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_NULL:
-            return nullptr;
-        case SQLITE_INTEGER:
-            return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(statement, column);
-        default:
-            return text(column);
-        }
-    }
-
-    // The column as text; NULL gives the empty text.
-    std::string text(int column) const {
-        const auto* characters =
-            reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return characters ? std::string(characters, sqlite3_column_bytes(statement, column))
-                          : std::string();
-    }
-
-private:
-    void check(int result) const {
-        if (result != SQLITE_OK) {
-            throw SQLite::Exception(db, result);
-        }
-    }
-
-    void bind(int index, const SqlValue& value) {
-        if (const auto* text = std::get_if<std::string>(&value)) {
-            check(sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
-                                    SQLITE_TRANSIENT));
-        } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-            check(sqlite3_bind_int64(statement, index, *integer));
-        } else if (const auto* real = std::get_if<double>(&value)) {
-            check(sqlite3_bind_double(statement, index, *real));
-        } else {
-            check(sqlite3_bind_null(statement, index));
-        }
-    }
-
-    sqlite3* db;
-    sqlite3_stmt* statement = nullptr;
-};
-
 std::vector<AccountSearchMatch> readAccountSearchMatches(const SearchQuery& search) {
-    RawSearchStatement query(search);
+    // Read through the raw statement: such a search can return every row of the database.
+    store::RawStatement query(LocalDbService::database(), search.sql, search.parameters);
     std::vector<AccountSearchMatch> matches;
     while (query.step()) {
         matches.push_back({
@@ -238,20 +171,22 @@ std::vector<AccountSearchMatch> readAccountSearchMatches(const SearchQuery& sear
 std::vector<SqlRow>
 LocalDbService::searchTransactions(const TransactionSearchCriteria& criteria,
                                    const std::optional<std::string>& accountId) {
-    auto query = prepare(buildSearchQuery(criteria, accountId));
+    auto query = prepare(
+        buildSearchQuery(criteria, accountId, accountId ? fullSelectList : matchSelectList));
     return store::readAllRows(query);
 }
 
 std::vector<RegisterTransaction>
 LocalDbService::searchLocalTransactions(const std::string& accountId,
                                         const TransactionSearchCriteria& criteria) {
-    auto query = prepare(buildSearchQuery(criteria, accountId));
+    const auto search = buildSearchQuery(criteria, accountId, store::registerSelectList("t."));
+    store::RawStatement query(database(), search.sql, search.parameters);
     return store::readRegisterTransactions(query);
 }
 
 std::vector<AccountSearchMatch>
 LocalDbService::searchAllLocalTransactions(const TransactionSearchCriteria& criteria) {
-    return readAccountSearchMatches(buildSearchQuery(criteria, std::nullopt));
+    return readAccountSearchMatches(buildSearchQuery(criteria, std::nullopt, matchSelectList));
 }
 
 std::vector<std::string> LocalDbService::getPayeeSuggestions() {

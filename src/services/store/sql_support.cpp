@@ -1,5 +1,8 @@
 #include "services/store/sql_support.h"
 
+#include "models/register_transaction.h"
+#include "services/store/raw_statement.h"
+
 #include <sqlite3.h>
 
 namespace store {
@@ -72,25 +75,35 @@ std::int64_t queryInteger(SQLite::Database& db, const std::string& sql) {
     return statement.getColumn(0).getInt64();
 }
 
-} // namespace store
-
-#include "models/register_transaction.h"
-
-namespace store {
-
-std::vector<RegisterTransaction> readRegisterTransactions(SQLite::Statement& statement) {
-    std::array<int, RegisterTransaction::columns.size()> columnIndexes{};
-    for (std::size_t field = 0; field < columnIndexes.size(); ++field) {
-        columnIndexes[field] =
-            statement.getColumnIndex(std::string(RegisterTransaction::columns[field]).c_str());
+std::string registerSelectList(std::string_view tablePrefix) {
+    std::string list;
+    for (const auto column : RegisterTransaction::columns) {
+        list += list.empty() ? "" : ", ";
+        list += tablePrefix;
+        list += column;
     }
+    return list;
+}
+
+std::vector<RegisterTransaction> readRegisterTransactions(RawStatement& statement) {
+    const auto& names = RegisterTransaction::columns;
     std::vector<RegisterTransaction> records;
-    std::array<SqlValue, RegisterTransaction::columns.size()> values;
-    while (statement.executeStep()) {
-        for (std::size_t field = 0; field < values.size(); ++field) {
-            values[field] = readValue(statement.getColumn(columnIndexes[field]));
-        }
-        records.push_back(RegisterTransaction::fromColumnValues(values));
+    while (statement.step()) {
+        const auto issync = statement.value(10);
+        const auto* synced = std::get_if<std::int64_t>(&issync);
+        records.push_back({
+            .id = statement.requiredText(0, names[0]),
+            .transactionDate = statement.requiredText(1, names[1]),
+            .checknumber = statement.optionalText(2, names[2]),
+            .payee = statement.requiredText(3, names[3]),
+            .category = statement.optionalText(4, names[4]),
+            .comment = statement.optionalText(5, names[5]),
+            .amount = statement.requiredInteger(6, names[6]),
+            .balance = statement.requiredInteger(7, names[7]),
+            .sourceTransferName = statement.optionalText(8, names[8]),
+            .clr = statement.optionalText(9, names[9]),
+            .isSynced = synced != nullptr && *synced == 1,
+        });
     }
     return records;
 }

@@ -66,7 +66,13 @@ std::int64_t queryInteger(SQLite::Database& db, const std::string& sql);
 
 struct RegisterTransaction;
 namespace store {
-// Reads every result row as a record straight from the statement's columns (the register and
-// search reads are hot: 100,000 rows must not build 100,000 maps).
-std::vector<RegisterTransaction> readRegisterTransactions(SQLite::Statement& statement);
+class RawStatement;
+
+// The register record's columns as a select list, in the record's field order, each prefixed
+// with `tablePrefix` ("t." in a join, "" otherwise).
+std::string registerSelectList(std::string_view tablePrefix);
+// Reads every result row of a statement that selects registerSelectList() as a record, straight
+// from the columns (the register and search reads are hot: 100,000 rows must not build 100,000
+// maps or variants).
+std::vector<RegisterTransaction> readRegisterTransactions(RawStatement& statement);
 } // namespace store

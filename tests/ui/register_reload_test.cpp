@@ -1,0 +1,165 @@
+// After a change the window re-reads only the part of the register the change can have altered.
+// Whatever it read, the table must then hold exactly the rows a whole read gives.
+
+#include "main_screen_fixture.h"
+#include "rules/money_text.h"
+#include "services/changes/register_change_service.h"
+#include "ui/register_table_model.h"
+
+#include <QAbstractButton>
+#include <QTableView>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+// Counts the rows SQLite hands out from the transactions table while it lives.
+class RegisterRowCounter {
+public:
+    RegisterRowCounter()
+        : handle(LocalDbService::database().getHandle()) {
+        sqlite3_trace_v2(handle, SQLITE_TRACE_ROW, &onRow, this);
+    }
+    ~RegisterRowCounter() { sqlite3_trace_v2(handle, 0, nullptr, nullptr); }
+    RegisterRowCounter(const RegisterRowCounter&) = delete;
+    RegisterRowCounter& operator=(const RegisterRowCounter&) = delete;
+
+    int rows = 0;
+
+private:
+    static int onRow(unsigned, void* self, void* statement, void*) {
+        const std::string_view sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql.find("FROM transactions") != std::string_view::npos) {
+            ++static_cast<RegisterRowCounter*>(self)->rows;
+        }
+        return 0;
+    }
+
+    sqlite3* handle;
+};
+
+TransactionEdit storedEdit(const std::string& id) {
+    for (const auto& row : LocalDbService::getLocalTransactions("chk")) {
+        if (row.id == id) {
+            return TransactionEdit::of(row);
+        }
+    }
+    throw std::runtime_error("No row " + id);
+}
+
+NewTransactionRows newRow(const std::string& date, std::int64_t amount) {
+    NewLocalTransaction row;
+    row.id = "new";
+    row.accountId = "chk";
+    row.transactionDate = date;
+    row.payee = "Shop";
+    row.amount = amount;
+    return {.row = row, .partner = std::nullopt};
+}
+
+class RegisterReloadTest : public MainScreenTest {
+protected:
+    // Checking, one row a day from the 1st to the 8th, each -1.00 except a +50.00 pay day on the
+    // 4th; savings with one row the transfer cases pair with.
+    void arrangeRegisters() {
+        addAccount("chk", "Checking");
+        addAccount("sav", "Savings");
+        for (int day = 1; day <= 8; ++day) {
+            const std::string date = "2024-05-0" + std::to_string(day);
+            addRegisterRow({.id = "d" + std::to_string(day),
+                            .accountId = "chk",
+                            .date = date,
+                            .payee = day == 4 ? "Employer" : "Shop",
+                            .amount = day == 4 ? 5000 : -100,
+                            .createdAt = date + "T09:00:00.000"});
+        }
+        addRegisterRow({.id = "s1", .accountId = "sav", .date = "2024-05-01", .amount = 900});
+        LocalDbService::recalculateLocalAccountBalanceFrom("chk", "", 1, "", "");
+        LocalDbService::recalculateLocalAccountBalanceFrom("sav", "", 1, "", "");
+    }
+
+    std::vector<RegisterTransaction> shownRows() const {
+        const auto* model = dynamic_cast<const RegisterTableModel*>(registerTable()->model());
+        std::vector<RegisterTransaction> rows;
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            rows.push_back(model->transactionAt(row));
+        }
+        return rows;
+    }
+};
+
+TEST_F(RegisterReloadTest, EachChangeShowsWhatAWholeReadShowsHavingReadOnlyWhatItAltered) {
+    struct Case {
+        const char* name;
+        std::optional<TransactionSearchCriteria> filter;
+        std::function<RegisterChange()> change;
+        int registerRowsRead; // rows of the register read back by the reload
+    };
+    const auto editAmount = [](const std::string& id, std::int64_t amount) {
+        return [id, amount] {
+            TransactionEdit edit = storedEdit(id);
+            edit.amount = amount;
+            return registerChangeOf(RegisterChangeService::editTransaction(edit), "chk");
+        };
+    };
+    const auto clearedMark = [](const std::string& id) {
+        return [id] {
+            return RegisterChange(
+                RegisterRowChanged{*RegisterChangeService::setTransactionCleared(id, true)});
+        };
+    };
+    const TransactionSearchCriteria shopOnly{.payeeText = "shop"};
+    const std::vector<Case> cases = {
+        {"cleared mark on the oldest row", std::nullopt, clearedMark("d1"), 0},
+        {"cleared mark under a filter", shopOnly, clearedMark("d1"), 7},
+        {"amount of the oldest row", std::nullopt, editAmount("d1", -700), 8},
+        {"amount of the newest row", std::nullopt, editAmount("d8", -700), 1},
+        {"a row moved to an earlier date", std::nullopt,
+         [] {
+             TransactionEdit edit = storedEdit("d7");
+             edit.transactionDate = "2024-05-02";
+             return registerChangeOf(RegisterChangeService::editTransaction(edit), "chk");
+         },
+         7},
+        {"a new row on the newest day", std::nullopt,
+         [] {
+             return registerChangeOf(
+                 RegisterChangeService::addTransaction(newRow("2024-05-08", -250)), "chk");
+         },
+         2},
+        {"a new row in the middle under a filter", shopOnly,
+         [] {
+             return registerChangeOf(
+                 RegisterChangeService::addTransaction(newRow("2024-05-05", -250)), "chk");
+         },
+         5},
+        {"a deleted middle row", std::nullopt,
+         [] { return registerChangeOf(RegisterChangeService::deleteTransaction("d5"), "chk"); }, 3},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        resetDatabase();
+        arrangeRegisters();
+        MainScreen& screen = openWindow();
+        if (testCase.filter) {
+            screen.applyRegisterFilter(testCase.filter);
+        }
+        clickRow(0);
+
+        const RegisterChange change = testCase.change();
+        RegisterRowCounter counter;
+        screen.refreshAfterChange(change);
+        EXPECT_EQ(counter.rows, testCase.registerRowsRead);
+
+        const auto whole = testCase.filter
+                               ? LocalDbService::searchLocalTransactions("chk", *testCase.filter)
+                               : LocalDbService::getLocalTransactions("chk");
+        EXPECT_EQ(shownRows(), whole);
+        // The account panel is read whole: its balance follows the change.
+        EXPECT_EQ(accountTileBalance(0), formatMoney(storedAccountBalance("chk")));
+        EXPECT_FALSE(toolbarButton("editButton")->isEnabled()) << "the selection is cleared";
+    }
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -154,4 +156,41 @@ TEST_F(SchemaTest, FailedUpgradeLeavesTheFileAsItWasAndTheNextUseTriesAgain) {
     SQLite::Database raw((root / "support" / "Vellamoor" / "vellamoor.db").string());
     EXPECT_EQ(raw.execAndGet("PRAGMA user_version").getInt(), 2);
     EXPECT_THROW(LocalDbService::database(), SQLite::Exception);
+}
+
+// The window reads and writes on a thread of its own while the UI thread's sync writes: each
+// thread has its own connection to the same file, sees the other's committed changes, never its
+// uncommitted ones, and follows a new configuration.
+TEST_F(SchemaTest, EachThreadHasItsOwnConnectionToTheConfiguredFile) {
+    const auto onOtherThread = [](const std::function<void()>& work) {
+        std::thread thread(work);
+        thread.join();
+    };
+    addAccount("a1", "Checking");
+    SQLite::Database* otherConnection = nullptr;
+    std::int64_t seenByOther = -1;
+    onOtherThread([&] {
+        otherConnection = &LocalDbService::database();
+        seenByOther = LocalDbService::accountCount();
+        addAccount("a2", "Savings");
+    });
+    EXPECT_NE(otherConnection, &LocalDbService::database());
+    EXPECT_EQ(seenByOther, 1);
+    EXPECT_EQ(LocalDbService::accountCount(), 2);
+
+    // A transaction open on this thread's connection is not seen from another thread.
+    SQLite::Transaction open(LocalDbService::database());
+    addAccount("a3", "Cash");
+    onOtherThread([&] { seenByOther = LocalDbService::accountCount(); });
+    EXPECT_EQ(seenByOther, 2);
+    open.commit();
+
+    // Pointed at another folder, every thread opens the new file.
+    const auto elsewhere = root / "elsewhere";
+    LocalDbService::configure({.applicationSupportDirectory = elsewhere,
+                               .legacyDatabasesDirectory = root / "no-legacy",
+                               .secretKeyDirectory = root / "config"});
+    onOtherThread([&] { seenByOther = LocalDbService::accountCount(); });
+    EXPECT_EQ(seenByOther, 0);
+    EXPECT_EQ(LocalDbService::accountCount(), 0);
 }

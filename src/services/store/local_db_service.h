@@ -36,9 +36,10 @@ struct LocalDbLocations {
     std::filesystem::path secretKeyDirectory; // per-user config folder for the password key
 };
 
-// The program's only access to its stored data: one SQLite file, opened once and kept open for
-// the life of the process. Every operation is synchronous, returns its value and throws on
-// failure (SQLite::Exception, StateError, RecordReadError, nlohmann::json errors).
+// The program's only access to its stored data: one SQLite file, opened once by each thread that
+// uses it and kept open for the life of the process. Every operation is synchronous, runs on the
+// calling thread's connection, returns its value and throws on failure (SQLite::Exception,
+// StateError, RecordReadError, nlohmann::json errors).
 class LocalDbService {
 public:
     LocalDbService() = delete;
@@ -46,11 +47,13 @@ public:
     // ---- Database file, schema and app state ----
     static void configure(LocalDbLocations locations);
     static const LocalDbLocations& locations();
-    // The shared open database; opens (and creates or upgrades) it on first use.
+    // This thread's connection to the database; opens it (creating or upgrading the file) on
+    // the thread's first use. Each thread that uses the store has its own.
     static SQLite::Database& database();
     // Full path of vellamoor.db; creates its folder when missing.
     static std::filesystem::path getPersistentDatabasePath();
-    // Closes the shared connection so a test can open another file. Never used by the program.
+    // Closes this thread's connection, and makes every other thread reopen at its next call, so
+    // a test can open another file. Never used by the program.
     static void closeDatabaseForTesting();
 
     static std::optional<std::string> getAppState(const std::string& key);

@@ -5,6 +5,7 @@
 #include "services/store/local_db_service.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <atomic>
 #include <memory>
 #include <system_error>
 
@@ -19,9 +20,20 @@ LocalDbLocations& configuredLocations() {
     return locations;
 }
 
-std::unique_ptr<SQLite::Database>& openDatabase() {
-    static std::unique_ptr<SQLite::Database> database;
-    return database;
+// Every thread that uses the store has a connection of its own to the one file: the UI thread
+// and the window's store thread. The write-ahead log lets one read while the other writes, each
+// reader sees only committed changes, and two writers take turns (the busy timeout). A new
+// configuration makes every thread open the configured file at its next call.
+struct ThreadConnection {
+    std::unique_ptr<SQLite::Database> database;
+    unsigned generation = 0;
+};
+
+std::atomic<unsigned> configurationGeneration{1};
+
+ThreadConnection& threadConnection() {
+    thread_local ThreadConnection connection;
+    return connection;
 }
 
 int userVersion(SQLite::Database& db) {
@@ -48,6 +60,7 @@ void createSupportingIndexes(SQLite::Database& db) {
 
 void LocalDbService::configure(LocalDbLocations locations) {
     configuredLocations() = std::move(locations);
+    ++configurationGeneration;
 }
 
 const LocalDbLocations& LocalDbService::locations() {
@@ -94,10 +107,11 @@ void LocalDbService::migrateLegacyDatabaseIfNeeded(const std::filesystem::path& 
 }
 
 SQLite::Database& LocalDbService::database() {
-    auto& database = openDatabase();
-    if (database) {
+    auto& [database, generation] = threadConnection();
+    if (database && generation == configurationGeneration) {
         return *database;
     }
+    database.reset();
     const auto path = getPersistentDatabasePath();
     migrateLegacyDatabaseIfNeeded(path);
 
@@ -131,11 +145,13 @@ SQLite::Database& LocalDbService::database() {
     }
 
     database = std::move(db);
+    generation = configurationGeneration;
     return *database;
 }
 
 void LocalDbService::closeDatabaseForTesting() {
-    openDatabase().reset();
+    threadConnection().database.reset();
+    ++configurationGeneration;
 }
 
 void LocalDbService::createDatabase(SQLite::Database& db, int /*version*/) {

@@ -1,0 +1,415 @@
+// Register actions in the real window over a database of 1,000,000 rows (ten accounts of
+// 100,000), made as the window's flows make them: the time from the action to the updated
+// register painted, and the longest the UI thread went without serving its event loop meanwhile
+// (a zero-interval probe timer records the largest gap between its runs). Each figure is the
+// median of several runs, with its baseline from the same run where the goal names one.
+//
+//   ui_actions_bench [runs]      (offscreen unless QT_QPA_PLATFORM says otherwise)
+
+#include "services/changes/register_change_service.h"
+#include "services/store/local_db_service.h"
+#include "store_bench_data.h"
+#include "ui/main_screen.h"
+#include "ui/register_table_model.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTimer>
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using namespace store_bench;
+
+constexpr int accountCount = 10;
+constexpr int rowsPerDay = 11; // 100,000 rows an account end about 25 years after the first
+
+// Wall time and this process's CPU time in milliseconds.
+struct Clocks {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The largest gap between two runs of a zero-interval timer on the UI thread while it runs.
+class StallProbe {
+public:
+    StallProbe() {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+    }
+    void start() {
+        worst = 0;
+        clock.start();
+        last = 0;
+        timer.start();
+    }
+    double stop() {
+        timer.stop();
+        worst = std::max(worst, clock.nsecsElapsed() - last);
+        return double(worst) / 1e6;
+    }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+};
+
+struct Measured {
+    Clocks taken;
+    double longestStall = 0;
+};
+
+// Runs `act`, then serves the event loop until `done` holds and paints the window once more, so
+// the register is on screen; the probe runs throughout. The window is asked for at the end: the
+// start-up action makes it.
+Measured measure(const std::function<QWidget*()>& window, const std::function<void()>& act,
+                 const std::function<bool()>& done) {
+    static StallProbe probe;
+    QCoreApplication::processEvents();
+    probe.start();
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuStart = cpuMilliseconds();
+    act();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QCoreApplication::processEvents();
+    window()->repaint();
+    const Measured measured{{double(wall.nsecsElapsed()) / 1e6, cpuMilliseconds() - cpuStart},
+                            probe.stop()};
+    return measured;
+}
+
+struct Figure {
+    std::string name;
+    std::vector<Measured> runs;
+    std::optional<double> baselineWall; // median of the baseline runs, when the goal has one
+};
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void printFigures(const std::vector<Figure>& figures) {
+    std::printf("\n%-46s %9s %9s %9s %9s %7s\n", "action (median of runs, ms)", "wall", "cpu",
+                "stall", "baseline", "ratio");
+    for (const auto& figure : figures) {
+        std::vector<double> walls, cpus, stalls;
+        for (const auto& run : figure.runs) {
+            walls.push_back(run.taken.wall);
+            cpus.push_back(run.taken.cpu);
+            stalls.push_back(run.longestStall);
+        }
+        const double wall = medianOf(walls);
+        std::printf("%-46s %9.1f %9.1f %9.1f", figure.name.c_str(), wall, medianOf(cpus),
+                    *std::max_element(stalls.begin(), stalls.end()));
+        if (figure.baselineWall) {
+            std::printf(" %9.1f %7.2f", *figure.baselineWall, wall / *figure.baselineWall);
+        }
+        std::printf("\n");
+    }
+    std::printf("(stall: the longest of all runs)\n");
+}
+
+// Days from 2000-01-01 to today, so that the registers end near today.
+int todayDay() {
+    const std::time_t now = std::time(nullptr);
+    return int((now - 946684800) / 86400);
+}
+
+std::filesystem::path makeStore() {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("korrowin-actions-" + std::to_string(getpid()));
+    LocalDbService::configure({.applicationSupportDirectory = root / "support",
+                               .legacyDatabasesDirectory = root / "legacy",
+                               .secretKeyDirectory = root / "config"});
+    auto rows = makeRows(1000000, accountCount, rowsPerDay);
+    // Shift every date so that the last day is yesterday: a row dated today comes last.
+    const int lastDay = (1000000 / accountCount - 1) / rowsPerDay;
+    const int shift = todayDay() - 1 - lastDay;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const int day = int(index) / accountCount / rowsPerDay;
+        const std::string time = rows[index].createdAt.substr(10);
+        rows[index].date = dateFor(day + shift);
+        rows[index].createdAt = rows[index].date + time;
+    }
+    auto& db = LocalDbService::database();
+    insertRawRows(db.getHandle(), rows, 100000);
+    SQLite::Statement account(db, "INSERT INTO accounts (id, name, account_type, "
+                                  "current_balance, is_deleted, issync) VALUES (?, ?, "
+                                  "'checking', 0, 0, 1)");
+    for (int index = 0; index < accountCount; ++index) {
+        account.bind(1, uuidFor(1000000000ull + index));
+        account.bind(2, "Account " + std::to_string(index));
+        account.exec();
+        account.reset();
+    }
+    return root;
+}
+
+class ActionsBench {
+public:
+    ActionsBench(int runs)
+        : runs(runs) {}
+
+    void run() {
+        accounts = LocalDbService::getLocalAccounts();
+        measureStartUp();
+        table = screen->findChild<QTableView*>(QStringLiteral("registerTable"));
+        model = dynamic_cast<const RegisterTableModel*>(table->model());
+        measureSelection();
+        measureClearedMark();
+        measureNewRowToday();
+        measureEditsAmongTheNewest();
+        measureEditOfTheOldestRow();
+        measureSuggestions();
+        measureSearches();
+        printFigures(figures);
+    }
+
+private:
+    const Account& large() const { return accounts.at(0); }
+    const Account& other() const { return accounts.at(1); }
+    int shownRows() const { return model ? model->rowCount() : 0; }
+    const RegisterTransaction& shownRow(int row) const { return model->transactionAt(row); }
+
+    Measured act(const std::function<void()>& action, const std::function<bool()>& done) {
+        return measure([this] { return screen.get(); }, action, done);
+    }
+
+    void measureStartUp() {
+        Figure figure{"start-up: window shown to register painted", {}, {}};
+        for (int run = 0; run < runs; ++run) {
+            screen.reset();
+            figure.runs.push_back(act(
+                [this] {
+                    screen = std::make_unique<MainScreen>();
+                    screen->resize(1280, 800);
+                    screen->show();
+                },
+                [this] {
+                    auto* shown = screen->findChild<QTableView*>(QStringLiteral("registerTable"));
+                    return shown && shown->model()->rowCount() == 100000;
+                }));
+        }
+        figures.push_back(std::move(figure));
+    }
+
+    void measureSelection() {
+        Figure figure{"select another account of 100,000 rows", {}, {}};
+        for (int run = 0; run < runs; ++run) {
+            const Account& target = run % 2 == 0 ? other() : large();
+            const std::string firstBefore = shownRow(0).id;
+            figure.runs.push_back(
+                act([&] { screen->selectAccount(target); },
+                    [&] { return shownRows() == 100000 && shownRow(0).id != firstBefore; }));
+        }
+        screen->selectAccount(large());
+        figures.push_back(std::move(figure));
+    }
+
+    void measureClearedMark() {
+        Figure figure{"cleared mark on a middle row", {}, {}};
+        for (int run = 0; run < runs; ++run) {
+            const RegisterTransaction row = shownRow(50000 + run);
+            const bool wasCleared = row.isCleared();
+            figure.runs.push_back(
+                act([&] { screen->toggleTransactionCleared(row); },
+                    [&] { return shownRow(50000 + run).isCleared() != wasCleared; }));
+        }
+        figures.push_back(std::move(figure));
+    }
+
+    void measureNewRowToday() {
+        Figure figure{"new row dated today", {}, {}};
+        for (int run = 0; run < runs; ++run) {
+            const int before = shownRows();
+            NewLocalTransaction row;
+            row.id = "bench-new-" + std::to_string(run);
+            row.accountId = large().id;
+            row.transactionDate = dateFor(todayDay());
+            row.payee = "Coffee Corner";
+            row.amount = -450;
+            figure.runs.push_back(act(
+                [&] {
+                    screen->refreshAfterRowsChanged(
+                        RegisterChangeService::addTransaction({.row = row, .partner = {}}));
+                },
+                [&] { return shownRows() == before + 1; }));
+        }
+        figures.push_back(std::move(figure));
+    }
+
+    // An amount edit and a delete, each on a row among the newest 1,000.
+    void measureEditsAmongTheNewest() {
+        Figure edit{"edit of an amount among the newest 1,000", {}, {}};
+        Figure removal{"delete among the newest 1,000", {}, {}};
+        for (int run = 0; run < runs; ++run) {
+            TransactionEdit changed = TransactionEdit::of(shownRow(shownRows() - 900 + run));
+            changed.amount -= 100;
+            const std::int64_t lastBalance = shownRow(shownRows() - 1).balance;
+            edit.runs.push_back(act(
+                [&] {
+                    screen->refreshAfterRowsChanged(
+                        RegisterChangeService::editTransaction(changed));
+                },
+                [&] { return shownRow(shownRows() - 1).balance == lastBalance - 100; }));
+
+            const int before = shownRows();
+            const std::string id = shownRow(before - 500 + run).id;
+            removal.runs.push_back(act(
+                [&] {
+                    screen->refreshAfterRowsChanged(RegisterChangeService::deleteTransaction(id));
+                },
+                [&] { return shownRows() == before - 1; }));
+        }
+        figures.push_back(std::move(edit));
+        figures.push_back(std::move(removal));
+    }
+
+    // Against its baseline: the same balances rewritten through raw SQLite in one transaction.
+    void measureEditOfTheOldestRow() {
+        Figure figure{"edit of the oldest row's amount", {}, {}};
+        std::vector<double> baseline;
+        for (int run = 0; run < runs; ++run) {
+            TransactionEdit changed = TransactionEdit::of(shownRow(0));
+            changed.amount += run % 2 == 0 ? 100 : -100;
+            const std::int64_t lastBalance = shownRow(shownRows() - 1).balance;
+            const std::int64_t expected = lastBalance + (run % 2 == 0 ? 100 : -100);
+            figure.runs.push_back(act(
+                [&] {
+                    screen->refreshAfterRowsChanged(
+                        RegisterChangeService::editTransaction(changed));
+                },
+                [&] { return shownRow(shownRows() - 1).balance == expected; }));
+            baseline.push_back(rawBalanceRewrite(run % 2 == 0 ? 1 : -1));
+        }
+        figure.baselineWall = medianOf(baseline);
+        figures.push_back(std::move(figure));
+    }
+
+    // Every balance of the large account read and written one cent off, as the recalculation
+    // reads and writes them, then put back; the first half is timed.
+    double rawBalanceRewrite(int cents) {
+        sqlite3* db = LocalDbService::database().getHandle();
+        const auto rewrite = [&](int by) {
+            sqlite3_stmt* read = nullptr;
+            sqlite3_stmt* write = nullptr;
+            check(sqlite3_prepare_v2(db,
+                                     "SELECT id, amount, balance FROM transactions WHERE "
+                                     "accountid = ? AND is_deleted = 0 ORDER BY transaction_date, "
+                                     "CASE WHEN amount > 0 THEN 0 ELSE 1 END, "
+                                     "COALESCE(created_at, ''), id",
+                                     -1, &read, nullptr),
+                  db);
+            check(sqlite3_prepare_v2(db, "UPDATE transactions SET balance = ? WHERE id = ?", -1,
+                                     &write, nullptr),
+                  db);
+            bindText(read, 1, large().id);
+            std::vector<std::pair<std::string, std::int64_t>> balances;
+            while (sqlite3_step(read) == SQLITE_ROW) {
+                balances.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)),
+                                      sqlite3_column_int64(read, 2) + by);
+            }
+            check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+            for (const auto& [id, balance] : balances) {
+                sqlite3_bind_int64(write, 1, balance);
+                bindText(write, 2, id);
+                check(sqlite3_step(write), db);
+                sqlite3_reset(write);
+            }
+            check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+            sqlite3_finalize(read);
+            sqlite3_finalize(write);
+        };
+        QElapsedTimer wall;
+        wall.start();
+        rewrite(cents);
+        const double taken = double(wall.nsecsElapsed()) / 1e6;
+        rewrite(-cents);
+        return taken;
+    }
+
+    // What opening the transaction dialog waits for before it shows.
+    void measureSuggestions() {
+        Figure figure{"dialog suggestions (three lists)", {}, {}};
+        for (int run = 0; run < runs; ++run) {
+            figure.runs.push_back(act(
+                [] {
+                    benchmark::DoNotOptimize(LocalDbService::getCategorySuggestions().size());
+                    benchmark::DoNotOptimize(LocalDbService::getPayeeSuggestions().size());
+                    benchmark::DoNotOptimize(LocalDbService::getCommentSuggestions().size());
+                },
+                [] { return true; }));
+        }
+        figures.push_back(std::move(figure));
+    }
+
+    void measureSearches() {
+        Figure current{"filter of the current account (payee)", {}, {}};
+        Figure all{"search of all accounts, every row (store read)", {}, {}};
+        for (int run = 0; run < runs; ++run) {
+            current.runs.push_back(act(
+                [&] {
+                    screen->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "book"});
+                },
+                [&] { return shownRows() < 100000; }));
+            screen->applyRegisterFilter(std::nullopt);
+            all.runs.push_back(act(
+                [] {
+                    benchmark::DoNotOptimize(
+                        LocalDbService::searchAllLocalTransactions({.dateFrom = "1900-01-01"})
+                            .size());
+                },
+                [] { return true; }));
+        }
+        figures.push_back(std::move(current));
+        figures.push_back(std::move(all));
+    }
+
+    int runs;
+    std::vector<Account> accounts;
+    std::unique_ptr<MainScreen> screen;
+    QTableView* table = nullptr;
+    const RegisterTableModel* model = nullptr;
+    std::vector<Figure> figures;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QElapsedTimer building;
+    building.start();
+    const auto root = makeStore();
+    std::printf("Data built in %.1f s\n", double(building.elapsed()) / 1e3);
+    {
+        ActionsBench bench(runs);
+        bench.run();
+    }
+    LocalDbService::closeDatabaseForTesting();
+    std::filesystem::remove_all(root);
+    return 0;
+}

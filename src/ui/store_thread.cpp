@@ -1,0 +1,11 @@
+#include "ui/store_thread.h"
+
+QThreadPool& storeThreadPool() {
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool();
+        made->setMaxThreadCount(1);
+        made->setExpiryTimeout(-1); // the one thread, and its connection, stay
+        return made;
+    }();
+    return *pool;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+#include <optional>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+#include <type_traits>
+#include <utility>
+
+// The window's store thread: one thread, kept for the life of the program, on which the window
+// reads registers, searches and writes its changes, so that it keeps painting and taking input
+// while a register of 100,000 rows is read or recalculated. The thread has its own connection to
+// the database. Work runs one piece at a time, in the order it was handed in.
+QThreadPool& storeThreadPool();
+
+namespace store_thread_detail {
+template <typename Value> struct Outcome {
+    std::optional<Value> value;
+    std::exception_ptr error;
+};
+struct NoValue {};
+
+template <typename Work>
+using HeldValue = std::conditional_t<std::is_void_v<std::invoke_result_t<Work>>, NoValue,
+                                     std::invoke_result_t<Work>>;
+
+// Starts `work` on the store thread, catching what it throws. A plain function rather than a
+// lambda made inside the coroutine below: GCC 12 destroyed such a lambda's moved capture twice.
+template <typename Work> QFuture<Outcome<HeldValue<Work>>> start(Work work) {
+    using Result = Outcome<HeldValue<Work>>;
+    return QtConcurrent::run(&storeThreadPool(), [work = std::move(work)]() -> Result {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
+                work();
+                return {NoValue{}, nullptr};
+            } else {
+                return {work(), nullptr};
+            }
+        } catch (...) {
+            return {std::nullopt, std::current_exception()};
+        }
+    });
+}
+} // namespace store_thread_detail
+
+// Runs `work` on the store thread and resumes the awaiting coroutine on its own thread with the
+// result, or with the exception `work` threw.
+template <typename Work> QCoro::Task<std::invoke_result_t<Work>> onStoreThread(Work work) {
+    auto outcome = co_await store_thread_detail::start(std::move(work));
+    if (outcome.error) {
+        std::rethrow_exception(outcome.error);
+    }
+    if constexpr (!std::is_void_v<std::invoke_result_t<Work>>) {
+        co_return std::move(*outcome.value);
+    }
+}

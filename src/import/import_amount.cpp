@@ -100,8 +100,12 @@ std::optional<std::int64_t> parseAmountCents(std::string_view text, DecimalMark 
         return std::nullopt;
     }
 
+    // Groups after a separator have three digits: "12.34" read with a decimal comma is a
+    // mistaken mark, not twelve hundred and thirty-four.
     std::int64_t whole = 0;
     bool sawDigit = false;
+    bool grouped = false;
+    int groupDigits = 0;
     std::size_t at = 0;
     while (at < text.size() && text[at] != decimalMark) {
         if (isDigit(text[at])) {
@@ -109,15 +113,22 @@ std::optional<std::int64_t> parseAmountCents(std::string_view text, DecimalMark 
                 return std::nullopt;
             }
             sawDigit = true;
+            ++groupDigits;
             ++at;
             continue;
         }
-        // A separator stands between digits only.
         const std::size_t length = groupSeparatorLength(text.substr(at), otherMark);
-        if (length == 0 || !sawDigit || at + length >= text.size() || !isDigit(text[at + length])) {
+        const bool groupComplete =
+            grouped ? groupDigits == 3 : groupDigits >= 1 && groupDigits <= 3;
+        if (length == 0 || !groupComplete) {
             return std::nullopt;
         }
+        grouped = true;
+        groupDigits = 0;
         at += length;
+    }
+    if (grouped && groupDigits != 3) {
+        return std::nullopt;
     }
 
     std::int64_t cents = 0;

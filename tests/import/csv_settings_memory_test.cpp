@@ -1,0 +1,28 @@
+// Settings confirmed for a CSV file shape are offered again for the next file of that shape.
+
+#include "import/csv_settings_memory.h"
+
+#include "store_fixture.h"
+
+namespace {
+
+using CsvSettingsMemoryTest = StoreTest;
+
+TEST_F(CsvSettingsMemoryTest, RemembersSettingsPerShape) {
+    const CsvSettings edited{';',
+                             DecimalMark::comma,
+                             DateOrder::dayMonthYear,
+                             true,
+                             {.date = 1, .payee = 0, .amount = 3}};
+    rememberCsvSettings("semicolon:payee;date;memo;amount", edited);
+
+    EXPECT_EQ(rememberedCsvSettings("semicolon:payee;date;memo;amount"), edited);
+    EXPECT_EQ(rememberedCsvSettings("comma:payee,date,memo,amount"), std::nullopt);
+}
+
+TEST_F(CsvSettingsMemoryTest, UnreadableStoredSettingsCountAsNone) {
+    LocalDbService::setAppState("csv_import_settings:comma:a,b", "{\"delimiter\":");
+    EXPECT_EQ(rememberedCsvSettings("comma:a,b"), std::nullopt);
+}
+
+} // namespace

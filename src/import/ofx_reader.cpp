@@ -63,15 +63,18 @@ std::optional<std::string> textOf(const char* text, int valid) {
     return value.empty() ? std::nullopt : std::optional(std::move(value));
 }
 
-// libofx gives the posting time as a time_t, placing a date without a time at local midday; the
-// local calendar date of that instant is the date the bank wrote.
-std::string localDateOf(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
+// libofx gives the posting time as a UTC time_t: a date alone (or at midnight) becomes 10:59 UTC
+// of that day and a time without a zone is taken as UTC, so the UTC date is the date the bank
+// wrote, in every local time zone. A time with an explicit zone is converted to UTC first; late
+// evening times west of UTC (or early morning east of it) land on the next or previous UTC day,
+// and libofx keeps no offset to undo that.
+std::string bankDateOf(std::time_t time) {
+    std::tm utc{};
+    gmtime_r(&time, &utc);
     return formatIsoDate(
-        std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
-                                    std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
-                                    std::chrono::day(static_cast<unsigned>(local.tm_mday))});
+        std::chrono::year_month_day{std::chrono::year(utc.tm_year + 1900),
+                                    std::chrono::month(static_cast<unsigned>(utc.tm_mon + 1)),
+                                    std::chrono::day(static_cast<unsigned>(utc.tm_mday))});
 }
 
 // libofx hands amounts over as doubles. Every amount of up to 2^53 cents is exact as a double
@@ -127,7 +130,7 @@ int onTransaction(const OfxTransactionData data, void* user) {
     // OFX has no lines worth naming; rows are counted in file order instead.
     row.sourceLine = static_cast<int>(reading.file.rows.size()) + 1;
     if (data.date_posted_valid) {
-        row.date = localDateOf(data.date_posted);
+        row.date = bankDateOf(data.date_posted);
     }
     if (data.amount_valid) {
         row.amountCents = centsOf(data.amount);

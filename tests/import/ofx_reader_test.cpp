@@ -3,6 +3,7 @@
 #include "expected_rows.h"
 #include "import/import_file.h"
 #include "sample_files.h"
+#include "time_zone_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +57,27 @@ TEST(OfxReaderTest, ReadsTheStatementsOfBothGenerations) {
              {2, "2024-02-29", "Dividend", 107, "February dividend", {}, {}, {}, false, "PCU9002"},
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const ImportedFile file = readImportFile(sampleBytes(c.file));
-        EXPECT_EQ(file.format, ImportFormat::ofx);
-        EXPECT_EQ(file.accountTypeHint, c.hint);
-        EXPECT_TRUE(file.errors.empty());
-        expectRows(file, c.rows);
+    // The bank's dates are the same wherever the program runs.
+    for (const char* zone : {"UTC0", "<-12>12", "<+14>-14"}) {
+        const TimeZoneScope scope(zone);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + " in " + zone);
+            const ImportedFile file = readImportFile(sampleBytes(c.file));
+            EXPECT_EQ(file.format, ImportFormat::ofx);
+            EXPECT_EQ(file.accountTypeHint, c.hint);
+            EXPECT_TRUE(file.errors.empty());
+            expectRows(file, c.rows);
+        }
     }
+}
+
+TEST(OfxReaderTest, FollowsTheDeclaredWindows1252CharacterSet) {
+    std::string bytes = sampleBytes("harrowgate_statement.ofx");
+    ASSERT_NE(bytes.find("CHARSET:1252"), std::string::npos);
+    bytes.replace(bytes.find("Corner Grocery"), 14, "Caf\xE9 \x80 Grocery");
+    const ImportedFile file = readImportFile(bytes);
+    ASSERT_FALSE(file.rows.empty());
+    EXPECT_EQ(file.rows[0].payee, "Caf\xC3\xA9 \xE2\x82\xAC Grocery");
 }
 
 TEST(OfxReaderTest, ABrokenOrForeignFileGivesAFileErrorAndNoRows) {

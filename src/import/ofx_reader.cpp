@@ -20,8 +20,14 @@ public:
         : path(std::filesystem::temp_directory_path() /
                ("korrowin-import-" + randomUuid() + ".ofx")) {
         std::ofstream out(path, std::ios::binary);
+        // A bank statement is for the user's eyes only, also while it waits to be read.
+        std::error_code ignored;
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+            ignored);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) {
+            std::filesystem::remove(path, ignored);
             throw std::runtime_error("Could not write a temporary file for the OFX reader");
         }
     }

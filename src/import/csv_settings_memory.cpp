@@ -19,3 +19,8 @@ std::optional<CsvSettings> rememberedCsvSettings(const std::string& shape) {
 void rememberCsvSettings(const std::string& shape, const CsvSettings& settings) {
     LocalDbService::setAppState(keyFor(shape), csvSettingsToJson(settings));
 }
+
+CsvSettings csvSettingsToOffer(std::string_view text) {
+    const CsvSettings detected = detectCsvSettings(text);
+    return rememberedCsvSettings(csvFileShape(text, detected)).value_or(detected);
+}

@@ -83,15 +83,16 @@ std::string bankDateOf(std::time_t time) {
                                     std::chrono::day(static_cast<unsigned>(utc.tm_mday))});
 }
 
-// libofx hands amounts over as doubles. Every amount of up to 2^53 cents is exact as a double
-// and rounds back to its cents; a larger one could not be told from its neighbours.
+// libofx hands amounts over as doubles, already rounded from the file's decimal text. Below a
+// hundred billion the double is within a millionth of a cent of that text, so rounding 100 times
+// it gives the cents exactly (0.29 * 100 is 28.999999999999996); larger amounts are refused
+// rather than risk a wrong cent.
 std::optional<std::int64_t> centsOf(double amount) {
-    constexpr double exactLimit = 9007199254740992.0; // 2^53
-    const double cents = std::round(amount * 100.0);
-    if (!std::isfinite(cents) || std::fabs(cents) >= exactLimit) {
+    constexpr double exactLimit = 1e11;
+    if (!std::isfinite(amount) || std::fabs(amount) >= exactLimit) {
         return std::nullopt;
     }
-    return static_cast<std::int64_t>(cents);
+    return static_cast<std::int64_t>(std::llround(amount * 100.0));
 }
 
 std::optional<std::string> accountTypeHintOf(const OfxAccountData& account) {

@@ -30,16 +30,16 @@ protected:
     }
 
     // What the import does after the user confirms without unticking: the new rows only.
-    ImportWriteResult importFile(const std::string& sample) {
+    ImportWriteResult importFile(const std::string& sample, const std::string& accountId = "chk") {
         const ImportedFile file = readImportFile(sampleBytes(sample));
-        const auto verdicts = classifyImportedRows(file.rows, existingRegisterRows("chk"));
+        const auto verdicts = classifyImportedRows(file.rows, existingRegisterRows(accountId));
         std::vector<ImportedRow> fresh;
         for (std::size_t i = 0; i < file.rows.size(); ++i) {
             if (verdicts[i].status == ImportRowStatus::fresh) {
                 fresh.push_back(file.rows[i]);
             }
         }
-        return writeImportedRows("chk", fresh);
+        return writeImportedRows(accountId, fresh);
     }
 
     std::string idOfPayee(const std::string& payee) {
@@ -154,6 +154,13 @@ TEST_F(ImportWriterTest, BankIdsAreKeptForLiveRowsOnly) {
     exec("UPDATE transactions SET is_deleted = 1 WHERE payee = 'Corner Grocery'");
     EXPECT_EQ(importFile("harrowgate_statement.ofx").written, 1u);
     EXPECT_EQ(LocalDbService::transactionCount(), 3);
+}
+
+TEST_F(ImportWriterTest, BankIdsBelongToTheAccountTheyWereImportedInto) {
+    addAccount("sav", "Savings");
+    EXPECT_EQ(importFile("harrowgate_statement.ofx", "chk").written, 3u);
+    EXPECT_EQ(importFile("harrowgate_statement.ofx", "sav").written, 3u);
+    EXPECT_EQ(importFile("harrowgate_statement.ofx", "sav").written, 0u);
 }
 
 } // namespace

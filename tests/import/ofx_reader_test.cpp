@@ -71,6 +71,26 @@ TEST(OfxReaderTest, ReadsTheStatementsOfBothGenerations) {
     }
 }
 
+TEST(OfxReaderTest, AmountsAreExactToTheCentOrRefused) {
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"0.29", 29},
+        {"-1.15", -115},
+        {"4503599627.37", 450359962737},
+        {"99999999999.99", 9999999999999},
+        {"-99999999999.99", -9999999999999},
+        {"100000000000.00", {}},
+    };
+    const std::string sample = sampleBytes("harrowgate_statement.ofx");
+    for (const auto& [amount, cents] : cases) {
+        std::string bytes = sample;
+        bytes.replace(bytes.find("-42.17"), 6, amount);
+        const ImportedFile file = readImportFile(bytes);
+        ASSERT_FALSE(file.rows.empty());
+        EXPECT_EQ(file.rows[0].amountCents, cents) << amount;
+        EXPECT_EQ(file.rows[0].isReadable(), cents.has_value()) << amount;
+    }
+}
+
 TEST(OfxReaderTest, FollowsTheDeclaredWindows1252CharacterSet) {
     std::string bytes = sampleBytes("harrowgate_statement.ofx");
     ASSERT_NE(bytes.find("CHARSET:1252"), std::string::npos);

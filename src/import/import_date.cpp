@@ -73,10 +73,26 @@ std::optional<int> fullYear(const std::string& digits, bool apostrophe) {
     return apostrophe || shortYear < 70 ? 2000 + shortYear : 1900 + shortYear;
 }
 
+// Exports often stamp dates with the time of day ("2024-01-05 10:30", "2024-01-05T10:30:00Z",
+// "1/5/2024 10:30 PM"); a register row keeps the date only. Text that is not a time stays, so
+// the date is unreadable rather than cut at a guess.
+std::string_view withoutTimeOfDay(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        return text;
+    }
+    const auto cut = text.find_last_of(" T", colon);
+    if (cut == std::string_view::npos || text.substr(cut + 1).find_first_not_of(
+                                             "0123456789:.+-Z APMapm") != std::string_view::npos) {
+        return text;
+    }
+    return trimmedView(text.substr(0, cut));
+}
+
 } // namespace
 
 std::optional<std::string> parseImportDate(std::string_view text, DateOrder order) {
-    text = trimmedView(text);
+    text = withoutTimeOfDay(trimmedView(text));
     auto numbers = splitDate(text);
     if (!numbers && order == DateOrder::yearMonthDay) {
         numbers = splitCompactDate(text);

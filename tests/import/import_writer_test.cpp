@@ -142,6 +142,18 @@ TEST_F(ImportWriterTest, ImportingTheSameFileTwiceWritesNothingTheSecondTime) {
     }
 }
 
+TEST_F(ImportWriterTest, TwoGenuineEqualRowsAreBothWrittenAndBothFoundAgain) {
+    const std::vector<ImportedRow> rows = {readableRow("2024-04-02", -250, "Coffee"),
+                                           readableRow("2024-04-02", -250, "Coffee")};
+    for (const auto& verdict : classifyImportedRows(rows, existingRegisterRows("chk"))) {
+        EXPECT_EQ(verdict.status, ImportRowStatus::fresh);
+    }
+    EXPECT_EQ(writeImportedRows("chk", rows).written, 2u);
+    for (const auto& verdict : classifyImportedRows(rows, existingRegisterRows("chk"))) {
+        EXPECT_EQ(verdict.status, ImportRowStatus::duplicate);
+    }
+}
+
 TEST_F(ImportWriterTest, BankIdsAreKeptForLiveRowsOnly) {
     importFile("harrowgate_statement.ofx");
     const auto rows = existingRegisterRows("chk");

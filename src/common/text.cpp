@@ -1,13 +1,17 @@
 #include "common/text.h"
 
-std::string trimmed(std::string_view text) {
+std::string_view trimmedView(std::string_view text) {
     constexpr std::string_view whitespace = " \t\n\r\f\v";
     const auto first = text.find_first_not_of(whitespace);
     if (first == std::string_view::npos) {
         return {};
     }
     const auto last = text.find_last_not_of(whitespace);
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
+}
+
+std::string trimmed(std::string_view text) {
+    return std::string(trimmedView(text));
 }
 
 std::string asciiLowerCase(std::string_view text) {

@@ -5,6 +5,8 @@
 
 // The text without surrounding white space, as typed fields and search texts are compared.
 std::string trimmed(std::string_view text);
+// The same, as a view into the text.
+std::string_view trimmedView(std::string_view text);
 
 // The text with ASCII letters in lower case and every other byte unchanged, the way SQLite's
 // LOWER and LIKE fold case; searches, suggestions and e-mail addresses all compare this form.

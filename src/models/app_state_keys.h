@@ -15,5 +15,7 @@ inline constexpr const char* registerFontSize = "register_font_size";
 inline constexpr const char* columnWidthPrefix = "column_width_"; // followed by the column title
 inline constexpr const char* lastSyncTimestamp = "last_sync_timestamp";
 inline constexpr const char* serverBaseUrl = "server_base_url";
+// Followed by a CSV file's shape: the import settings last confirmed for files of that shape.
+inline constexpr const char* csvImportSettingsPrefix = "csv_import_settings:";
 
 } // namespace AppStateKey

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace SQLite {
@@ -140,6 +141,14 @@ public:
     static std::size_t saveTransactionChunk(const nlohmann::json& records, std::size_t start);
     static constexpr std::size_t transactionChunkSize = 500;
     static void clearDataForAccountOwnerSwitch();
+
+    // ---- Bank ids of imported rows ----
+    // Keeps the bank's id of an imported row (replacing an earlier row of the same id).
+    static void recordImportedBankId(const std::string& accountId, const std::string& bankId,
+                                     const std::string& transactionId);
+    // The bank ids of the account's live imported rows, by transaction id.
+    static std::unordered_map<std::string, std::string>
+    getImportedBankIds(const std::string& accountId);
 
     // ---- Search and suggestions ----
     static std::vector<SqlRow> searchTransactions(const TransactionSearchCriteria& criteria,

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "import/csv_settings.h"
+#include "import/imported_row.h"
+
+#include <string_view>
+
+// The rows of a CSV text (already UTF-8) read with the given settings. A row whose amount is
+// split over payment and deposit columns is negative for a payment, whatever its sign is written
+// as; a row with both filled is an error. Columns that are not chosen give file errors, and each
+// row without a date or amount an error of its own.
+ImportedFile readCsv(std::string_view text, const CsvSettings& settings);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "import/import_amount.h"
+#include "import/import_date.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Which column (counted from 0) holds which value. A file has either one signed amount column or
+// separate payment and deposit columns.
+struct CsvColumnMapping {
+    std::optional<std::size_t> date;
+    std::optional<std::size_t> payee;
+    std::optional<std::size_t> amount;
+    std::optional<std::size_t> payment;
+    std::optional<std::size_t> deposit;
+    std::optional<std::size_t> memo;
+    std::optional<std::size_t> checkNumber;
+    std::optional<std::size_t> category;
+
+    bool operator==(const CsvColumnMapping&) const = default;
+};
+
+// How to read one CSV file: detected from its text, shown to the user to correct.
+struct CsvSettings {
+    char delimiter = ',';
+    DecimalMark decimalMark = DecimalMark::dot;
+    DateOrder dateOrder = DateOrder::monthDayYear;
+    bool hasHeader = true;
+    CsvColumnMapping columns;
+
+    bool operator==(const CsvSettings&) const = default;
+};
+
+// The columns named by a header line, in English and the common German and French bank words;
+// each column serves one value at most.
+CsvColumnMapping guessCsvColumnMapping(const std::vector<std::string>& header);
+
+// Everything read from the data: the delimiter, whether the first line is a header (none of its
+// fields reads as a date), the columns (from the header, or else from what the values look
+// like), the decimal mark of the amounts (a comma is assumed for semicolon files when nothing
+// decides) and the date order (day first for files with decimal commas when nothing decides).
+CsvSettings detectCsvSettings(std::string_view text);
+
+// What makes two files "the same kind": the delimiter and the header line, compared without
+// case and surrounding spaces; for a file without a header, the delimiter and the number of
+// columns. A bank's monthly downloads share one shape, so settings kept for it apply to the next.
+std::string csvFileShape(std::string_view text, const CsvSettings& settings);
+
+std::string csvSettingsToJson(const CsvSettings& settings);
+// None for a text that is not settings this program wrote.
+std::optional<CsvSettings> csvSettingsFromJson(std::string_view text);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "import/imported_row.h"
+
+#include <string_view>
+
+// The bank transactions of an OFX 1.x (SGML) or 2.x (XML) file, QFX included, read by libofx.
+// Each row carries the bank's transaction id (FITID). Investment transactions are skipped with a
+// file error; a text libofx cannot read gives a file error and no rows.
+ImportedFile readOfx(std::string_view bytes);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "import/import_amount.h"
+#include "import/import_date.h"
+#include "import/imported_row.h"
+
+#include <string_view>
+
+// QIF (the Quicken interchange format) has no fixed date order or decimal mark: each program
+// writes its own, so both are read from the file and can be chosen.
+struct QifSettings {
+    DateOrder dateOrder = DateOrder::monthDayYear;
+    DecimalMark decimalMark = DecimalMark::dot;
+};
+QifSettings detectQifSettings(std::string_view text);
+
+// The transactions of the bank and cash sections of a QIF text (already UTF-8). A transaction
+// with split lines becomes one row: its amount is the total (the sum of the splits when no total
+// is given; a total the splits do not add up to is an error), its category the split categories
+// joined with "; ". Cleared ("*", "c") and reconciled ("X", "R") both count as cleared. Sections
+// of other account types are skipped with a file error; lists (categories, classes, memorised
+// payees) and account headers are skipped silently.
+ImportedFile readQif(std::string_view text, const QifSettings& settings);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// A new version-4 UUID in its lower-case text form, from the system's secure random source.
+std::string randomUuid();

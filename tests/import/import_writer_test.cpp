@@ -1,0 +1,178 @@
+// Writing imported rows: normal new rows in chunks, each chunk whole or not at all, and a file
+// imported twice writes nothing the second time.
+
+#include "import/import_writer.h"
+
+#include "commit_recorder.h"
+#include "import/duplicate_detection.h"
+#include "import/import_file.h"
+#include "sample_files.h"
+#include "store_fixture.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+ImportedRow readableRow(const std::string& date, std::int64_t amount, const std::string& payee) {
+    ImportedRow row;
+    row.date = date;
+    row.amountCents = amount;
+    row.payee = payee;
+    return row;
+}
+
+class ImportWriterTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        addAccount("chk", "Checking");
+    }
+
+    // What the import does after the user confirms without unticking: the new rows only.
+    ImportWriteResult importFile(const std::string& sample, const std::string& accountId = "chk") {
+        const ImportedFile file = readImportFile(sampleBytes(sample));
+        const auto verdicts = classifyImportedRows(file.rows, existingRegisterRows(accountId));
+        std::vector<ImportedRow> fresh;
+        for (std::size_t i = 0; i < file.rows.size(); ++i) {
+            if (verdicts[i].status == ImportRowStatus::fresh) {
+                fresh.push_back(file.rows[i]);
+            }
+        }
+        return writeImportedRows(accountId, fresh);
+    }
+
+    std::string idOfPayee(const std::string& payee) {
+        SQLite::Statement query(LocalDbService::database(),
+                                "SELECT id FROM transactions WHERE payee = ?");
+        query.bind(1, payee);
+        return query.executeStep() ? query.getColumn(0).getString() : std::string();
+    }
+};
+
+TEST_F(ImportWriterTest, WritesNormalNewRowsWithBalancesAndOneCreateItemEach) {
+    addRow("old", "chk", "2024-01-05", 100000, "2024-01-05T09:00:00.000", 100000);
+    ImportedRow before = readableRow("2024-01-02", -2500, "Before");
+    before.memo = "first";
+    before.checkNumber = "77";
+    before.category = "Fees";
+    before.cleared = true;
+    std::vector<ImportedRow> rows = {before, readableRow("2024-01-09", -4000, "After")};
+
+    const ImportWriteResult result = writeImportedRows("chk", rows);
+
+    EXPECT_EQ(result.written, 2u);
+    EXPECT_EQ(result.error, std::nullopt);
+    const std::string beforeId = idOfPayee("Before");
+    const std::string afterId = idOfPayee("After");
+    EXPECT_EQ(registerBalances("chk"), (std::vector<std::pair<std::string, std::int64_t>>{
+                                           {beforeId, -2500}, {"old", 97500}, {afterId, 93500}}));
+    EXPECT_EQ(currentBalance("chk"), 93500);
+    EXPECT_EQ(queryText("SELECT clr FROM transactions WHERE id = '" + beforeId + "'"), "C");
+
+    const auto items = queueItemsFor(beforeId);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].action, "create");
+    const auto payload = nlohmann::json::parse(items[0].payload.value());
+    EXPECT_EQ(payload["accountid"], "chk");
+    EXPECT_EQ(payload["transaction_date"], "2024-01-02");
+    EXPECT_EQ(payload["amount"], -2500);
+    EXPECT_EQ(payload["checknumber"], "77");
+    EXPECT_EQ(payload["category"], "Fees");
+    EXPECT_EQ(payload["comment"], "first");
+    EXPECT_EQ(payload["clr"], "C");
+    EXPECT_EQ(queueItemsFor(afterId).size(), 1u);
+    EXPECT_EQ(LocalDbService::pendingSyncCount(), 2);
+}
+
+TEST_F(ImportWriterTest, EachChunkIsOneDatabaseTransaction) {
+    std::vector<ImportedRow> rows;
+    for (int day = 1; day <= 5; ++day) {
+        rows.push_back(
+            readableRow("2024-02-0" + std::to_string(day), -100, "Row " + std::to_string(day)));
+    }
+    CommitRecorder commits;
+    EXPECT_EQ(writeImportedRows("chk", rows, 2).written, 5u);
+    EXPECT_EQ(commits.rowsPerCommit.size(), 3u);
+    EXPECT_EQ(currentBalance("chk"), -500);
+}
+
+TEST_F(ImportWriterTest, AFailingChunkWritesNothingOfItselfAndSaysHowFarItGot) {
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON transactions WHEN NEW.payee = 'Refused' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const std::vector<ImportedRow> rows = {
+        readableRow("2024-03-01", -100, "One"), readableRow("2024-03-02", -200, "Two"),
+        readableRow("2024-03-03", -300, "Three"), readableRow("2024-03-04", -400, "Refused"),
+        readableRow("2024-03-05", -500, "Five")};
+
+    const ImportWriteResult result = writeImportedRows("chk", rows, 2);
+
+    EXPECT_EQ(result.written, 2u);
+    EXPECT_EQ(result.error, "refused");
+    EXPECT_EQ(LocalDbService::transactionCount(), 2);
+    EXPECT_EQ(LocalDbService::pendingSyncCount(), 2);
+    EXPECT_EQ(currentBalance("chk"), -300);
+    EXPECT_EQ(idOfPayee("Three"), "");
+}
+
+TEST_F(ImportWriterTest, AnUnreadableRowIsRefusedBeforeItsChunkWritesAnything) {
+    ImportedRow broken = readableRow("2024-03-02", -200, "Broken");
+    broken.errors = {"Not an amount: x"};
+    EXPECT_THROW(writeImportChunk("chk", {readableRow("2024-03-01", -100, "Fine"), broken}, 0),
+                 std::invalid_argument);
+    EXPECT_EQ(LocalDbService::transactionCount(), 0);
+    EXPECT_EQ(LocalDbService::pendingSyncCount(), 0);
+}
+
+TEST_F(ImportWriterTest, ImportingTheSameFileTwiceWritesNothingTheSecondTime) {
+    for (const char* sample :
+         {"harrowgate_statement.ofx", "household.qif", "pellmoor_export.csv"}) {
+        SCOPED_TRACE(sample);
+        resetDatabase();
+        addAccount("chk", "Checking");
+        const ImportWriteResult first = importFile(sample);
+        EXPECT_GT(first.written, 0u);
+        EXPECT_EQ(first.error, std::nullopt);
+        const std::int64_t rowsAfterFirst = LocalDbService::transactionCount();
+        const std::int64_t itemsAfterFirst = LocalDbService::pendingSyncCount();
+
+        EXPECT_EQ(importFile(sample).written, 0u);
+        EXPECT_EQ(LocalDbService::transactionCount(), rowsAfterFirst);
+        EXPECT_EQ(LocalDbService::pendingSyncCount(), itemsAfterFirst);
+    }
+}
+
+TEST_F(ImportWriterTest, TwoGenuineEqualRowsAreBothWrittenAndBothFoundAgain) {
+    const std::vector<ImportedRow> rows = {readableRow("2024-04-02", -250, "Coffee"),
+                                           readableRow("2024-04-02", -250, "Coffee")};
+    for (const auto& verdict : classifyImportedRows(rows, existingRegisterRows("chk"))) {
+        EXPECT_EQ(verdict.status, ImportRowStatus::fresh);
+    }
+    EXPECT_EQ(writeImportedRows("chk", rows).written, 2u);
+    for (const auto& verdict : classifyImportedRows(rows, existingRegisterRows("chk"))) {
+        EXPECT_EQ(verdict.status, ImportRowStatus::duplicate);
+    }
+}
+
+TEST_F(ImportWriterTest, BankIdsAreKeptForLiveRowsOnly) {
+    importFile("harrowgate_statement.ofx");
+    const auto rows = existingRegisterRows("chk");
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& row : rows) {
+        EXPECT_TRUE(row.bankTransactionId.has_value()) << row.payee;
+    }
+
+    // A deleted row no longer stands for the bank's row: importing again brings it back.
+    exec("UPDATE transactions SET is_deleted = 1 WHERE payee = 'Corner Grocery'");
+    EXPECT_EQ(importFile("harrowgate_statement.ofx").written, 1u);
+    EXPECT_EQ(LocalDbService::transactionCount(), 3);
+}
+
+TEST_F(ImportWriterTest, BankIdsBelongToTheAccountTheyWereImportedInto) {
+    addAccount("sav", "Savings");
+    EXPECT_EQ(importFile("harrowgate_statement.ofx", "chk").written, 3u);
+    EXPECT_EQ(importFile("harrowgate_statement.ofx", "sav").written, 3u);
+    EXPECT_EQ(importFile("harrowgate_statement.ofx", "sav").written, 0u);
+}
+
+} // namespace

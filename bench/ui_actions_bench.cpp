@@ -6,6 +6,7 @@
 //
 //   ui_actions_bench [runs]      (offscreen unless QT_QPA_PLATFORM says otherwise)
 
+#include "common/dev_log.h"
 #include "services/changes/register_change_service.h"
 #include "services/store/local_db_service.h"
 #include "store_bench_data.h"
@@ -88,6 +89,10 @@ Measured measure(const std::function<QWidget*()>& window, const std::function<vo
     const double cpuStart = cpuMilliseconds();
     act();
     while (!done()) {
+        if (wall.elapsed() > 60000) {
+            std::fprintf(stderr, "an action did not show its result within a minute\n");
+            std::exit(1);
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     QCoreApplication::processEvents();
@@ -157,10 +162,14 @@ std::filesystem::path makeStore() {
                                   "current_balance, is_deleted, issync) VALUES (?, ?, "
                                   "'checking', 0, 0, 1)");
     for (int index = 0; index < accountCount; ++index) {
-        account.bind(1, uuidFor(1000000000ull + index));
+        const std::string accountId = uuidFor(1000000000ull + index);
+        account.bind(1, accountId);
         account.bind(2, "Account " + std::to_string(index));
         account.exec();
         account.reset();
+        // The rows were made with balances in the order they were made; the register's order
+        // differs within a day, and an edit recalculates from the balance before it.
+        LocalDbService::recalculateLocalAccountBalanceFrom(accountId, "", 1, "", "");
     }
     return root;
 }
@@ -400,11 +409,19 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    // Failures of the window's flows would otherwise pass unseen in a release build.
+    setDevLogSink([](std::string_view line) {
+        if (line.find("failed") != std::string_view::npos ||
+            line.find("error") != std::string_view::npos) {
+            std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+        }
+    });
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QElapsedTimer building;
     building.start();
     const auto root = makeStore();
     std::printf("Data built in %.1f s\n", double(building.elapsed()) / 1e3);
+    std::fflush(stdout);
     {
         ActionsBench bench(runs);
         bench.run();

@@ -12,6 +12,23 @@ RegisterChange registerChangeOf(const LocalTransactionMutationResult& changed,
     return RegisterChangedFrom{position->transactionDate};
 }
 
+RegisterChange mergedChange(const RegisterChange& earlier, const RegisterChange& later) {
+    if (std::holds_alternative<WholeRegister>(earlier) ||
+        std::holds_alternative<WholeRegister>(later)) {
+        return WholeRegister{};
+    }
+    const auto* earlierRow = std::get_if<RegisterRowChanged>(&earlier);
+    const auto* laterRow = std::get_if<RegisterRowChanged>(&later);
+    if (earlierRow && laterRow && earlierRow->row.id == laterRow->row.id) {
+        return later;
+    }
+    const auto dateOf = [](const RegisterChange& change) {
+        const auto* row = std::get_if<RegisterRowChanged>(&change);
+        return row ? row->row.transactionDate : std::get<RegisterChangedFrom>(change).date;
+    };
+    return RegisterChangedFrom{std::min(dateOf(earlier), dateOf(later))};
+}
+
 std::optional<std::string> RegisterPageState::selectedAccountId() const {
     return account ? std::optional(account->id) : std::nullopt;
 }
@@ -48,6 +65,7 @@ std::optional<Account> RegisterPageState::firstAccountToSelect() const {
 void RegisterPageState::clearAccount() {
     account.reset();
     rowsLoad.reset();
+    rowsReplaced();
     chosenRow.reset();
     setFilter(std::nullopt);
 }
@@ -63,6 +81,23 @@ void RegisterPageState::putRows(VisibleRows visible) {
     rowsLoad = Rows::loaded(std::move(visible.rows));
     matching = visible.matchingCount;
     chosenRow.reset();
+    rowsReplaced();
+}
+
+void RegisterPageState::rowsReplaced() {
+    ++rowsVersion;
+    unshownChange.reset();
+}
+
+RowsRead RegisterPageState::beginRowsRead(const RegisterChange& change) {
+    RegisterChange reading = unshownChange ? mergedChange(*unshownChange, change) : change;
+    const auto loaded = rowsLoad ? rowsLoad->value() : nullptr;
+    const auto* row = std::get_if<RegisterRowChanged>(&reading);
+    if (!loaded || (row && !canReplaceRow(row->row))) {
+        reading = WholeRegister{};
+    }
+    unshownChange = reading;
+    return {.ticket = ++rowsVersion, .reading = std::move(reading)};
 }
 
 bool RegisterPageState::putRowsFrom(const std::string& fromDate, VisibleRows tail) {
@@ -120,6 +155,7 @@ bool RegisterPageState::replaceRow(RegisterTransaction row) {
 void RegisterPageState::rowsFailed(std::string error) {
     rowsLoad = Rows::failed(std::move(error));
     chosenRow.reset();
+    rowsReplaced();
 }
 
 void RegisterPageState::chooseRow(std::optional<RegisterTransaction> row) {

@@ -30,6 +30,16 @@ struct RegisterRowChanged { // only this row changed (as now stored), no balance
 };
 using RegisterChange = std::variant<WholeRegister, RegisterChangedFrom, RegisterRowChanged>;
 
+// One change covering both, `earlier` having been made first: the whole register when either
+// is, else from the earlier date of the two (one row changed twice is that row as now stored).
+RegisterChange mergedChange(const RegisterChange& earlier, const RegisterChange& later);
+
+// A read of the register's rows that has begun: its ticket, and what it reads.
+struct RowsRead {
+    std::uint64_t ticket = 0;
+    RegisterChange reading;
+};
+
 // What a change of rows did to the register of `accountId`: changed from the date of its earliest
 // changed position there, or the whole register when the change names none for it.
 RegisterChange registerChangeOf(const LocalTransactionMutationResult& changed,
@@ -86,8 +96,17 @@ public:
 
     void chooseRow(std::optional<RegisterTransaction> row);
 
+    // Rows are read off the UI thread and may arrive after later reads were begun. A read begins
+    // here: what it must read is `change` together with the changes of earlier reads that were
+    // overtaken before they were shown, or the whole register when the loaded rows cannot take
+    // that. Its rows may be put only while isLatestRowsRead holds for its ticket: no read began
+    // after it and no rows were put since.
+    RowsRead beginRowsRead(const RegisterChange& change);
+    bool isLatestRowsRead(std::uint64_t ticket) const { return ticket == rowsVersion; }
+
 private:
     std::optional<std::size_t> replaceableIndex(const RegisterTransaction& row) const;
+    void rowsReplaced();
 
     Accounts accountList = Accounts::loading();
     std::optional<Account> account;
@@ -95,4 +114,7 @@ private:
     std::optional<RegisterTransaction> chosenRow;
     std::optional<TransactionSearchCriteria> criteria;
     std::optional<std::int64_t> matching;
+    std::uint64_t rowsVersion = 0;
+    // The changes whose reads began but whose rows were not put yet.
+    std::optional<RegisterChange> unshownChange;
 };

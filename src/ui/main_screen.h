@@ -15,6 +15,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     // rows it can have altered.
     void refreshAfterChange(const RegisterChange& change);
     void refreshAfterRowsChanged(const LocalTransactionMutationResult& changed);
+    // Whether store work the window started has not come back yet (for tests and benchmarks,
+    // which wait for the window to settle).
+    bool hasStoreWorkInFlight() const;
     QCoro::Task<> showAccountsDialog();
     // Puts a filter on the selected account's register, or removes it with none, and shows the
     // reloaded rows; the search dialog applies its result through this.
@@ -57,6 +61,7 @@ public:
 
     // ---- Row actions ----
     void toggleTransactionCleared(RegisterTransaction row);
+    QCoro::Task<> setClearedMark(RegisterTransaction row);
     QCoro::Task<> confirmDeleteTransaction();
 
     // A message at the bottom of the window for four seconds.
@@ -123,15 +128,40 @@ private:
 
     // What the register shows.
     void selectFirstAccountIfNone();
-    // The selected account's rows, through its filter when it has one; only those dated
-    // `fromDate` or later when one is given.
-    VisibleRows readVisibleRows(const std::string& accountId,
-                                const std::optional<std::string>& fromDate = {}) const;
-    // The same, with a failure kept in the page state instead of thrown.
-    void loadRegister(const std::string& accountId);
-    // The change a reload of the selected register can apply: `change`, or the whole register
-    // when the loaded rows cannot take it.
-    RegisterChange applicableChange(const RegisterChange& change) const;
+    // The selected account's rows, through its filter when it has one, read on this thread.
+    VisibleRows readVisibleRows(const std::string& accountId) const;
+
+    // How a read of the selected register is shown once it is back.
+    struct RegisterReload {
+        RegisterChange change = WholeRegister{};
+        bool withAccounts = false; // also the account list, refreshing the selection from it
+        enum class Scroll { stay, keepOffset, toEnd } scroll = Scroll::stay;
+        bool showFailure = false; // a failed read is shown in the page, not only logged
+        std::string_view operation;
+    };
+    // Reads on the store thread and shows the rows when they are back, unless a later read began
+    // or rows were put meanwhile. The window stays usable while it reads.
+    void startRegisterRead(RegisterReload reload);
+    QCoro::Task<> readAndShowRegister(RegisterReload reload);
+
+    // Counts, for its life, one piece of store work the window awaits.
+    class StoreWork {
+    public:
+        explicit StoreWork(MainScreen& screen)
+            : screen(&screen) {
+            ++screen.storeWorkInFlight;
+        }
+        ~StoreWork() {
+            if (screen) {
+                --screen->storeWorkInFlight;
+            }
+        }
+        StoreWork(const StoreWork&) = delete;
+        StoreWork& operator=(const StoreWork&) = delete;
+
+    private:
+        QPointer<MainScreen> screen;
+    };
 
     QCoro::Task<> searchAllAccounts(TransactionSearchCriteria criteria);
 
@@ -153,6 +183,7 @@ private:
     QCoro::Task<> switchToConfirmedOwner(SwitchOwnerIdentity owner, std::string password);
 
     State state;
+    int storeWorkInFlight = 0;
     QStackedLayout* pages = nullptr;
     QWidget* startingPage = nullptr;
     LockScreen* lockedPage = nullptr;

@@ -7,9 +7,12 @@
 #include "services/store/local_db_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/accounts_dialog.h"
+#include "ui/flow_launcher.h"
 #include "ui/register_page.h"
+#include "ui/store_thread.h"
 
 #include <QPointer>
+#include <functional>
 
 namespace {
 
@@ -17,25 +20,11 @@ void logFailure(std::string_view operation, const std::exception& error) {
     devLog("REGISTER PAGE: " + std::string(operation) + " failed: " + error.what());
 }
 
-} // namespace
-
-void MainScreen::selectAccount(Account account) {
-    const std::string accountId = account.id;
-    state.page.chooseAccount(std::move(account));
-    refresh(); // the register keeps its present rows until the new ones are read
-    try {
-        state.page.putRows(readVisibleRows(accountId));
-    } catch (const std::exception& error) {
-        logFailure("selecting an account", error);
-        return;
-    }
-    refresh();
-    registerPage->scrollToBottom();
-}
-
-VisibleRows MainScreen::readVisibleRows(const std::string& accountId,
-                                        const std::optional<std::string>& fromDate) const {
-    auto criteria = state.page.filterFor(accountId);
+// The rows of `accountId` through `criteria`; only those dated `fromDate` or later when one is
+// given. Runs on any thread: it reads nothing of the window.
+VisibleRows readRows(const std::string& accountId,
+                     std::optional<TransactionSearchCriteria> criteria,
+                     const std::optional<std::string>& fromDate) {
     if (!criteria || criteria->isEmpty()) {
         return {.rows = fromDate ? LocalDbService::getLocalTransactionsFrom(accountId, *fromDate)
                                  : LocalDbService::getLocalTransactions(accountId),
@@ -49,31 +38,64 @@ VisibleRows MainScreen::readVisibleRows(const std::string& accountId,
     return {.rows = std::move(rows), .matchingCount = count};
 }
 
-void MainScreen::loadRegister(const std::string& accountId) {
-    try {
-        state.page.putRows(readVisibleRows(accountId));
-    } catch (const std::exception& error) {
-        state.page.rowsFailed(error.what());
+// What one read on the store thread brings back: the account list when it was asked for (with
+// the selection refreshed from it), and the rows the read had to read (none for one changed row,
+// which the change handed over already).
+struct RegisterReadResult {
+    std::optional<std::vector<Account>> accounts;
+    Account selection;
+    RegisterChange reading;
+    std::optional<VisibleRows> rows;
+};
+
+RegisterReadResult readRegister(Account selected, std::optional<TransactionSearchCriteria> filter,
+                                RegisterChange reading, bool withAccounts) {
+    RegisterReadResult result{
+        .accounts = {}, .selection = selected, .reading = reading, .rows = {}};
+    if (withAccounts) {
+        result.accounts = LocalDbService::getLocalAccounts();
+        result.selection = refreshedSelection(selected, *result.accounts);
+        if (result.selection.id != selected.id) {
+            // Another account is shown, with no filter: everything of it is read.
+            result.reading = WholeRegister{};
+            filter.reset();
+        }
     }
+    if (std::holds_alternative<WholeRegister>(result.reading)) {
+        result.rows = readRows(result.selection.id, filter, std::nullopt);
+    } else if (const auto* from = std::get_if<RegisterChangedFrom>(&result.reading)) {
+        result.rows = readRows(result.selection.id, filter, from->date);
+    }
+    return result;
+}
+
+// The read as work for the store thread. Made here rather than as a lambda inside the coroutine
+// that awaits it (see onStoreThread).
+std::function<RegisterReadResult()>
+registerReadWork(Account selected, std::optional<TransactionSearchCriteria> filter,
+                 RegisterChange reading, bool withAccounts) {
+    return [=] { return readRegister(selected, filter, reading, withAccounts); };
+}
+
+} // namespace
+
+void MainScreen::selectAccount(Account account) {
+    state.page.chooseAccount(std::move(account));
+    refresh(); // the register keeps its present rows until the new ones are read
+    startRegisterRead(
+        {.scroll = RegisterReload::Scroll::toEnd, .operation = "selecting an account"});
+}
+
+VisibleRows MainScreen::readVisibleRows(const std::string& accountId) const {
+    return readRows(accountId, state.page.filterFor(accountId), std::nullopt);
 }
 
 void MainScreen::selectFirstAccountIfNone() {
     // The first time accounts are listed, the first one is selected without a click.
     if (auto first = state.page.firstAccountToSelect()) {
-        const std::string accountId = first->id;
         state.page.chooseAccount(std::move(*first));
-        loadRegister(accountId);
+        startRegisterRead({.showFailure = true, .operation = "loading the register"});
     }
-}
-
-RegisterChange MainScreen::applicableChange(const RegisterChange& change) const {
-    // Only loaded rows can be kept, and only a row still in its place can be replaced.
-    const bool loaded = state.page.rows() && state.page.rows()->value();
-    const auto* row = std::get_if<RegisterRowChanged>(&change);
-    if (!loaded || (row && !state.page.canReplaceRow(row->row))) {
-        return WholeRegister{};
-    }
-    return change;
 }
 
 void MainScreen::refreshAll() {
@@ -85,39 +107,61 @@ void MainScreen::refreshAfterRowsChanged(const LocalTransactionMutationResult& c
 }
 
 void MainScreen::refreshAfterChange(const RegisterChange& change) {
-    const auto& selected = state.page.selectedAccount();
-    if (!selected) {
-        return;
+    startRegisterRead({.change = change,
+                       .withAccounts = true,
+                       .scroll = RegisterReload::Scroll::keepOffset,
+                       .operation = "reloading the page"});
+}
+
+bool MainScreen::hasStoreWorkInFlight() const {
+    return storeWorkInFlight > 0;
+}
+
+void MainScreen::startRegisterRead(RegisterReload reload) {
+    if (state.page.selectedAccount()) {
+        launchFlow(readAndShowRegister(std::move(reload)), "register read");
     }
+}
+
+QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
+    const Account selected = *state.page.selectedAccount();
+    const RowsRead read = state.page.beginRowsRead(reload.change);
     const std::optional<int> savedOffset = registerPage->scrollOffset();
+    QPointer<MainScreen> self(this);
+    const StoreWork work(*this);
+    RegisterReadResult result;
     try {
-        auto accounts = LocalDbService::getLocalAccounts();
-        Account refreshed = refreshedSelection(*selected, accounts);
-        // Everything is read before anything shown changes, so a failed read leaves the page
-        // as it was.
-        const RegisterChange reading =
-            refreshed.id == selected->id ? applicableChange(change) : WholeRegister{};
-        std::optional<VisibleRows> rows;
-        if (std::holds_alternative<WholeRegister>(reading)) {
-            rows = readVisibleRows(refreshed.id);
-        } else if (const auto* from = std::get_if<RegisterChangedFrom>(&reading)) {
-            rows = readVisibleRows(refreshed.id, from->date);
-        }
-        state.page.chooseAccount(std::move(refreshed));
-        state.page.putAccounts(std::move(accounts));
-        if (const auto* from = std::get_if<RegisterChangedFrom>(&reading)) {
-            state.page.putRowsFrom(from->date, std::move(*rows));
-        } else if (const auto* changed = std::get_if<RegisterRowChanged>(&reading)) {
-            state.page.replaceRow(changed->row);
-        } else {
-            state.page.putRows(std::move(*rows));
-        }
+        result = co_await onStoreThread(registerReadWork(
+            selected, state.page.filterFor(selected.id), read.reading, reload.withAccounts));
     } catch (const std::exception& error) {
-        logFailure("reloading the page", error);
-        return;
+        if (self && state.page.isLatestRowsRead(read.ticket)) {
+            logFailure(reload.operation, error);
+            if (reload.showFailure) {
+                state.page.rowsFailed(error.what());
+                refresh();
+            }
+        }
+        co_return;
+    }
+    // A later read, or rows put meanwhile by a sync run, take the place of these.
+    if (!self || !state.page.isLatestRowsRead(read.ticket)) {
+        co_return;
+    }
+    if (result.accounts) {
+        state.page.chooseAccount(std::move(result.selection));
+        state.page.putAccounts(std::move(*result.accounts));
+    }
+    if (const auto* from = std::get_if<RegisterChangedFrom>(&result.reading)) {
+        state.page.putRowsFrom(from->date, std::move(*result.rows));
+    } else if (const auto* changed = std::get_if<RegisterRowChanged>(&result.reading)) {
+        state.page.replaceRow(changed->row);
+    } else {
+        state.page.putRows(std::move(*result.rows));
     }
     refresh();
-    if (savedOffset) {
+    if (reload.scroll == RegisterReload::Scroll::toEnd) {
+        registerPage->scrollToBottom();
+    } else if (reload.scroll == RegisterReload::Scroll::keepOffset && savedOffset) {
         registerPage->restoreScrollOffset(*savedOffset);
     }
 }
@@ -140,13 +184,12 @@ QCoro::Task<> MainScreen::showAccountsDialog() {
         co_return;
     }
     if (selection) {
-        const std::string accountId = selection->id;
         state.page.chooseAccount(std::move(*selection));
-        loadRegister(accountId);
     } else {
         state.page.clearAccount();
     }
     refresh();
+    startRegisterRead({.showFailure = true, .operation = "loading the register"});
 }
 
 void MainScreen::applyRegisterFilter(std::optional<TransactionSearchCriteria> criteria) {
@@ -156,14 +199,7 @@ void MainScreen::applyRegisterFilter(std::optional<TransactionSearchCriteria> cr
     }
     const bool filterRemoved = !criteria;
     state.page.setFilter(std::move(criteria));
-    try {
-        state.page.putRows(readVisibleRows(*accountId));
-    } catch (const std::exception& error) {
-        logFailure("filtering the register", error);
-        return;
-    }
-    refresh();
-    if (filterRemoved) {
-        registerPage->scrollToBottom();
-    }
+    startRegisterRead(
+        {.scroll = filterRemoved ? RegisterReload::Scroll::toEnd : RegisterReload::Scroll::stay,
+         .operation = "filtering the register"});
 }

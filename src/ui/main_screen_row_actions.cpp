@@ -8,9 +8,12 @@
 #include "services/changes/register_change_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/confirm_dialog.h"
+#include "ui/flow_launcher.h"
+#include "ui/store_thread.h"
 #include "ui/theme.h"
 
 #include <QPointer>
+#include <functional>
 
 namespace {
 
@@ -21,16 +24,23 @@ void logFailure(std::string_view action, const std::exception& error) {
 } // namespace
 
 void MainScreen::toggleTransactionCleared(RegisterTransaction row) {
+    launchFlow(setClearedMark(std::move(row)), "cleared mark");
+}
+
+QCoro::Task<> MainScreen::setClearedMark(RegisterTransaction row) {
+    QPointer<MainScreen> self(this);
+    const StoreWork work(*this);
     std::optional<RegisterTransaction> stored;
     try {
         // The stored row decides: when it already has the asked mark, nothing is written.
-        stored = RegisterChangeService::setTransactionCleared(row.id, !row.isCleared());
+        stored = co_await onStoreThread(
+            std::bind(&RegisterChangeService::setTransactionCleared, row.id, !row.isCleared()));
     } catch (const std::exception& error) {
         // Nothing was written; the page is not reloaded and nothing is shown.
         logFailure("cleared mark", error);
-        return;
+        co_return;
     }
-    if (stored) {
+    if (self && stored) {
         refreshAfterChange(RegisterRowChanged{std::move(*stored)});
     }
 }
@@ -57,12 +67,15 @@ QCoro::Task<> MainScreen::confirmDeleteTransaction() {
         co_return;
     }
     const std::string id = state.page.selectedRow()->id;
+    const StoreWork work(*this);
     LocalTransactionMutationResult changed;
     try {
-        changed = RegisterChangeService::deleteTransaction(id);
+        changed = co_await onStoreThread(std::bind(&RegisterChangeService::deleteTransaction, id));
     } catch (const std::exception& error) {
         logFailure("delete", error);
         co_return;
     }
-    refreshAfterRowsChanged(changed);
+    if (self) {
+        refreshAfterRowsChanged(changed);
+    }
 }

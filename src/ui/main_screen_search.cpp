@@ -10,6 +10,7 @@
 #include "ui/dialogs/all_account_search_results_dialog.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/transaction_search_dialog.h"
+#include "ui/store_thread.h"
 #include "ui/theme.h"
 
 #include <QElapsedTimer>
@@ -75,7 +76,9 @@ QCoro::Task<> MainScreen::searchAllAccounts(TransactionSearchCriteria criteria) 
     stopwatch.start();
     std::vector<AccountSearchMatch> rows;
     try {
-        rows = LocalDbService::searchAllLocalTransactions(criteria);
+        const StoreWork work(*this);
+        rows = co_await onStoreThread(
+            std::bind(&LocalDbService::searchAllLocalTransactions, std::move(criteria)));
     } catch (const std::exception& error) {
         closeProgress();
         devLog(std::string("SEARCH: the all-account search failed: ") + error.what());

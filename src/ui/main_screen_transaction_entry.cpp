@@ -11,10 +11,12 @@
 #include "services/store/local_db_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/transaction_dialog.h"
+#include "ui/store_thread.h"
 #include "ui/theme.h"
 
 #include <QPointer>
 #include <QUuid>
+#include <functional>
 
 namespace {
 
@@ -26,36 +28,31 @@ std::string newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 }
 
-void saveEditedTransaction(MainScreen& screen, const RegisterTransaction& row,
-                           const SaveValues& values, const TransactionFieldTexts& fields) {
-    LocalTransactionMutationResult changed;
-    try {
-        changed = RegisterChangeService::editTransaction(
-            TransactionEdit::of(editedTransaction(row, fields, values.date, values.amount)));
-    } catch (const std::exception& error) {
-        // Nothing was written; the page is not reloaded.
-        logFailure("saving an edit", error);
-        return;
+// The store change that saves the dialog's entries: an edit of `transaction`, or a new row (and
+// for a transfer its partner) in `account`. Made here rather than as a lambda inside the
+// coroutine that awaits it (see onStoreThread).
+std::function<LocalTransactionMutationResult()>
+saveWork(const std::optional<RegisterTransaction>& transaction, const Account& account,
+         const SaveValues& values, const TransactionDialogEntries& entries) {
+    if (transaction) {
+        const TransactionEdit edit = TransactionEdit::of(
+            editedTransaction(*transaction, entries.fields, values.date, values.amount));
+        return [edit] { return RegisterChangeService::editTransaction(edit); };
     }
-    screen.refreshAfterRowsChanged(changed);
-}
-
-void saveNewTransaction(MainScreen& screen, const Account& account, const SaveValues& values,
-                        const TransactionDialogEntries& entries) {
     NewTransactionIds ids{.row = newUuid(), .transferGroup = {}, .partner = {}};
     if (entries.transferAccount) {
         ids.transferGroup = newUuid();
         ids.partner = newUuid();
     }
-    LocalTransactionMutationResult changed;
-    try {
-        changed = RegisterChangeService::addTransaction(newTransactionRows(
-            entries.fields, values.date, values.amount, account, entries.transferAccount, ids));
-    } catch (const std::exception& error) {
-        logFailure("saving a new row", error);
-        return;
-    }
-    screen.refreshAfterRowsChanged(changed);
+    const NewTransactionRows rows = newTransactionRows(entries.fields, values.date, values.amount,
+                                                       account, entries.transferAccount, ids);
+    return [rows] { return RegisterChangeService::addTransaction(rows); };
+}
+
+TransactionSuggestions readSuggestions() {
+    return {.payees = LocalDbService::getPayeeSuggestions(),
+            .comments = LocalDbService::getCommentSuggestions(),
+            .categories = LocalDbService::getCategorySuggestions()};
 }
 
 } // namespace
@@ -74,12 +71,15 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
     const Account account = *state.page.selectedAccount();
     TransactionDialogContent content;
     content.isEdit = transaction.has_value();
+    QPointer<MainScreen> self(this);
     try {
-        content.suggestions.categories = LocalDbService::getCategorySuggestions();
-        content.suggestions.payees = LocalDbService::getPayeeSuggestions();
-        content.suggestions.comments = LocalDbService::getCommentSuggestions();
+        const StoreWork work(*this);
+        content.suggestions = co_await onStoreThread(&readSuggestions);
     } catch (const std::exception& error) {
         logFailure("reading suggestions", error);
+        co_return;
+    }
+    if (!self) {
         co_return;
     }
     content.fields = initialTransactionFieldTexts(transaction, localToday());
@@ -87,7 +87,6 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
         content.transferAccounts = transferAccountChoices(*accounts, account.id);
     }
 
-    QPointer<MainScreen> self(this);
     ScopedDialog<TransactionDialog> dialog(new TransactionDialog(this, std::move(content)));
     const int result = co_await openAndWait(dialog.get());
     if (!self || !dialog || result != QDialog::Accepted) {
@@ -100,9 +99,16 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
         showTransientMessage(toQString(values.error));
         co_return;
     }
-    if (transaction) {
-        saveEditedTransaction(*this, *transaction, values, entries.fields);
-    } else {
-        saveNewTransaction(*this, account, values, entries);
+    const StoreWork work(*this);
+    LocalTransactionMutationResult changed;
+    try {
+        changed = co_await onStoreThread(saveWork(transaction, account, values, entries));
+    } catch (const std::exception& error) {
+        // Nothing was written; the page is not reloaded.
+        logFailure(transaction ? "saving an edit" : "saving a new row", error);
+        co_return;
+    }
+    if (self) {
+        refreshAfterRowsChanged(changed);
     }
 }

@@ -146,6 +146,7 @@ TEST_F(AccountsDialogTest, CloseKeepsOrReplacesTheSelection) {
     TransactionSearchCriteria shops;
     shops.payeeText = "shop";
     screen.applyRegisterFilter(shops);
+    waitForStoreWork();
     ASSERT_EQ(labelText("filterLineLabel"), "Showing 1 matching transaction");
 
     // The selected account is still listed: it stays selected with its filter.

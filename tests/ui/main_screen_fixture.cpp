@@ -3,6 +3,7 @@
 #include "ui/account_panel.h"
 #include "ui/register_row_delegate.h"
 #include "ui/register_table_model.h"
+#include "ui/store_thread.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,7 +28,10 @@ void bindText(SQLite::Statement& statement, int index, const std::optional<std::
 } // namespace
 
 void MainScreenTest::TearDown() {
+    waitForStoreWork();
     window.reset();
+    // No store work of this test may reach the next test's database.
+    storeThreadPool().waitForDone();
     // Dialogs and cells released with deleteLater go before the next test's store opens.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     StoreTest::TearDown();
@@ -116,6 +120,7 @@ void MainScreenTest::clickAccountTile(int index) {
     QListView* list = accountList();
     const QRect tile = list->visualRect(list->model()->index(index, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, tile.center());
+    waitForStoreWork();
 }
 
 QTableView* MainScreenTest::registerTable() const {
@@ -145,6 +150,7 @@ void MainScreenTest::clickRow(int row) {
         table->model()->index(row, RegisterTableModel::sectionOf(RegisterColumn::payee));
     table->scrollTo(cell);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+    waitForStoreWork();
 }
 
 void MainScreenTest::clickClearedBox(int row) {
@@ -154,6 +160,7 @@ void MainScreenTest::clickClearedBox(int row) {
     table->scrollTo(cell);
     const QRect box = RegisterRowDelegate::clearedBoxRect(table->visualRect(cell));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+    waitForStoreWork();
 }
 
 int MainScreenTest::scrollOffset() const {
@@ -178,6 +185,7 @@ void MainScreenTest::clickButton(QWidget* parent, std::string_view text) {
     for (auto* button : parent->findChildren<QPushButton*>()) {
         if (button->text().toStdString() == text && button->isVisible()) {
             QTest::mouseClick(button, Qt::LeftButton);
+            waitForStoreWork();
             return;
         }
     }
@@ -186,9 +194,17 @@ void MainScreenTest::clickButton(QWidget* parent, std::string_view text) {
 
 void MainScreenTest::awaitFlow(QCoro::Task<>& flow) {
     EXPECT_TRUE(QTest::qWaitFor([&flow] { return flow.isReady(); }, 5000));
+    waitForStoreWork();
+}
+
+void MainScreenTest::waitForStoreWork() {
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return !window || !window->hasStoreWorkInFlight(); }, 10000))
+        << "the window's store work did not come back";
 }
 
 void MainScreenTest::letEventsRun() {
+    waitForStoreWork();
     for (int round = 0; round < 12; ++round) {
         QCoreApplication::processEvents();
     }

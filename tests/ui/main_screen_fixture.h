@@ -86,7 +86,9 @@ protected:
     void clickButton(QWidget* parent, std::string_view text);
     // Runs the event loop until the flow has finished (five seconds at most).
     void awaitFlow(QCoro::Task<>& flow);
-    // Lets queued work (scrolling after the next frame) run.
+    // Waits until the store work the window started (reads, changes) has come back and is shown.
+    void waitForStoreWork();
+    // Lets queued work (store work, scrolling after the next frame) run.
     void letEventsRun();
 
     // ---- Reading the store ----

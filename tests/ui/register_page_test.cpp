@@ -191,6 +191,7 @@ TEST_F(RegisterPageTest, FilterLineWording) {
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.payee);
         screen.applyRegisterFilter(payeeFilter(expected.payee));
+        waitForStoreWork();
         EXPECT_TRUE(isShown("filterLineLabel"));
         EXPECT_EQ(labelText("filterLineLabel"), expected.line);
         EXPECT_EQ(toolbarButton("currentSearchButton")->text().toStdString(), "Current (1)");
@@ -200,6 +201,7 @@ TEST_F(RegisterPageTest, FilterLineWording) {
 
     // Clicking the selected account's tile reloads it and keeps its filter.
     screen.applyRegisterFilter(payeeFilter("Shop"));
+    waitForStoreWork();
     clickAccountTile(0);
     EXPECT_EQ(labelText("filterLineLabel"), "Showing 7 matching transactions");
 
@@ -212,7 +214,9 @@ TEST_F(RegisterPageTest, FilterLineWording) {
     EXPECT_EQ(registerRowCount(), 8);
 
     screen.applyRegisterFilter(payeeFilter("Shop"));
+    waitForStoreWork();
     screen.applyRegisterFilter(std::nullopt);
+    waitForStoreWork();
     EXPECT_FALSE(isShown("filterLineLabel"));
     EXPECT_EQ(registerRowCount(), 8);
 }

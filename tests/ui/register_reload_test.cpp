@@ -5,27 +5,40 @@
 #include "rules/money_text.h"
 #include "services/changes/register_change_service.h"
 #include "ui/register_table_model.h"
+#include "ui/store_thread.h"
 
 #include <QAbstractButton>
 #include <QTableView>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <sqlite3.h>
 
 namespace {
 
-// Counts the rows SQLite hands out from the transactions table while it lives.
+// The store thread's connection, on which the window reads. (Waiting on a QFuture instead could
+// run the work on this thread, should it not have started yet.)
+sqlite3* storeThreadConnection() {
+    std::promise<sqlite3*> handle;
+    storeThreadPool().start(
+        [&handle] { handle.set_value(LocalDbService::database().getHandle()); });
+    return handle.get_future().get();
+}
+
+// Counts the rows SQLite hands out from the transactions table on the window's store thread while
+// it lives.
 class RegisterRowCounter {
 public:
     RegisterRowCounter()
-        : handle(LocalDbService::database().getHandle()) {
+        : handle(storeThreadConnection()) {
         sqlite3_trace_v2(handle, SQLITE_TRACE_ROW, &onRow, this);
     }
     ~RegisterRowCounter() { sqlite3_trace_v2(handle, 0, nullptr, nullptr); }
     RegisterRowCounter(const RegisterRowCounter&) = delete;
     RegisterRowCounter& operator=(const RegisterRowCounter&) = delete;
 
-    int rows = 0;
+    std::atomic<int> rows = 0;
 
 private:
     static int onRow(unsigned, void* self, void* statement, void*) {
@@ -144,12 +157,14 @@ TEST_F(RegisterReloadTest, EachChangeShowsWhatAWholeReadShowsHavingReadOnlyWhatI
         MainScreen& screen = openWindow();
         if (testCase.filter) {
             screen.applyRegisterFilter(testCase.filter);
+            waitForStoreWork();
         }
         clickRow(0);
 
         const RegisterChange change = testCase.change();
         RegisterRowCounter counter;
         screen.refreshAfterChange(change);
+        waitForStoreWork();
         EXPECT_EQ(counter.rows, testCase.registerRowsRead);
 
         const auto whole = testCase.filter

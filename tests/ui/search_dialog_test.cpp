@@ -193,6 +193,7 @@ TEST_F(SearchDialogTest, FilterForAnAccountNoLongerSelectedIsDropped) {
 
     // A sync run or the accounts dialog may change the selection while the dialog is open.
     screen.selectAccount(LocalDbService::getLocalAccounts().at(1));
+    waitForStoreWork();
     clickButton(dialog, "Search");
     awaitFlow(flow);
     EXPECT_EQ(labelText("accountNameLabel"), "Beta");

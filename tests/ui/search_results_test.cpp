@@ -113,6 +113,7 @@ TEST_F(SearchResultsTest, AllAccountSearchIsShownAndCopied) {
     filter.payeeText = "Shop";
     filter.minPaymentCents = 1;
     screen.applyRegisterFilter(filter);
+    waitForStoreWork();
 
     auto flow = screen.showTransactionSearchDialog(true);
     QDialog* dialog = shownDialog("transactionSearchDialog");

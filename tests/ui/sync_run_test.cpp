@@ -234,6 +234,7 @@ TEST_F(SyncRunTest, ActiveFilterStaysOnAndShowsDownloadedMatches) {
     openWindow();
     enableSync();
     window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "Grocer"});
+    waitForStoreWork();
     ASSERT_EQ(registerRowCount(), 3);
     answerDownloadsWith({{"transactions",
                           {serverTransaction("t-new", "a-1", "Grocer Express"),
@@ -259,6 +260,7 @@ TEST_F(SyncRunTest, AccountDeletedOnTheServerGivesWayToTheFirst) {
     clickAccountTile(1);
     ASSERT_EQ(labelText("accountNameLabel"), "Savings");
     window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "Grocer"});
+    waitForStoreWork();
     answerDownloadsWith({{"accounts", {serverAccount("a-2", "Savings", true)}},
                          {"server_time", "2024-03-05T14:07:09Z"}});
 

@@ -20,9 +20,11 @@ inline void typeInto(QLineEdit* field, std::string_view text) {
 // The window with its transaction dialog, and helpers that fill the dialog as a user would.
 class TransactionDialogTest : public MainScreenTest {
 protected:
-    // Opens the dialog through the window's flow: new without a row, edit with one.
+    // Opens the dialog through the window's flow: new without a row, edit with one. The dialog
+    // shows once its suggestions are read.
     QDialog* openDialog(QCoro::Task<>& flow, std::optional<RegisterTransaction> row = {}) {
         flow = window->showTransactionDialog(std::move(row));
+        waitForStoreWork();
         return dialog();
     }
     QDialog* dialog() const { return shownDialog("transactionDialog"); }

@@ -81,20 +81,27 @@ TEST_F(TransactionSaveTest, NewButtonCtrlNAndEditOpenTheDialog) {
     openWindow();
 
     QTest::mouseClick(toolbarButton("newButton"), Qt::LeftButton);
-    ASSERT_NE(dialog(), nullptr);
+    // The dialog opens once its suggestions are read.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->windowTitle().toStdString(), "New Transaction");
     QTest::keyClick(dialog(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }));
 
+    // The shortcut belongs to the active window, which the closed dialog may not have handed back
+    // yet on an offscreen display.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(find<QWidget>("registerPage"), Qt::Key_N, Qt::ControlModifier);
-    ASSERT_NE(dialog(), nullptr);
+    // The dialog opens once its suggestions are read.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->windowTitle().toStdString(), "New Transaction");
     QTest::keyClick(dialog(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }));
 
     clickRow(1);
     QTest::mouseClick(toolbarButton("editButton"), Qt::LeftButton);
-    ASSERT_NE(dialog(), nullptr);
+    // The dialog opens once its suggestions are read.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->windowTitle().toStdString(), "Edit Transaction");
     EXPECT_EQ(text("payeeField"), "Rent");
     EXPECT_EQ(text("paymentField"), "20.00");
@@ -307,7 +314,8 @@ TEST_F(TransactionSaveTest, EditingATransferHalfMovesItsPartner) {
     clickRow(1);
     ASSERT_EQ(cellText(1, RegisterColumn::payee), "Move");
     QTest::mouseClick(toolbarButton("editButton"), Qt::LeftButton);
-    ASSERT_NE(dialog(), nullptr);
+    // The dialog opens once its suggestions are read.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() != nullptr; }));
     EXPECT_EQ(text("dateField"), "2024-03-05");
     EXPECT_EQ(text("paymentField"), "25.00");
     EXPECT_EQ(text("depositField"), "");

@@ -12,8 +12,10 @@
 #include "store_bench_data.h"
 #include "ui/main_screen.h"
 #include "ui/register_table_model.h"
+#include "ui/store_thread.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTimer>
@@ -174,6 +176,13 @@ std::filesystem::path makeStore() {
     return root;
 }
 
+// A change as the window's flows make it: written on the store thread, then the register reloaded.
+QCoro::Task<> changeThenReload(MainScreen* screen,
+                               std::function<LocalTransactionMutationResult()> change) {
+    const auto changed = co_await onStoreThread(std::move(change));
+    screen->refreshAfterRowsChanged(changed);
+}
+
 class ActionsBench {
 public:
     ActionsBench(int runs)
@@ -189,7 +198,7 @@ public:
         measureNewRowToday();
         measureEditsAmongTheNewest();
         measureEditOfTheOldestRow();
-        measureSuggestions();
+        measureDialogOpening();
         measureSearches();
         printFigures(figures);
     }
@@ -200,12 +209,27 @@ private:
     int shownRows() const { return model ? model->rowCount() : 0; }
     const RegisterTransaction& shownRow(int row) const { return model->transactionAt(row); }
 
+    void reload(std::function<LocalTransactionMutationResult()> change) {
+        pendingChange.emplace(changeThenReload(screen.get(), std::move(change)));
+    }
+
+    // Lets the window's store work come back and be shown.
+    void settle() {
+        while (screen->hasStoreWorkInFlight() || (pendingChange && !pendingChange->isReady())) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QCoreApplication::processEvents();
+    }
+
     Measured act(const std::function<void()>& action, const std::function<bool()>& done) {
-        return measure([this] { return screen.get(); }, action, done);
+        const Measured measured = measure([this] { return screen.get(); }, action, done);
+        settle();
+        return measured;
     }
 
     void measureStartUp() {
         Figure figure{"start-up: window shown to register painted", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "start-up: window shown to register painted");
         for (int run = 0; run < runs; ++run) {
             screen.reset();
             figure.runs.push_back(act(
@@ -224,6 +248,7 @@ private:
 
     void measureSelection() {
         Figure figure{"select another account of 100,000 rows", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "select another account of 100,000 rows");
         for (int run = 0; run < runs; ++run) {
             const Account& target = run % 2 == 0 ? other() : large();
             const std::string firstBefore = shownRow(0).id;
@@ -232,11 +257,13 @@ private:
                     [&] { return shownRows() == 100000 && shownRow(0).id != firstBefore; }));
         }
         screen->selectAccount(large());
+        settle();
         figures.push_back(std::move(figure));
     }
 
     void measureClearedMark() {
         Figure figure{"cleared mark on a middle row", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "cleared mark on a middle row");
         for (int run = 0; run < runs; ++run) {
             const RegisterTransaction row = shownRow(50000 + run);
             const bool wasCleared = row.isCleared();
@@ -249,6 +276,7 @@ private:
 
     void measureNewRowToday() {
         Figure figure{"new row dated today", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "new row dated today");
         for (int run = 0; run < runs; ++run) {
             const int before = shownRows();
             NewLocalTransaction row;
@@ -259,8 +287,8 @@ private:
             row.amount = -450;
             figure.runs.push_back(act(
                 [&] {
-                    screen->refreshAfterRowsChanged(
-                        RegisterChangeService::addTransaction({.row = row, .partner = {}}));
+                    reload(std::bind(&RegisterChangeService::addTransaction,
+                                     NewTransactionRows{.row = row, .partner = {}}));
                 },
                 [&] { return shownRows() == before + 1; }));
         }
@@ -270,25 +298,22 @@ private:
     // An amount edit and a delete, each on a row among the newest 1,000.
     void measureEditsAmongTheNewest() {
         Figure edit{"edit of an amount among the newest 1,000", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "edit of an amount among the newest 1,000");
         Figure removal{"delete among the newest 1,000", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "delete among the newest 1,000");
         for (int run = 0; run < runs; ++run) {
             TransactionEdit changed = TransactionEdit::of(shownRow(shownRows() - 900 + run));
             changed.amount -= 100;
             const std::int64_t lastBalance = shownRow(shownRows() - 1).balance;
-            edit.runs.push_back(act(
-                [&] {
-                    screen->refreshAfterRowsChanged(
-                        RegisterChangeService::editTransaction(changed));
-                },
-                [&] { return shownRow(shownRows() - 1).balance == lastBalance - 100; }));
+            edit.runs.push_back(
+                act([&] { reload(std::bind(&RegisterChangeService::editTransaction, changed)); },
+                    [&] { return shownRow(shownRows() - 1).balance == lastBalance - 100; }));
 
             const int before = shownRows();
             const std::string id = shownRow(before - 500 + run).id;
-            removal.runs.push_back(act(
-                [&] {
-                    screen->refreshAfterRowsChanged(RegisterChangeService::deleteTransaction(id));
-                },
-                [&] { return shownRows() == before - 1; }));
+            removal.runs.push_back(
+                act([&] { reload(std::bind(&RegisterChangeService::deleteTransaction, id)); },
+                    [&] { return shownRows() == before - 1; }));
         }
         figures.push_back(std::move(edit));
         figures.push_back(std::move(removal));
@@ -297,18 +322,16 @@ private:
     // Against its baseline: the same balances rewritten through raw SQLite in one transaction.
     void measureEditOfTheOldestRow() {
         Figure figure{"edit of the oldest row's amount", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "edit of the oldest row's amount");
         std::vector<double> baseline;
         for (int run = 0; run < runs; ++run) {
             TransactionEdit changed = TransactionEdit::of(shownRow(0));
             changed.amount += run % 2 == 0 ? 100 : -100;
             const std::int64_t lastBalance = shownRow(shownRows() - 1).balance;
             const std::int64_t expected = lastBalance + (run % 2 == 0 ? 100 : -100);
-            figure.runs.push_back(act(
-                [&] {
-                    screen->refreshAfterRowsChanged(
-                        RegisterChangeService::editTransaction(changed));
-                },
-                [&] { return shownRow(shownRows() - 1).balance == expected; }));
+            figure.runs.push_back(
+                act([&] { reload(std::bind(&RegisterChangeService::editTransaction, changed)); },
+                    [&] { return shownRow(shownRows() - 1).balance == expected; }));
             baseline.push_back(rawBalanceRewrite(run % 2 == 0 ? 1 : -1));
         }
         figure.baselineWall = medianOf(baseline);
@@ -357,24 +380,34 @@ private:
         return taken;
     }
 
-    // What opening the transaction dialog waits for before it shows.
-    void measureSuggestions() {
-        Figure figure{"dialog suggestions (three lists)", {}, {}};
+    // The window's New flow up to the dialog shown (it reads its suggestions first).
+    void measureDialogOpening() {
+        Figure figure{"transaction dialog opened (New)", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "transaction dialog opened (New)");
         for (int run = 0; run < runs; ++run) {
-            figure.runs.push_back(act(
-                [] {
-                    benchmark::DoNotOptimize(LocalDbService::getCategorySuggestions().size());
-                    benchmark::DoNotOptimize(LocalDbService::getPayeeSuggestions().size());
-                    benchmark::DoNotOptimize(LocalDbService::getCommentSuggestions().size());
-                },
-                [] { return true; }));
+            std::optional<QCoro::Task<>> flow;
+            figure.runs.push_back(act([&] { flow.emplace(screen->showTransactionDialog()); },
+                                      [this] { return shownTransactionDialog() != nullptr; }));
+            shownTransactionDialog()->reject();
+            while (!flow->isReady()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
         }
         figures.push_back(std::move(figure));
     }
 
+    QDialog* shownTransactionDialog() const {
+        auto* dialog = screen->findChild<QDialog*>(QStringLiteral("transactionDialog"));
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+
+    // The filter runs through the window; the all-account search is the store read the window
+    // runs on its store thread, awaited here the same way.
     void measureSearches() {
         Figure current{"filter of the current account (payee)", {}, {}};
-        Figure all{"search of all accounts, every row (store read)", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "filter of the current account (payee)");
+        Figure all{"search of all accounts, every row", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "search of all accounts, every row");
         for (int run = 0; run < runs; ++run) {
             current.runs.push_back(act(
                 [&] {
@@ -382,13 +415,15 @@ private:
                 },
                 [&] { return shownRows() < 100000; }));
             screen->applyRegisterFilter(std::nullopt);
+            settle();
+            std::optional<QCoro::Task<std::vector<AccountSearchMatch>>> search;
             all.runs.push_back(act(
-                [] {
-                    benchmark::DoNotOptimize(
-                        LocalDbService::searchAllLocalTransactions({.dateFrom = "1900-01-01"})
-                            .size());
+                [&] {
+                    search.emplace(onStoreThread(
+                        std::bind(&LocalDbService::searchAllLocalTransactions,
+                                  TransactionSearchCriteria{.dateFrom = "1900-01-01"})));
                 },
-                [] { return true; }));
+                [&] { return search->isReady(); }));
         }
         figures.push_back(std::move(current));
         figures.push_back(std::move(all));
@@ -400,6 +435,7 @@ private:
     QTableView* table = nullptr;
     const RegisterTableModel* model = nullptr;
     std::vector<Figure> figures;
+    std::optional<QCoro::Task<>> pendingChange;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -29,19 +30,23 @@ using HeldValue = std::conditional_t<std::is_void_v<std::invoke_result_t<Work>>,
 
 // Starts `work` on the store thread, catching what it throws. A plain function rather than a
 // lambda made inside the coroutine below: GCC 12 destroyed such a lambda's moved capture twice.
-template <typename Work> QFuture<Outcome<HeldValue<Work>>> start(Work work) {
+// The outcome travels behind a pointer because awaiting a future copies its result, and a
+// register of 100,000 rows copied on the UI thread is the very stall this thread is for.
+template <typename Work> QFuture<std::shared_ptr<Outcome<HeldValue<Work>>>> start(Work work) {
     using Result = Outcome<HeldValue<Work>>;
-    return QtConcurrent::run(&storeThreadPool(), [work = std::move(work)]() -> Result {
+    return QtConcurrent::run(&storeThreadPool(), [work = std::move(work)]() {
+        auto result = std::make_shared<Result>();
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
                 work();
-                return {NoValue{}, nullptr};
+                result->value = NoValue{};
             } else {
-                return {work(), nullptr};
+                result->value = work();
             }
         } catch (...) {
-            return {std::nullopt, std::current_exception()};
+            result->error = std::current_exception();
         }
+        return result;
     });
 }
 } // namespace store_thread_detail
@@ -49,11 +54,11 @@ template <typename Work> QFuture<Outcome<HeldValue<Work>>> start(Work work) {
 // Runs `work` on the store thread and resumes the awaiting coroutine on its own thread with the
 // result, or with the exception `work` threw.
 template <typename Work> QCoro::Task<std::invoke_result_t<Work>> onStoreThread(Work work) {
-    auto outcome = co_await store_thread_detail::start(std::move(work));
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
+    const auto outcome = co_await store_thread_detail::start(std::move(work));
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
     }
     if constexpr (!std::is_void_v<std::invoke_result_t<Work>>) {
-        co_return std::move(*outcome.value);
+        co_return std::move(*outcome->value);
     }
 }

@@ -18,6 +18,7 @@
 
 #include <QScreen>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 MainScreen::MainScreen(QWidget* parent)
@@ -36,6 +37,11 @@ MainScreen::MainScreen(QWidget* parent)
     pages->addWidget(lockedPage);
     pages->addWidget(registerPage);
     messageBar = new TransientMessageBar(this);
+    // Waits shorter than this pass without the busy indicator flickering up.
+    storeBusyDelay = new QTimer(this);
+    storeBusyDelay->setSingleShot(true);
+    storeBusyDelay->setInterval(100);
+    connect(storeBusyDelay, &QTimer::timeout, this, &MainScreen::showStoreBusyIfStillWorking);
 
     try {
         state.page.putAccounts(LocalDbService::getLocalAccounts());
@@ -90,6 +96,7 @@ void MainScreen::refresh() {
                                    .display = state.display,
                                    .currentUserName = state.currentUserName,
                                    .isSyncing = state.isSyncing,
+                                   .isStoreBusy = state.isStoreBusy,
                                    .downloadProgress = state.downloadProgress});
     }
     drawLockScreen(); // also once hidden: an unlock empties its field

@@ -22,6 +22,7 @@
 class BlockingProgressDialog;
 class LockScreen;
 class QStackedLayout;
+class QTimer;
 class RegisterPage;
 struct SwitchOwnerIdentity;
 class TransientMessageBar;
@@ -106,6 +107,8 @@ private:
         DisplaySettings display;
         std::string currentUserName;
         bool isSyncing = false;
+        // Store work the window awaits has taken longer than a moment.
+        bool isStoreBusy = false;
         // Rows written of the total while a sync run writes its download.
         std::optional<std::pair<std::size_t, std::size_t>> downloadProgress;
         bool isSettingsDialogOpen = false;
@@ -144,24 +147,19 @@ private:
     void startRegisterRead(RegisterReload reload);
     QCoro::Task<> readAndShowRegister(RegisterReload reload);
 
-    // Counts, for its life, one piece of store work the window awaits.
+    // Counts, for its life, one piece of store work the window awaits. Work that takes longer
+    // than a moment shows the busy indicator until all of it is back.
     class StoreWork {
     public:
-        explicit StoreWork(MainScreen& screen)
-            : screen(&screen) {
-            ++screen.storeWorkInFlight;
-        }
-        ~StoreWork() {
-            if (screen) {
-                --screen->storeWorkInFlight;
-            }
-        }
+        explicit StoreWork(MainScreen& screen);
+        ~StoreWork();
         StoreWork(const StoreWork&) = delete;
         StoreWork& operator=(const StoreWork&) = delete;
 
     private:
         QPointer<MainScreen> screen;
     };
+    void showStoreBusyIfStillWorking();
 
     QCoro::Task<> searchAllAccounts(TransactionSearchCriteria criteria);
 
@@ -184,6 +182,7 @@ private:
 
     State state;
     int storeWorkInFlight = 0;
+    QTimer* storeBusyDelay = nullptr;
     QStackedLayout* pages = nullptr;
     QWidget* startingPage = nullptr;
     LockScreen* lockedPage = nullptr;

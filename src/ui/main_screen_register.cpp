@@ -12,6 +12,7 @@
 #include "ui/store_thread.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -115,6 +116,31 @@ void MainScreen::refreshAfterChange(const RegisterChange& change) {
 
 bool MainScreen::hasStoreWorkInFlight() const {
     return storeWorkInFlight > 0;
+}
+
+MainScreen::StoreWork::StoreWork(MainScreen& window)
+    : screen(&window) {
+    if (window.storeWorkInFlight++ == 0) {
+        window.storeBusyDelay->start();
+    }
+}
+
+MainScreen::StoreWork::~StoreWork() {
+    if (!screen || --screen->storeWorkInFlight > 0) {
+        return;
+    }
+    screen->storeBusyDelay->stop();
+    if (screen->state.isStoreBusy) {
+        screen->state.isStoreBusy = false;
+        screen->refresh();
+    }
+}
+
+void MainScreen::showStoreBusyIfStillWorking() {
+    if (storeWorkInFlight > 0 && !state.isStoreBusy) {
+        state.isStoreBusy = true;
+        refresh();
+    }
 }
 
 void MainScreen::startRegisterRead(RegisterReload reload) {

@@ -1,6 +1,7 @@
 #include "ui/register_header_strip.h"
 
 #include "rules/money_text.h"
+#include "ui/busy_indicator.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,8 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     , nameLabel(makeLabel(this, QStringLiteral("accountNameLabel"), 24, true))
     , filterLabel(makeLabel(this, QStringLiteral("filterLineLabel"), 13, false))
     , balanceLabel(makeLabel(this, QStringLiteral("balanceLabel"), 24, true))
-    , syncProgressLabel(makeLabel(this, QStringLiteral("syncProgressLabel"), 12, false)) {
+    , syncProgressLabel(makeLabel(this, QStringLiteral("syncProgressLabel"), 12, false))
+    , busyIndicator(new BusyIndicator(18, toQColor(primaryColor), this)) {
     setObjectName(QStringLiteral("registerHeaderStrip"));
     setFixedHeight(90);
     setAutoFillBackground(true);
@@ -47,7 +49,12 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     auto* nameColumn = new QVBoxLayout();
     nameColumn->setSpacing(4);
     nameColumn->addStretch();
-    nameColumn->addWidget(nameLabel);
+    auto* nameRow = new QHBoxLayout();
+    nameRow->setSpacing(12);
+    nameRow->addWidget(nameLabel);
+    nameRow->addWidget(busyIndicator);
+    nameRow->addStretch();
+    nameColumn->addLayout(nameRow);
     nameColumn->addWidget(filterLabel);
     nameColumn->addStretch();
     layout->addLayout(nameColumn, 1);
@@ -59,6 +66,8 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     balanceColumn->addStretch();
     layout->addLayout(balanceColumn);
     filterLabel->hide();
+    busyIndicator->setObjectName(QStringLiteral("registerBusyIndicator"));
+    busyIndicator->hide();
     setTextColor(syncProgressLabel, QColor(0x54, 0x6E, 0x7A));
     syncProgressLabel->hide();
 }
@@ -82,4 +91,8 @@ void RegisterHeaderStrip::setBalance(std::optional<std::int64_t> cents) {
 void RegisterHeaderStrip::setSyncProgress(const std::optional<QString>& text) {
     syncProgressLabel->setText(text.value_or(QString()));
     syncProgressLabel->setVisible(text.has_value());
+}
+
+void RegisterHeaderStrip::setBusy(bool busy) {
+    busyIndicator->setVisible(busy);
 }

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <optional>
 
+class BusyIndicator;
 class QLabel;
 
-// The white strip above the register: the account's name, the filter line under it while a
-// filter is active, and the account's balance at the right, with the progress of a sync's
-// download under it while one is written.
+// The white strip above the register: the account's name with a spinner beside it while the
+// window waits on the store, the filter line under it while a filter is active, and the account's
+// balance at the right, with the progress of a sync's download under it while one is written.
 class RegisterHeaderStrip : public QWidget {
     Q_OBJECT
 public:
@@ -21,10 +22,13 @@ public:
     void setBalance(std::optional<std::int64_t> cents);
     // Hidden when none.
     void setSyncProgress(const std::optional<QString>& text);
+    // A spinner beside the account's name while the window waits on the store.
+    void setBusy(bool busy);
 
 private:
     QLabel* nameLabel;
     QLabel* filterLabel;
     QLabel* balanceLabel;
     QLabel* syncProgressLabel;
+    BusyIndicator* busyIndicator;
 };

@@ -98,6 +98,7 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
     const auto filterLine = filterLineText(filter.has_value(), content.page.matchingCount());
     headerStrip->setFilterLine(filterLine ? std::optional(toQString(*filterLine)) : std::nullopt);
     headerStrip->setBalance(account ? std::optional(account->currentBalance) : std::nullopt);
+    headerStrip->setBusy(content.isStoreBusy);
     const auto& progress = content.downloadProgress;
     headerStrip->setSyncProgress(
         progress ? std::optional(toQString(downloadProgressText(progress->first, progress->second)))

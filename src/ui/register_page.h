@@ -24,6 +24,8 @@ struct RegisterPageContent {
     const DisplaySettings& display;
     const std::string& currentUserName;
     bool isSyncing = false;
+    // Store work the window awaits has taken longer than a moment.
+    bool isStoreBusy = false;
     // Rows written of the total while a sync run writes its download.
     std::optional<std::pair<std::size_t, std::size_t>> downloadProgress;
 };

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QTableView>
+#include <QTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <atomic>
 #include <functional>
@@ -175,6 +176,47 @@ TEST_F(RegisterReloadTest, EachChangeShowsWhatAWholeReadShowsHavingReadOnlyWhatI
         EXPECT_EQ(accountTileBalance(0), formatMoney(storedAccountBalance("chk")));
         EXPECT_FALSE(toolbarButton("editButton")->isEnabled()) << "the selection is cleared";
     }
+}
+
+} // namespace
+
+namespace {
+
+// A register long enough that reading it takes well over the moment the indicator waits.
+void addLongRegister(const std::string& accountId, int rows) {
+    auto& db = LocalDbService::database();
+    SQLite::Transaction transaction(db);
+    SQLite::Statement insert(db,
+                             "INSERT INTO transactions (id, accountid, transaction_date, payee, "
+                             "amount, balance, created_at, is_deleted, issync) "
+                             "VALUES (?, ?, '2024-01-01', 'Shop', -1, ?, ?, 0, 1)");
+    for (int row = 0; row < rows; ++row) {
+        insert.bind(1, accountId + std::to_string(row));
+        insert.bind(2, accountId);
+        insert.bind(3, -(row + 1));
+        insert.bind(4, std::to_string(1000000 + row));
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+TEST_F(RegisterReloadTest, TheWindowShowsItIsBusyWhileAReadTakesLongerThanAMoment) {
+    addAccount("a-short", "A short register");
+    addAccount("long", "Long register");
+    addLongRegister("long", 200000);
+    MainScreen& screen = openWindow();
+    const auto* indicator = find<QWidget>("registerBusyIndicator");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->isVisible());
+
+    // Chosen without waiting, so the window can be looked at while it reads.
+    screen.selectAccount(LocalDbService::getLocalAccounts().at(1));
+    EXPECT_FALSE(indicator->isVisible()) << "shown before a moment passed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return indicator->isVisible(); }, 5000));
+    waitForStoreWork();
+    EXPECT_EQ(registerRowCount(), 200000);
+    EXPECT_FALSE(indicator->isVisible());
 }
 
 } // namespace

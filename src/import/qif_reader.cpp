@@ -149,7 +149,8 @@ void readSplits(const QifRecord& record, const QifSettings& settings, ImportedRo
     if (!sum) {
         return;
     }
-    if (!row.amountCents && !record.total) {
+    // No total was given (an empty T line gives none either): the splits' sum is the amount.
+    if (!row.amountCents) {
         row.amountCents = sum;
     } else if (row.amountCents && *row.amountCents != *sum) {
         row.errors.push_back("The split amounts add up to " + formatDecimalAmount(*sum) +

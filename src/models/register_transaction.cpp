@@ -1,27 +1,21 @@
 #include "models/register_transaction.h"
 
 RegisterTransaction RegisterTransaction::fromJson(const TransactionRow& row) {
-    std::array<SqlValue, columns.size()> values;
-    for (std::size_t index = 0; index < columns.size(); ++index) {
-        values[index] = valueOf(row, columns[index]);
-    }
-    return fromColumnValues(values);
-}
-
-RegisterTransaction
-RegisterTransaction::fromColumnValues(const std::array<SqlValue, columns.size()>& values) {
-    const auto issync = std::get_if<std::int64_t>(&values[10]);
+    const auto value = [&row](std::size_t field) -> const SqlValue& {
+        return valueOf(row, columns[field]);
+    };
+    const auto issync = std::get_if<std::int64_t>(&value(10));
     return RegisterTransaction{
-        .id = requireText(values[0], columns[0]),
-        .transactionDate = requireText(values[1], columns[1]),
-        .checknumber = optionalText(values[2], columns[2]),
-        .payee = requireText(values[3], columns[3]),
-        .category = optionalText(values[4], columns[4]),
-        .comment = optionalText(values[5], columns[5]),
-        .amount = requireInteger(values[6], columns[6]),
-        .balance = requireInteger(values[7], columns[7]),
-        .sourceTransferName = optionalText(values[8], columns[8]),
-        .clr = optionalText(values[9], columns[9]),
+        .id = requireText(value(0), columns[0]),
+        .transactionDate = requireText(value(1), columns[1]),
+        .checknumber = optionalText(value(2), columns[2]),
+        .payee = requireText(value(3), columns[3]),
+        .category = optionalText(value(4), columns[4]),
+        .comment = optionalText(value(5), columns[5]),
+        .amount = requireInteger(value(6), columns[6]),
+        .balance = requireInteger(value(7), columns[7]),
+        .sourceTransferName = optionalText(value(8), columns[8]),
+        .clr = optionalText(value(9), columns[9]),
         .isSynced = issync != nullptr && *issync == 1,
     };
 }

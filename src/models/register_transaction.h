@@ -34,8 +34,4 @@ struct RegisterTransaction {
     // Reads a transaction row; throws RecordReadError naming the column when a required value is
     // missing or a value has the wrong kind.
     static RegisterTransaction fromJson(const TransactionRow& row);
-
-    // The same rules over values already picked out in the order of `columns`; the register
-    // read uses it to skip building a map per row.
-    static RegisterTransaction fromColumnValues(const std::array<SqlValue, columns.size()>& values);
 };

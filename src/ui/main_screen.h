@@ -146,6 +146,9 @@ private:
     // or rows were put meanwhile. The window stays usable while it reads.
     void startRegisterRead(RegisterReload reload);
     QCoro::Task<> readAndShowRegister(RegisterReload reload);
+    // Reads the transaction dialog's suggestions on the read-ahead thread, so that the dialog
+    // finds them kept when it opens after the change just shown.
+    static void readSuggestionsAhead();
 
     // Counts, for its life, one piece of store work the window awaits. Work that takes longer
     // than a moment shows the busy indicator until all of it is back.

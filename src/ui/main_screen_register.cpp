@@ -185,6 +185,7 @@ QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
         state.page.putRows(std::move(*result.rows));
     }
     refresh();
+    readSuggestionsAhead();
     if (reload.scroll == RegisterReload::Scroll::toEnd) {
         registerPage->scrollToBottom();
     } else if (reload.scroll == RegisterReload::Scroll::keepOffset && savedOffset) {

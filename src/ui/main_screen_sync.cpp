@@ -148,6 +148,7 @@ void MainScreen::reloadAfterSync(std::optional<int> savedOffset) {
     state.page.chooseAccount(std::move(*target));
     state.page.putRows(std::move(rows));
     refresh();
+    readSuggestionsAhead();
     if (savedOffset) {
         registerPage->restoreScrollOffset(*savedOffset);
     }

@@ -16,6 +16,7 @@
 
 #include <QPointer>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -55,7 +56,26 @@ TransactionSuggestions readSuggestions() {
             .categories = LocalDbService::getCategorySuggestions()};
 }
 
+// At most one read ahead waits at a time; one that starts after a change sees that change.
+std::atomic<bool> suggestionsReadAheadWaiting{false};
+
 } // namespace
+
+void MainScreen::readSuggestionsAhead() {
+    if (suggestionsReadAheadWaiting.exchange(true)) {
+        return;
+    }
+    readAheadThreadPool().start([] {
+        suggestionsReadAheadWaiting = false;
+        try {
+            readSuggestions();
+        } catch (const std::exception& error) {
+            // The dialog reads them again when it opens, and reports a failure then.
+            devLog(std::string("TRANSACTION DIALOG: reading suggestions ahead failed: ") +
+                   error.what());
+        }
+    });
+}
 
 QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransaction> transaction) {
     if (!state.page.selectedAccount()) {

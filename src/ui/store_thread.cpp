@@ -9,3 +9,17 @@ QThreadPool& storeThreadPool() {
     }();
     return *pool;
 }
+
+QThreadPool& readAheadThreadPool() {
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool();
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
+
+void waitForStoreThreads() {
+    storeThreadPool().waitForDone();
+    readAheadThreadPool().waitForDone();
+}

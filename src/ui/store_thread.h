@@ -17,6 +17,13 @@
 // the database. Work runs one piece at a time, in the order it was handed in.
 QThreadPool& storeThreadPool();
 
+// A second thread, with its own connection, for reads whose results nobody awaits: they fill what
+// the store keeps for later (the typing suggestions) without holding up the store thread's work.
+QThreadPool& readAheadThreadPool();
+
+// Waits until both threads have finished everything handed to them.
+void waitForStoreThreads();
+
 namespace store_thread_detail {
 template <typename Value> struct Outcome {
     std::optional<Value> value;

@@ -2,7 +2,10 @@
 #include "store_fixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <functional>
 #include <gmock/gmock.h>
+#include <thread>
+#include <tuple>
 
 using ::testing::HasSubstr;
 
@@ -223,6 +226,55 @@ TEST_F(SuggestionTest, RecentLiveValuesOncePerLetterCaseSortedIgnoringCase) {
 
 TEST_F(SuggestionTest, NoRowsGiveNoSuggestions) {
     EXPECT_TRUE(LocalDbService::getPayeeSuggestions().empty());
+}
+
+// The lists are kept between reads; every committed change must show in the next read, whichever
+// connection made it, and a change rolled back must not.
+TEST_F(SuggestionTest, KeptListsFollowEveryChangeWhicheverConnectionMadeIt) {
+    const auto rowWithPayee = [](const std::string& id, const std::string& payee) {
+        return "INSERT INTO transactions (id, accountid, transaction_date, payee, amount, "
+               "balance) VALUES ('" +
+               id + "', 'a1', date('now'), '" + payee + "', -1, 0)";
+    };
+    const auto onAnotherThread = [](const std::string& sql) {
+        std::thread([sql] { LocalDbService::database().exec(sql); }).join();
+    };
+    addAccount("a1", "Checking");
+    exec(rowWithPayee("t1", "Acme"));
+    ASSERT_EQ(LocalDbService::getPayeeSuggestions(), std::vector<std::string>{"Acme"});
+
+    const std::vector<std::tuple<std::string, std::function<void()>, std::vector<std::string>>>
+        changes = {
+            {"a row added on this thread",
+             [&] { exec(rowWithPayee("t2", "Bakery")); },
+             {"Acme", "Bakery"}},
+            {"a payee changed on another thread",
+             [&] { onAnotherThread("UPDATE transactions SET payee = 'Cafe' WHERE id = 't2'"); },
+             {"Acme", "Cafe"}},
+            {"a row deleted on another thread",
+             [&] { onAnotherThread("UPDATE transactions SET is_deleted = 1 WHERE id = 't1'"); },
+             {"Cafe"}},
+            {"a variant that sorts first", [&] { exec(rowWithPayee("t3", "CAFE")); }, {"CAFE"}},
+            {"a row rolled back after the lists were read with it",
+             [&] {
+                 SQLite::Transaction transaction(LocalDbService::database());
+                 exec(rowWithPayee("t4", "Dairy"));
+                 EXPECT_EQ(LocalDbService::getPayeeSuggestions(),
+                           (std::vector<std::string>{"CAFE", "Dairy"}));
+             },
+             {"CAFE"}},
+            {"another database file",
+             [&] {
+                 resetDatabase();
+                 addAccount("a1", "Checking");
+                 exec(rowWithPayee("t1", "Elm"));
+             },
+             {"Elm"}},
+        };
+    for (const auto& [change, make, expected] : changes) {
+        make();
+        EXPECT_EQ(LocalDbService::getPayeeSuggestions(), expected) << change;
+    }
 }
 
 TEST_F(SearchTest, DatabaseErrorsReachTheCaller) {

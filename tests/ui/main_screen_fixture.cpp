@@ -31,7 +31,7 @@ void MainScreenTest::TearDown() {
     waitForStoreWork();
     window.reset();
     // No store work of this test may reach the next test's database.
-    storeThreadPool().waitForDone();
+    waitForStoreThreads();
     // Dialogs and cells released with deleteLater go before the next test's store opens.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     StoreTest::TearDown();

@@ -3,6 +3,7 @@
 #include "common/dev_log.h"
 #include "common/path_text.h"
 #include "services/store/local_db_service.h"
+#include "services/store/write_generation.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <atomic>
@@ -40,9 +41,9 @@ int userVersion(SQLite::Database& db) {
     return db.execAndGet("PRAGMA user_version").getInt();
 }
 
-// Indexes that serve the register order and the queue look-ups. They are not part of the stored
-// format: they change no value, older builds ignore them, and IF NOT EXISTS makes them cheap to
-// ask for at every open.
+// Indexes that serve the register order, the queue look-ups and the suggestions. They are not part
+// of the stored format: they change no value, older builds ignore them, and IF NOT EXISTS makes
+// them cheap to ask for at every open.
 void createSupportingIndexes(SQLite::Database& db) {
     // The register order takes a missing created_at as the empty text, the way the recalculation
     // compares it; the index holds that same expression so the order is still read from it. The
@@ -54,6 +55,8 @@ void createSupportingIndexes(SQLite::Database& db) {
             "COALESCE(created_at, ''), id)");
     db.exec("CREATE INDEX IF NOT EXISTS idx_pending_sync_entity ON pending_sync(entity_type, "
             "entity_id)");
+    // The typing suggestions read the rows of the last 18 months of every account.
+    db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_date ON transactions(transaction_date)");
 }
 
 } // namespace
@@ -61,6 +64,7 @@ void createSupportingIndexes(SQLite::Database& db) {
 void LocalDbService::configure(LocalDbLocations locations) {
     configuredLocations() = std::move(locations);
     ++configurationGeneration;
+    store::advanceWriteGeneration();
 }
 
 const LocalDbLocations& LocalDbService::locations() {
@@ -121,8 +125,9 @@ SQLite::Database& LocalDbService::database() {
     // Write-ahead log with FULL sync: every commit is on disk before the store reports it, so a
     // committed edit survives a crash of the program and a power cut alike. The cost is one
     // fsync per commit, which a user's edit never notices and a 500-row download chunk shares.
-    db->exec("PRAGMA journal_mode = WAL");
+    const bool usesWriteAheadLog = db->execAndGet("PRAGMA journal_mode = WAL").getString() == "wal";
     db->exec("PRAGMA synchronous = FULL");
+    store::countCommitsOf(db->getHandle(), usesWriteAheadLog);
 
     int version = userVersion(*db);
     if (version != schemaVersion) {
@@ -152,6 +157,7 @@ SQLite::Database& LocalDbService::database() {
 void LocalDbService::closeDatabaseForTesting() {
     threadConnection().database.reset();
     ++configurationGeneration;
+    store::advanceWriteGeneration();
 }
 
 void LocalDbService::createDatabase(SQLite::Database& db, int /*version*/) {

@@ -1,5 +1,4 @@
-// Searching registers with a TransactionSearchCriteria, and the typing suggestions of the
-// transaction dialog.
+// Searching registers with a TransactionSearchCriteria.
 //
 // The search statement is put together from the fixed pieces below only; everything the user
 // typed travels as a bound parameter.
@@ -133,21 +132,6 @@ SQLite::Statement prepare(const SearchQuery& search) {
 // Live values of one text column used within the last 18 months, trimmed, one per letter-case
 // family (its byte-wise smallest spelling), sorted ignoring case. `column` is one of the three
 // fixed names passed below, never outside input.
-std::vector<std::string> suggestionsFrom(const std::string& column) {
-    const std::string trimmedColumn = "TRIM(" + column + ")";
-    SQLite::Statement query(
-        LocalDbService::database(),
-        "SELECT MIN(" + trimmedColumn + ") AS " + column +
-            " FROM transactions WHERE is_deleted = 0 AND " + column + " IS NOT NULL AND " +
-            trimmedColumn + " <> '' AND transaction_date >= date('now', '-18 months') GROUP BY " +
-            "LOWER(" + trimmedColumn + ") ORDER BY " + column + " COLLATE NOCASE");
-    std::vector<std::string> suggestions;
-    while (query.executeStep()) {
-        suggestions.push_back(query.getColumn(0).getString());
-    }
-    return suggestions;
-}
-
 std::vector<AccountSearchMatch> readAccountSearchMatches(const SearchQuery& search) {
     // Read through the raw statement: such a search can return every row of the database.
     store::RawStatement query(LocalDbService::database(), search.sql, search.parameters);
@@ -187,16 +171,4 @@ LocalDbService::searchLocalTransactions(const std::string& accountId,
 std::vector<AccountSearchMatch>
 LocalDbService::searchAllLocalTransactions(const TransactionSearchCriteria& criteria) {
     return readAccountSearchMatches(buildSearchQuery(criteria, std::nullopt, matchSelectList));
-}
-
-std::vector<std::string> LocalDbService::getPayeeSuggestions() {
-    return suggestionsFrom("payee");
-}
-
-std::vector<std::string> LocalDbService::getCommentSuggestions() {
-    return suggestionsFrom("comment");
-}
-
-std::vector<std::string> LocalDbService::getCategorySuggestions() {
-    return suggestionsFrom("category");
 }

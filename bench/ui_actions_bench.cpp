@@ -76,20 +76,11 @@ private:
 struct Measured {
     Clocks taken;
     double longestStall = 0;
+    // When the register first shows one end: until every row of it is read.
+    std::optional<double> completeWall;
 };
 
-// Runs `act`, then serves the event loop until `done` holds and paints the window once more, so
-// the register is on screen; the probe runs throughout. The window is asked for at the end: the
-// start-up action makes it.
-Measured measure(const std::function<QWidget*()>& window, const std::function<void()>& act,
-                 const std::function<bool()>& done) {
-    static StallProbe probe;
-    QCoreApplication::processEvents();
-    probe.start();
-    QElapsedTimer wall;
-    wall.start();
-    const double cpuStart = cpuMilliseconds();
-    act();
+void serveEventsUntil(const QElapsedTimer& wall, const std::function<bool()>& done) {
     while (!done()) {
         if (wall.elapsed() > 60000) {
             std::fprintf(stderr, "an action did not show its result within a minute\n");
@@ -97,10 +88,29 @@ Measured measure(const std::function<QWidget*()>& window, const std::function<vo
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+}
+
+// Runs `act`, then serves the event loop until `done` holds and paints the window once more, so
+// the register is on screen; then, when given, until `complete` holds too. The probe runs
+// throughout. The window is asked for at the end: the start-up action makes it.
+Measured measure(const std::function<QWidget*()>& window, const std::function<void()>& act,
+                 const std::function<bool()>& done, const std::function<bool()>& complete) {
+    static StallProbe probe;
+    QCoreApplication::processEvents();
+    probe.start();
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuStart = cpuMilliseconds();
+    act();
+    serveEventsUntil(wall, done);
     QCoreApplication::processEvents();
     window()->repaint();
-    const Measured measured{{double(wall.nsecsElapsed()) / 1e6, cpuMilliseconds() - cpuStart},
-                            probe.stop()};
+    Measured measured{{double(wall.nsecsElapsed()) / 1e6, cpuMilliseconds() - cpuStart}, 0, {}};
+    if (complete) {
+        serveEventsUntil(wall, complete);
+        measured.completeWall = double(wall.nsecsElapsed()) / 1e6;
+    }
+    measured.longestStall = probe.stop();
     return measured;
 }
 
@@ -132,8 +142,17 @@ void printFigures(const std::vector<Figure>& figures) {
             std::printf(" %9.1f %7.2f", *figure.baselineWall, wall / *figure.baselineWall);
         }
         std::printf("\n");
+        std::vector<double> completeWalls;
+        for (const auto& run : figure.runs) {
+            if (run.completeWall) {
+                completeWalls.push_back(*run.completeWall);
+            }
+        }
+        if (!completeWalls.empty()) {
+            std::printf("%-46s %9.1f\n", "  then every row read", medianOf(completeWalls));
+        }
     }
-    std::printf("(stall: the longest of all runs)\n");
+    std::printf("(stall: the longest of all runs, until every row is read)\n");
 }
 
 // Days from 2000-01-01 to today, so that the registers end near today.
@@ -207,7 +226,13 @@ private:
     const Account& large() const { return accounts.at(0); }
     const Account& other() const { return accounts.at(1); }
     int shownRows() const { return model ? model->rowCount() : 0; }
-    const RegisterTransaction& shownRow(int row) const { return model->transactionAt(row); }
+    // Rows are read before they are asked for here, except while a register is first shown.
+    const RegisterTransaction& shownRow(int row) const { return *model->transactionAt(row); }
+    bool isRead(const QAbstractItemModel* shown, int row) const {
+        return model == shown ? model->transactionAt(row) != nullptr
+                              : shown->index(row, 1).data().isValid();
+    }
+    bool allRowsRead() const { return isRead(model, 0) && isRead(model, shownRows() - 1); }
 
     void reload(std::function<LocalTransactionMutationResult()> change) {
         pendingChange.emplace(changeThenReload(screen.get(), std::move(change)));
@@ -221,8 +246,9 @@ private:
         QCoreApplication::processEvents();
     }
 
-    Measured act(const std::function<void()>& action, const std::function<bool()>& done) {
-        const Measured measured = measure([this] { return screen.get(); }, action, done);
+    Measured act(const std::function<void()>& action, const std::function<bool()>& done,
+                 const std::function<bool()>& complete = {}) {
+        const Measured measured = measure([this] { return screen.get(); }, action, done, complete);
         settle();
         return measured;
     }
@@ -240,7 +266,12 @@ private:
                 },
                 [this] {
                     auto* shown = screen->findChild<QTableView*>(QStringLiteral("registerTable"));
-                    return shown && shown->model()->rowCount() == 100000;
+                    return shown && shown->model()->rowCount() == 100000 &&
+                           isRead(shown->model(), 0);
+                },
+                [this] {
+                    auto* shown = screen->findChild<QTableView*>(QStringLiteral("registerTable"));
+                    return isRead(shown->model(), 99999);
                 }));
         }
         figures.push_back(std::move(figure));
@@ -251,10 +282,13 @@ private:
         std::fprintf(stderr, "measuring: %s\n", "select another account of 100,000 rows");
         for (int run = 0; run < runs; ++run) {
             const Account& target = run % 2 == 0 ? other() : large();
-            const std::string firstBefore = shownRow(0).id;
-            figure.runs.push_back(
-                act([&] { screen->selectAccount(target); },
-                    [&] { return shownRows() == 100000 && shownRow(0).id != firstBefore; }));
+            const std::string lastBefore = shownRow(shownRows() - 1).id;
+            figure.runs.push_back(act([&] { screen->selectAccount(target); },
+                                      [&] {
+                                          return shownRows() == 100000 && isRead(model, 99999) &&
+                                                 shownRow(99999).id != lastBefore;
+                                      },
+                                      [&] { return allRowsRead(); }));
         }
         screen->selectAccount(large());
         settle();

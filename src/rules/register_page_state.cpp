@@ -65,6 +65,7 @@ std::optional<Account> RegisterPageState::firstAccountToSelect() const {
 void RegisterPageState::clearAccount() {
     account.reset();
     rowsLoad.reset();
+    unread = {};
     rowsReplaced();
     chosenRow.reset();
     setFilter(std::nullopt);
@@ -80,8 +81,23 @@ void RegisterPageState::setFilter(std::optional<TransactionSearchCriteria> filte
 void RegisterPageState::putRows(VisibleRows visible) {
     rowsLoad = Rows::loaded(std::move(visible.rows));
     matching = visible.matchingCount;
+    unread = visible.unread;
     chosenRow.reset();
     rowsReplaced();
+}
+
+void RegisterPageState::putRemainingRows(VisibleRows visible) {
+    auto chosen = std::move(chosenRow);
+    putRows(std::move(visible));
+    if (!chosen) {
+        return;
+    }
+    const auto& rows = *rowsLoad->value();
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&chosen](const auto& row) { return row.id == chosen->id; });
+    if (found != rows.end()) {
+        chosenRow = *found;
+    }
 }
 
 void RegisterPageState::rowsReplaced() {
@@ -93,7 +109,7 @@ RowsRead RegisterPageState::beginRowsRead(const RegisterChange& change) {
     RegisterChange reading = unshownChange ? mergedChange(*unshownChange, change) : change;
     const auto loaded = rowsLoad ? rowsLoad->value() : nullptr;
     const auto* row = std::get_if<RegisterRowChanged>(&reading);
-    if (!loaded || (row && !canReplaceRow(row->row))) {
+    if (!loaded || unread.any() || (row && !canReplaceRow(row->row))) {
         reading = WholeRegister{};
     }
     unshownChange = reading;
@@ -102,7 +118,7 @@ RowsRead RegisterPageState::beginRowsRead(const RegisterChange& change) {
 
 bool RegisterPageState::putRowsFrom(const std::string& fromDate, VisibleRows tail) {
     const auto loaded = rowsLoad ? rowsLoad->value() : nullptr;
-    if (!loaded) {
+    if (!loaded || unread.any()) {
         return false;
     }
     // Loaded rows are in register order, which starts with the date.
@@ -125,7 +141,7 @@ bool RegisterPageState::putRowsFrom(const std::string& fromDate, VisibleRows tai
 std::optional<std::size_t>
 RegisterPageState::replaceableIndex(const RegisterTransaction& row) const {
     const auto loaded = rowsLoad ? rowsLoad->value() : nullptr;
-    if (!loaded || (criteria && !criteria->isEmpty())) {
+    if (!loaded || unread.any() || (criteria && !criteria->isEmpty())) {
         return std::nullopt;
     }
     const auto found = std::find_if(loaded->begin(), loaded->end(), [&row](const auto& present) {
@@ -154,6 +170,7 @@ bool RegisterPageState::replaceRow(RegisterTransaction row) {
 
 void RegisterPageState::rowsFailed(std::string error) {
     rowsLoad = Rows::failed(std::move(error));
+    unread = {};
     chosenRow.reset();
     rowsReplaced();
 }

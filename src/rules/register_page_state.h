@@ -12,11 +12,24 @@
 #include <variant>
 #include <vector>
 
-// The rows the register shows for one account: its whole register, or the matches of a filter
-// with their count.
+// Rows of a long register not read yet, before and after the rows that were: a window first shows
+// one end of the register and reads the rest after it.
+struct UnreadRows {
+    std::size_t before = 0;
+    std::size_t after = 0;
+    bool any() const { return before > 0 || after > 0; }
+};
+
+// Which rows of a whole register are read first: all of them, or only those at one end, which
+// the window shows at once while it reads the rest.
+enum class FirstRows { all, oldest, newest };
+
+// The rows the register shows for one account: its whole register (or one end of it, with the
+// number of rows not read yet), or the matches of a filter with their count.
 struct VisibleRows {
     std::vector<RegisterTransaction> rows;
     std::optional<std::int64_t> matchingCount; // set only for a filter with conditions
+    UnreadRows unread = {};
 };
 
 // What a change did to the selected register, so that the reload after it reads no more than
@@ -81,14 +94,20 @@ public:
     void setFilter(std::optional<TransactionSearchCriteria> filter);
 
     void putRows(VisibleRows rows);
+    // The rows of the whole register in place of one end of it: like putRows, but the chosen row
+    // stays chosen when it is among them, since the user may have chosen it meanwhile.
+    void putRemainingRows(VisibleRows rows);
+    // The rows of the register not read yet (none when the loaded rows are all of them).
+    UnreadRows unreadRows() const { return unread; }
     void rowsFailed(std::string error);
     // After a change that left every row dated before `fromDate` as it was (a change from a
     // position on that date): keeps those loaded rows and puts `tail`, the rows read from that
     // date on, after them. The chosen row is cleared as by putRows. False, changing nothing,
-    // when no rows are loaded.
+    // when no rows are loaded or only one end of the register is.
     bool putRowsFrom(const std::string& fromDate, VisibleRows tail);
     // Whether replaceRow can put `row` in place: a loaded row has its id and date, and no filter
-    // with conditions is set (the change may have taken the row out of the matches).
+    // with conditions is set (the change may have taken the row out of the matches), and the
+    // whole register is loaded.
     bool canReplaceRow(const RegisterTransaction& row) const;
     // Puts a changed row in place of the loaded row with its id and date. The chosen row is
     // cleared as by putRows. False, changing nothing, when canReplaceRow is false.
@@ -99,8 +118,8 @@ public:
     // Rows are read off the UI thread and may arrive after later reads were begun. A read begins
     // here: what it must read is `change` together with the changes of earlier reads that were
     // overtaken before they were shown, or the whole register when the loaded rows cannot take
-    // that. Its rows may be put only while isLatestRowsRead holds for its ticket: no read began
-    // after it and no rows were put since.
+    // that (none, or one end of the register). Its rows may be put only while isLatestRowsRead
+    // holds for its ticket: no read began after it and no rows were put since.
     RowsRead beginRowsRead(const RegisterChange& change);
     bool isLatestRowsRead(std::uint64_t ticket) const { return ticket == rowsVersion; }
 
@@ -114,6 +133,7 @@ private:
     std::optional<RegisterTransaction> chosenRow;
     std::optional<TransactionSearchCriteria> criteria;
     std::optional<std::int64_t> matching;
+    UnreadRows unread;
     std::uint64_t rowsVersion = 0;
     // The changes whose reads began but whose rows were not put yet.
     std::optional<RegisterChange> unshownChange;

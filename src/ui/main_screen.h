@@ -139,7 +139,9 @@ private:
         RegisterChange change = WholeRegister{};
         bool withAccounts = false; // also the account list, refreshing the selection from it
         enum class Scroll { stay, keepOffset, toEnd } scroll = Scroll::stay;
-        bool showFailure = false; // a failed read is shown in the page, not only logged
+        bool showFailure = false;             // a failed read is shown in the page, not only logged
+        FirstRows firstRows = FirstRows::all; // of a whole register with no filter
+        bool readsRemainingRows = false;      // the rest after one end, keeping the chosen row
         std::string_view operation;
     };
     // Reads on the store thread and shows the rows when they are back, unless a later read began

@@ -21,12 +21,32 @@ void logFailure(std::string_view operation, const std::exception& error) {
     devLog("REGISTER PAGE: " + std::string(operation) + " failed: " + error.what());
 }
 
+// More than a window of any size shows at once: the rest of a long register can be read after.
+constexpr std::size_t rowsAtOneEnd = 300;
+
+VisibleRows readRegisterEnd(const std::string& accountId, FirstRows end) {
+    auto [rows, count] = LocalDbService::getLocalTransactionsAtEnd(
+        accountId,
+        end == FirstRows::oldest ? LocalDbService::RegisterEnd::first
+                                 : LocalDbService::RegisterEnd::last,
+        rowsAtOneEnd);
+    const std::size_t unread = count - rows.size();
+    return {.rows = std::move(rows),
+            .matchingCount = {},
+            .unread = end == FirstRows::oldest ? UnreadRows{.before = 0, .after = unread}
+                                               : UnreadRows{.before = unread, .after = 0}};
+}
+
 // The rows of `accountId` through `criteria`; only those dated `fromDate` or later when one is
-// given. Runs on any thread: it reads nothing of the window.
+// given, or only `firstRows` of a whole register. Runs on any thread: it reads nothing of the
+// window.
 VisibleRows readRows(const std::string& accountId,
                      std::optional<TransactionSearchCriteria> criteria,
-                     const std::optional<std::string>& fromDate) {
+                     const std::optional<std::string>& fromDate, FirstRows firstRows) {
     if (!criteria || criteria->isEmpty()) {
+        if (!fromDate && firstRows != FirstRows::all) {
+            return readRegisterEnd(accountId, firstRows);
+        }
         return {.rows = fromDate ? LocalDbService::getLocalTransactionsFrom(accountId, *fromDate)
                                  : LocalDbService::getLocalTransactions(accountId),
                 .matchingCount = {}};
@@ -50,7 +70,7 @@ struct RegisterReadResult {
 };
 
 RegisterReadResult readRegister(Account selected, std::optional<TransactionSearchCriteria> filter,
-                                RegisterChange reading, bool withAccounts) {
+                                RegisterChange reading, bool withAccounts, FirstRows firstRows) {
     RegisterReadResult result{
         .accounts = {}, .selection = selected, .reading = reading, .rows = {}};
     if (withAccounts) {
@@ -63,9 +83,9 @@ RegisterReadResult readRegister(Account selected, std::optional<TransactionSearc
         }
     }
     if (std::holds_alternative<WholeRegister>(result.reading)) {
-        result.rows = readRows(result.selection.id, filter, std::nullopt);
+        result.rows = readRows(result.selection.id, filter, std::nullopt, firstRows);
     } else if (const auto* from = std::get_if<RegisterChangedFrom>(&result.reading)) {
-        result.rows = readRows(result.selection.id, filter, from->date);
+        result.rows = readRows(result.selection.id, filter, from->date, FirstRows::all);
     }
     return result;
 }
@@ -74,8 +94,8 @@ RegisterReadResult readRegister(Account selected, std::optional<TransactionSearc
 // that awaits it (see onStoreThread).
 std::function<RegisterReadResult()>
 registerReadWork(Account selected, std::optional<TransactionSearchCriteria> filter,
-                 RegisterChange reading, bool withAccounts) {
-    return [=] { return readRegister(selected, filter, reading, withAccounts); };
+                 RegisterChange reading, bool withAccounts, FirstRows firstRows) {
+    return [=] { return readRegister(selected, filter, reading, withAccounts, firstRows); };
 }
 
 } // namespace
@@ -83,19 +103,22 @@ registerReadWork(Account selected, std::optional<TransactionSearchCriteria> filt
 void MainScreen::selectAccount(Account account) {
     state.page.chooseAccount(std::move(account));
     refresh(); // the register keeps its present rows until the new ones are read
-    startRegisterRead(
-        {.scroll = RegisterReload::Scroll::toEnd, .operation = "selecting an account"});
+    startRegisterRead({.scroll = RegisterReload::Scroll::toEnd,
+                       .firstRows = FirstRows::newest,
+                       .operation = "selecting an account"});
 }
 
 VisibleRows MainScreen::readVisibleRows(const std::string& accountId) const {
-    return readRows(accountId, state.page.filterFor(accountId), std::nullopt);
+    return readRows(accountId, state.page.filterFor(accountId), std::nullopt, FirstRows::all);
 }
 
 void MainScreen::selectFirstAccountIfNone() {
     // The first time accounts are listed, the first one is selected without a click.
     if (auto first = state.page.firstAccountToSelect()) {
         state.page.chooseAccount(std::move(*first));
-        startRegisterRead({.showFailure = true, .operation = "loading the register"});
+        startRegisterRead({.showFailure = true,
+                           .firstRows = FirstRows::oldest,
+                           .operation = "loading the register"});
     }
 }
 
@@ -157,8 +180,9 @@ QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
     const StoreWork work(*this);
     RegisterReadResult result;
     try {
-        result = co_await onStoreThread(registerReadWork(
-            selected, state.page.filterFor(selected.id), read.reading, reload.withAccounts));
+        result = co_await onStoreThread(
+            registerReadWork(selected, state.page.filterFor(selected.id), read.reading,
+                             reload.withAccounts, reload.firstRows));
     } catch (const std::exception& error) {
         if (self && state.page.isLatestRowsRead(read.ticket)) {
             logFailure(reload.operation, error);
@@ -181,6 +205,8 @@ QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
         state.page.putRowsFrom(from->date, std::move(*result.rows));
     } else if (const auto* changed = std::get_if<RegisterRowChanged>(&result.reading)) {
         state.page.replaceRow(changed->row);
+    } else if (reload.readsRemainingRows) {
+        state.page.putRemainingRows(std::move(*result.rows));
     } else {
         state.page.putRows(std::move(*result.rows));
     }
@@ -190,6 +216,10 @@ QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
         registerPage->scrollToBottom();
     } else if (reload.scroll == RegisterReload::Scroll::keepOffset && savedOffset) {
         registerPage->restoreScrollOffset(*savedOffset);
+    }
+    if (state.page.unreadRows().any()) {
+        // The rows shown stay in place while the rest fill in around them.
+        startRegisterRead({.readsRemainingRows = true, .operation = reload.operation});
     }
 }
 

@@ -49,10 +49,16 @@ RegisterPage::RegisterPage(QWidget* parent)
             emit accountChosen((*shownAccounts)[static_cast<std::size_t>(index)]);
         }
     });
-    connect(registerTable, &RegisterTableView::rowClicked, this,
-            [this](int row) { emit rowChosen(registerModel->transactionAt(row)); });
-    connect(registerTable, &RegisterTableView::clearedBoxClicked, this,
-            [this](int row) { emit clearedMarkToggled(registerModel->transactionAt(row)); });
+    connect(registerTable, &RegisterTableView::rowClicked, this, [this](int row) {
+        if (const auto* transaction = registerModel->transactionAt(row)) {
+            emit rowChosen(*transaction);
+        }
+    });
+    connect(registerTable, &RegisterTableView::clearedBoxClicked, this, [this](int row) {
+        if (const auto* transaction = registerModel->transactionAt(row)) {
+            emit clearedMarkToggled(*transaction);
+        }
+    });
     connect(toolbar, &RegisterToolbar::newClicked, this, &RegisterPage::newRequested);
     connect(toolbar, &RegisterToolbar::editClicked, this, &RegisterPage::editRequested);
     connect(toolbar, &RegisterToolbar::deleteClicked, this, &RegisterPage::deleteRequested);
@@ -128,13 +134,15 @@ void RegisterPage::showRegister(const RegisterPageContent& content) {
             error = *message;
         }
     }
+    const auto unread = content.page.unreadRows();
     if (phase != RegisterLoadPhase::loading) {
-        registerModel->setRows(rows);
+        registerModel->setRows(rows, unread);
     }
     const auto& selected = content.page.selectedRow();
     registerModel->setSelectedTransactionId(selected ? std::optional(selected->id) : std::nullopt);
-    registerTable->showContent(registerAreaContent(phase, error, rows ? rows->size() : 0,
-                                                   content.page.filter().has_value()));
+    const std::size_t rowCount = rows ? unread.before + rows->size() + unread.after : 0;
+    registerTable->showContent(
+        registerAreaContent(phase, error, rowCount, content.page.filter().has_value()));
 }
 
 std::optional<int> RegisterPage::scrollOffset() const {

@@ -41,15 +41,35 @@ std::optional<RegisterColumn> RegisterTableModel::columnAt(int section) {
     return static_cast<RegisterColumn>(section - 1);
 }
 
-void RegisterTableModel::setRows(std::shared_ptr<const Rows> next) {
+void RegisterTableModel::setRows(std::shared_ptr<const Rows> next, UnreadRows nextUnread) {
     if (next == rows) {
+        return;
+    }
+    if (fillsUnreadRows(next, nextUnread)) {
+        // The same register with more of it read: every row keeps its place, so the table keeps
+        // its scroll position and chosen row.
+        rows = std::move(next);
+        unread = nextUnread;
+        emitAllCellsChanged({});
         return;
     }
     beginResetModel();
     rows = std::move(next);
+    unread = nextUnread;
     selectedId.reset();
     selectedRow = -1;
     endResetModel();
+}
+
+bool RegisterTableModel::fillsUnreadRows(const std::shared_ptr<const Rows>& next,
+                                         UnreadRows nextUnread) const {
+    if (!rows || !next || !unread.any() || rows->empty() ||
+        next->size() + nextUnread.before + nextUnread.after !=
+            static_cast<std::size_t>(rowCount()) ||
+        nextUnread.before > unread.before || unread.before - nextUnread.before >= next->size()) {
+        return false;
+    }
+    return (*next)[unread.before - nextUnread.before].id == rows->front().id;
 }
 
 void RegisterTableModel::setSelectedTransactionId(const std::optional<std::string>& id) {
@@ -63,7 +83,7 @@ void RegisterTableModel::setSelectedTransactionId(const std::optional<std::strin
         const auto found = std::find_if(rows->begin(), rows->end(),
                                         [&id](const auto& row) { return row.id == *id; });
         if (found != rows->end()) {
-            selectedRow = static_cast<int>(found - rows->begin());
+            selectedRow = static_cast<int>(unread.before) + static_cast<int>(found - rows->begin());
         }
     }
     for (const int row : {previousRow, selectedRow}) {
@@ -90,12 +110,17 @@ void RegisterTableModel::setRegisterFontSize(double size) {
     }
 }
 
-const RegisterTransaction& RegisterTableModel::transactionAt(int row) const {
-    return (rows ? *rows : noRows).at(static_cast<std::size_t>(row));
+const RegisterTransaction* RegisterTableModel::transactionAt(int row) const {
+    const auto& loaded = rows ? *rows : noRows;
+    const auto index = static_cast<std::size_t>(row) - unread.before;
+    return row >= static_cast<int>(unread.before) && index < loaded.size() ? &loaded[index]
+                                                                           : nullptr;
 }
 
 int RegisterTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !rows ? 0 : static_cast<int>(rows->size());
+    return parent.isValid() || !rows
+               ? 0
+               : static_cast<int>(unread.before + rows->size() + unread.after);
 }
 
 int RegisterTableModel::columnCount(const QModelIndex& parent) const {
@@ -114,7 +139,11 @@ QVariant RegisterTableModel::data(const QModelIndex& index, int role) const {
     if (!column) {
         return {};
     }
-    const RegisterTransaction& row = transactionAt(index.row());
+    const RegisterTransaction* read = transactionAt(index.row());
+    if (!read) {
+        return {}; // shown empty until the rest of the register is read
+    }
+    const RegisterTransaction& row = *read;
     switch (role) {
     case Qt::DisplayRole:
         return cellText(row, *column);

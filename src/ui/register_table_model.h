@@ -2,6 +2,7 @@
 
 #include "models/register_transaction.h"
 #include "rules/register_columns.h"
+#include "rules/register_page_state.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -25,13 +26,15 @@ public:
     // The register column of a section; none for the two padding sections.
     static std::optional<RegisterColumn> columnAt(int section);
 
-    // Resets the table only when a different list is handed in.
-    void setRows(std::shared_ptr<const Rows> rows);
+    // Resets the table only when a different list is handed in. Rows not read yet stand before
+    // and after the list as empty rows.
+    void setRows(std::shared_ptr<const Rows> rows, UnreadRows unread = {});
     void setSelectedTransactionId(const std::optional<std::string>& id);
     void setRowColorTheme(const std::string& theme);
     void setRegisterFontSize(double size);
 
-    const RegisterTransaction& transactionAt(int row) const;
+    // None for a row not read yet.
+    const RegisterTransaction* transactionAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,10 +43,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // Whether `next` is the shown register with rows read in place of some that were not.
+    bool fillsUnreadRows(const std::shared_ptr<const Rows>& next, UnreadRows nextUnread) const;
     QVariant cellText(const RegisterTransaction& row, RegisterColumn column) const;
     void emitAllCellsChanged(const QList<int>& roles);
 
     std::shared_ptr<const Rows> rows;
+    UnreadRows unread;
     std::optional<std::string> selectedId;
     int selectedRow = -1;
     std::string rowColorTheme = "blue";

@@ -221,3 +221,40 @@ TEST(RegisterPageState, PartialUpdatesGiveTheRowsAWholeReadWould) {
 }
 
 } // namespace
+
+namespace {
+
+// Only the newest end of a register is loaded: no change can be laid over rows that were never
+// read, so every read is a whole one until the rest is put; the rest keeps the row chosen
+// meanwhile.
+TEST(RegisterPageState, OneEndOfARegisterTakesNoPartialChangeUntilTheRestIsPut) {
+    RegisterPageState page;
+    page.chooseAccount(account("a"));
+    page.putRows({.rows = {dated("r2", "2024-01-02", 2), dated("r3", "2024-01-03", 3)},
+                  .matchingCount = std::nullopt,
+                  .unread = {.before = 1, .after = 0}});
+    page.chooseRow(dated("r3", "2024-01-03", 3));
+
+    EXPECT_FALSE(page.putRowsFrom("2024-01-03", {.rows = {dated("r3", "2024-01-03", 9)}}));
+    EXPECT_FALSE(page.canReplaceRow(dated("r3", "2024-01-03", 9)));
+    for (const RegisterChange& change :
+         {RegisterChange(RegisterChangedFrom{"2024-01-03"}),
+          RegisterChange(RegisterRowChanged{dated("r3", "2024-01-03", 9)})}) {
+        EXPECT_TRUE(std::holds_alternative<WholeRegister>(page.beginRowsRead(change).reading));
+    }
+    EXPECT_EQ(describeRows(page), "r2@02=2 r3@03=3 ");
+    EXPECT_TRUE(page.selectedRow().has_value());
+
+    page.putRemainingRows({.rows = {dated("r1", "2024-01-01", 1), dated("r2", "2024-01-02", 2),
+                                    dated("r3", "2024-01-03", 4)}});
+    EXPECT_FALSE(page.unreadRows().any());
+    ASSERT_TRUE(page.selectedRow().has_value());
+    EXPECT_EQ(page.selectedRow()->balance, 4) << "the chosen row as the rest brought it";
+    EXPECT_TRUE(page.putRowsFrom("2024-01-03", {.rows = {dated("r3", "2024-01-03", 9)}}));
+
+    page.chooseRow(dated("r3", "2024-01-03", 9));
+    page.putRemainingRows({.rows = {dated("r1", "2024-01-01", 1)}});
+    EXPECT_FALSE(page.selectedRow().has_value()) << "a chosen row the rest lacks is gone";
+}
+
+} // namespace

@@ -295,6 +295,23 @@ TEST_F(RegisterReadsTest, RowsComeInRegisterOrder) {
               std::vector<std::string>(expected.begin() + 1, expected.end()));
     EXPECT_EQ(idsOf(LocalDbService::getLocalTransactionsFrom("a1", "2024-01-04")),
               std::vector<std::string>{});
+
+    // One end: the same order, cut at the limit, with the count of the whole register.
+    using End = LocalDbService::RegisterEnd;
+    const struct {
+        End end;
+        std::size_t limit;
+        std::vector<std::string> ids;
+    } ends[] = {
+        {End::first, 3, {expected.begin(), expected.begin() + 3}},
+        {End::last, 3, {expected.end() - 3, expected.end()}},
+        {End::last, 100, expected},
+    };
+    for (const auto& [end, limit, ids] : ends) {
+        const auto [rows, count] = LocalDbService::getLocalTransactionsAtEnd("a1", end, limit);
+        EXPECT_EQ(idsOf(rows), ids) << limit;
+        EXPECT_EQ(count, expected.size());
+    }
 }
 
 TEST_F(RegisterReadsTest, RecordsReadStraightFromTheColumnsEqualThoseReadFromTheRowMap) {

@@ -145,12 +145,16 @@ QColor MainScreenTest::rowBackground(int row) const {
 }
 
 void MainScreenTest::clickRow(int row) {
+    clickRowWithoutWaiting(row);
+    waitForStoreWork();
+}
+
+void MainScreenTest::clickRowWithoutWaiting(int row) {
     QTableView* table = registerTable();
     const QModelIndex cell =
         table->model()->index(row, RegisterTableModel::sectionOf(RegisterColumn::payee));
     table->scrollTo(cell);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
-    waitForStoreWork();
 }
 
 void MainScreenTest::clickClearedBox(int row) {

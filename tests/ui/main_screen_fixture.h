@@ -76,6 +76,8 @@ protected:
     QVariant cellData(int row, RegisterColumn column, int role) const;
     QColor rowBackground(int row) const;
     void clickRow(int row);
+    // For a test that holds the store thread: clickRow waits for the window's store work.
+    void clickRowWithoutWaiting(int row);
     void clickClearedBox(int row);
     int scrollOffset() const;
     int maximumScrollOffset() const;

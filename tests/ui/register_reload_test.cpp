@@ -3,9 +3,11 @@
 
 #include "main_screen_fixture.h"
 #include "rules/money_text.h"
+#include "rules/register_colors.h"
 #include "services/changes/register_change_service.h"
 #include "ui/register_table_model.h"
 #include "ui/store_thread.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QTableView>
@@ -97,7 +99,8 @@ protected:
         const auto* model = dynamic_cast<const RegisterTableModel*>(registerTable()->model());
         std::vector<RegisterTransaction> rows;
         for (int row = 0; model && row < model->rowCount(); ++row) {
-            rows.push_back(model->transactionAt(row));
+            const RegisterTransaction* shown = model->transactionAt(row);
+            rows.push_back(shown ? *shown : RegisterTransaction{});
         }
         return rows;
     }
@@ -217,6 +220,59 @@ TEST_F(RegisterReloadTest, TheWindowShowsItIsBusyWhileAReadTakesLongerThanAMomen
     waitForStoreWork();
     EXPECT_EQ(registerRowCount(), 200000);
     EXPECT_FALSE(indicator->isVisible());
+}
+
+// Holds the store thread from when it is made until it goes, so that a test can look at the window
+// between two reads.
+class StoreThreadGate {
+public:
+    StoreThreadGate() {
+        storeThreadPool().start([opened = opened.get_future().share()] { opened.wait(); });
+    }
+    ~StoreThreadGate() { open(); }
+    StoreThreadGate(const StoreThreadGate&) = delete;
+    StoreThreadGate& operator=(const StoreThreadGate&) = delete;
+
+    void open() {
+        if (!isOpen) {
+            isOpen = true;
+            opened.set_value();
+        }
+    }
+
+private:
+    std::promise<void> opened;
+    bool isOpen = false;
+};
+
+TEST_F(RegisterReloadTest, ALongRegisterShowsItsNewestRowsAtOnceAndTheRestFillInAroundThem) {
+    addAccount("a-short", "A short register");
+    addAccount("long", "Long register");
+    addLongRegister("long", 1000);
+    MainScreen& screen = openWindow();
+
+    screen.selectAccount(LocalDbService::getLocalAccounts().at(1));
+    // Queued behind the read of the newest rows; the read of the rest comes after it.
+    StoreThreadGate gate;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return registerRowCount() == 1000 && !cellText(999, RegisterColumn::date).empty(); },
+        5000));
+    EXPECT_EQ(cellText(999, RegisterColumn::balance), formatMoney(-1000));
+    EXPECT_EQ(cellText(0, RegisterColumn::date), "") << "the oldest rows are not read yet";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrollOffset() == maximumScrollOffset(); }, 5000))
+        << "the register opens at its newest rows";
+    clickRowWithoutWaiting(0);
+    EXPECT_FALSE(toolbarButton("editButton")->isEnabled()) << "a row not read cannot be chosen";
+    clickRowWithoutWaiting(998);
+    EXPECT_TRUE(toolbarButton("editButton")->isEnabled());
+
+    const int offsetBefore = scrollOffset();
+    gate.open();
+    waitForStoreWork();
+    EXPECT_EQ(shownRows(), LocalDbService::getLocalTransactions("long"));
+    EXPECT_EQ(scrollOffset(), offsetBefore) << "the rows shown stay in place";
+    EXPECT_TRUE(toolbarButton("editButton")->isEnabled()) << "the chosen row stays chosen";
+    EXPECT_EQ(rowBackground(998), toQColor(selectedRowColor));
 }
 
 } // namespace

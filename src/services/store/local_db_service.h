@@ -74,6 +74,16 @@ public:
     // position on that date may have altered (the rows before it and their balances stay).
     static std::vector<RegisterTransaction> getLocalTransactionsFrom(const std::string& accountId,
                                                                      const std::string& fromDate);
+    // The first or the last `limit` rows of the register, in register order, with the number of
+    // rows the whole register holds (both as of one moment): what a window shows of a long
+    // register before the rest is read.
+    enum class RegisterEnd { first, last };
+    struct RegisterEndRows {
+        std::vector<RegisterTransaction> rows;
+        std::size_t registerRowCount = 0;
+    };
+    static RegisterEndRows getLocalTransactionsAtEnd(const std::string& accountId, RegisterEnd end,
+                                                     std::size_t limit);
 
     // ---- Register order and running balances ----
     static int compareLocalTransactionPositions(const TransactionPosition& a,

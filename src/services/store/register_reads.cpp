@@ -5,12 +5,16 @@
 #include "services/store/sql_support.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
 
 namespace {
 
 constexpr const char* registerOrder =
     " ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, COALESCE(created_at, ''), "
     "id";
+constexpr const char* reversedRegisterOrder =
+    " ORDER BY transaction_date DESC, CASE WHEN amount > 0 THEN 0 ELSE 1 END DESC, "
+    "COALESCE(created_at, '') DESC, id DESC";
 constexpr const char* liveRowsOfAccount =
     " FROM transactions WHERE accountid = ? AND is_deleted = 0";
 
@@ -54,4 +58,31 @@ LocalDbService::getLocalTransactionsFrom(const std::string& accountId,
                                   " AND transaction_date >= ?" + registerOrder,
                               {accountId, fromDate});
     return store::readRegisterTransactions(query);
+}
+
+LocalDbService::RegisterEndRows
+LocalDbService::getLocalTransactionsAtEnd(const std::string& accountId, RegisterEnd end,
+                                          std::size_t limit) {
+    auto& db = database();
+    // One read transaction, so that the count and the rows agree.
+    SQLite::Transaction snapshot(db);
+    RegisterEndRows result;
+    {
+        SQLite::Statement count(db, std::string("SELECT COUNT(*)") + liveRowsOfAccount);
+        count.bind(1, accountId);
+        count.executeStep();
+        result.registerRowCount = static_cast<std::size_t>(count.getColumn(0).getInt64());
+    }
+    store::RawStatement query(
+        db,
+        "SELECT " + store::registerSelectList("") + liveRowsOfAccount +
+            (end == RegisterEnd::first ? registerOrder : reversedRegisterOrder) + " LIMIT " +
+            std::to_string(limit),
+        {accountId});
+    result.rows = store::readRegisterTransactions(query);
+    if (end == RegisterEnd::last) {
+        std::reverse(result.rows.begin(), result.rows.end());
+    }
+    snapshot.commit();
+    return result;
 }

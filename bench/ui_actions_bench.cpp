@@ -453,9 +453,10 @@ private:
             std::optional<QCoro::Task<std::vector<AccountSearchMatch>>> search;
             all.runs.push_back(act(
                 [&] {
-                    search.emplace(onStoreThread(
-                        std::bind(&LocalDbService::searchAllLocalTransactions,
-                                  TransactionSearchCriteria{.dateFrom = "1900-01-01"})));
+                    search.emplace(
+                        onStoreThread(std::bind(&LocalDbService::searchAllLocalTransactions,
+                                                TransactionSearchCriteria{.dateFrom = "1900-01-01"},
+                                                std::cref(LocalDbService::neverCancelled))));
                 },
                 [&] { return search->isReady(); }));
         }

@@ -15,13 +15,25 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <qcoro/qcorotimer.h>
 
 namespace {
 
 // Lets the progress dialog be drawn before the store holds the UI thread.
 constexpr std::chrono::milliseconds progressPaintPause(40);
+
+// The search as work for the store thread; it owns its flag, since a closed window no longer
+// waits for it.
+std::function<std::vector<AccountSearchMatch>()>
+searchWork(TransactionSearchCriteria criteria, std::shared_ptr<std::atomic<bool>> cancelled) {
+    return [criteria = std::move(criteria), cancelled = std::move(cancelled)] {
+        return LocalDbService::searchAllLocalTransactions(criteria, *cancelled);
+    };
+}
 
 } // namespace
 
@@ -63,6 +75,10 @@ QCoro::Task<> MainScreen::searchAllAccounts(TransactionSearchCriteria criteria) 
     QPointer<MainScreen> self(this);
     const QPointer<BlockingProgressDialog> progress =
         showBlockingProgressDialog(QStringLiteral("Searching local transactions..."), 260);
+    const auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    progress->offerCancel();
+    connect(progress, &BlockingProgressDialog::cancelRequested, progress,
+            [cancelled] { *cancelled = true; });
     co_await QCoro::sleepFor(progressPaintPause);
     // Should the window have closed meanwhile, the progress dialog went with it: the search still
     // runs and is logged, and nothing is shown.
@@ -77,10 +93,13 @@ QCoro::Task<> MainScreen::searchAllAccounts(TransactionSearchCriteria criteria) 
     std::vector<AccountSearchMatch> rows;
     try {
         const StoreWork work(*this);
-        rows = co_await onStoreThread(
-            std::bind(&LocalDbService::searchAllLocalTransactions, std::move(criteria)));
+        rows = co_await onStoreThread(searchWork(std::move(criteria), cancelled));
     } catch (const std::exception& error) {
         closeProgress();
+        if (*cancelled) {
+            devLog("SEARCH: the all-account search was cancelled");
+            co_return;
+        }
         devLog(std::string("SEARCH: the all-account search failed: ") + error.what());
         throw;
     }

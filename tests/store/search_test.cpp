@@ -277,6 +277,20 @@ TEST_F(SuggestionTest, KeptListsFollowEveryChangeWhicheverConnectionMadeIt) {
     }
 }
 
+// A cancelled search stops with an error, and only it: the connection's next statements run.
+TEST_F(SearchTest, ACancelledSearchStopsAndLeavesTheConnectionWorking) {
+    addAccount("a1", "Checking");
+    for (int index = 0; index < 500; ++index) {
+        addRow("r" + std::to_string(index), "a1", "2024-01-01", -1, "2024-01-01T00:00:00.000");
+    }
+    const std::atomic<bool> cancelled{true};
+    EXPECT_THAT([&] { LocalDbService::searchAllLocalTransactions({}, cancelled); },
+                ::testing::ThrowsMessage<SQLite::Exception>(HasSubstr("interrupt")));
+
+    exec("UPDATE transactions SET payee = 'Acme' WHERE id = 'r1'");
+    EXPECT_EQ(LocalDbService::searchAllLocalTransactions({.payeeText = "acme"}).size(), 1u);
+}
+
 TEST_F(SearchTest, DatabaseErrorsReachTheCaller) {
     exec("DROP TABLE accounts");
     EXPECT_THAT([] { LocalDbService::searchAllLocalTransactions({.payeeText = "acme"}); },

@@ -3,10 +3,12 @@
 #include "rules/register_columns.h"
 #include "store_fixture.h"
 #include "ui/main_screen.h"
+#include "ui/store_thread.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QString>
+#include <future>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -39,6 +41,29 @@ struct RowSpec {
     std::optional<std::string> transferAccountId;
     std::optional<std::string> transferName;
     std::optional<std::string> transferGroupId;
+};
+
+// Holds the store thread from when it is made until it goes, so that a test can look at the window
+// between two reads.
+class StoreThreadGate {
+public:
+    StoreThreadGate() {
+        storeThreadPool().start([opened = opened.get_future().share()] { opened.wait(); });
+    }
+    ~StoreThreadGate() { open(); }
+    StoreThreadGate(const StoreThreadGate&) = delete;
+    StoreThreadGate& operator=(const StoreThreadGate&) = delete;
+
+    void open() {
+        if (!isOpen) {
+            isOpen = true;
+            opened.set_value();
+        }
+    }
+
+private:
+    std::promise<void> opened;
+    bool isOpen = false;
 };
 
 // A fresh store and the real main window over it, shown offscreen. The helpers act as a user

@@ -222,29 +222,6 @@ TEST_F(RegisterReloadTest, TheWindowShowsItIsBusyWhileAReadTakesLongerThanAMomen
     EXPECT_FALSE(indicator->isVisible());
 }
 
-// Holds the store thread from when it is made until it goes, so that a test can look at the window
-// between two reads.
-class StoreThreadGate {
-public:
-    StoreThreadGate() {
-        storeThreadPool().start([opened = opened.get_future().share()] { opened.wait(); });
-    }
-    ~StoreThreadGate() { open(); }
-    StoreThreadGate(const StoreThreadGate&) = delete;
-    StoreThreadGate& operator=(const StoreThreadGate&) = delete;
-
-    void open() {
-        if (!isOpen) {
-            isOpen = true;
-            opened.set_value();
-        }
-    }
-
-private:
-    std::promise<void> opened;
-    bool isOpen = false;
-};
-
 TEST_F(RegisterReloadTest, ALongRegisterShowsItsNewestRowsAtOnceAndTheRestFillInAroundThem) {
     addAccount("a-short", "A short register");
     addAccount("long", "Long register");

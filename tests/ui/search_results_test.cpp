@@ -92,6 +92,37 @@ protected:
     }
 };
 
+TEST_F(SearchResultsTest, ASearchCancelledWhileItRunsShowsNoResults) {
+    addAccount("chk", "Checking");
+    for (int row = 0; row < 500; ++row) {
+        addRegisterRow({.id = "r" + std::to_string(row), .accountId = "chk", .date = "2024-02-01"});
+    }
+    MainScreen& screen = openWindow();
+    auto flow = screen.showTransactionSearchDialog(true);
+    QDialog* dialog = shownDialog("transactionSearchDialog");
+    ASSERT_NE(dialog, nullptr);
+
+    child<QLineEdit>(dialog, "payeeField")->setText(QStringLiteral("Payee"));
+    // The search waits behind the gate, so that Cancel is pressed while it is still to run.
+    StoreThreadGate gate;
+    clickButton(dialog, "Search");
+    QDialog* progress = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (progress = shownDialog("blockingProgressDialog")); }));
+    auto* cancel = child<QPushButton>(progress, "blockingProgressCancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text().toStdString(), "Cancel");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(cancel->isEnabled()) << "pressed once";
+    gate.open();
+
+    awaitFlow(flow);
+    EXPECT_EQ(shownDialog("blockingProgressDialog"), nullptr);
+    EXPECT_EQ(resultsDialog(), nullptr);
+    EXPECT_EQ(logLinesStartingWith("SEARCH: the all-account search was cancelled").size(), 1u);
+    EXPECT_TRUE(logLinesStartingWith("All-account local search returned").empty());
+}
+
 TEST_F(SearchResultsTest, AllAccountSearchIsShownAndCopied) {
     addAccount("chk", "Checking");
     addAccount("sav", "Savings");

@@ -10,6 +10,7 @@
 #include "models/transaction_position.h"
 #include "models/transaction_search_criteria.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -166,9 +167,12 @@ public:
     static std::vector<RegisterTransaction>
     searchLocalTransactions(const std::string& accountId,
                             const TransactionSearchCriteria& criteria);
-    // The matches of every account in register order across accounts.
+    // The matches of every account in register order across accounts. Such a search can take
+    // seconds; it stops with an error soon after `cancelled` turns true.
     static std::vector<AccountSearchMatch>
-    searchAllLocalTransactions(const TransactionSearchCriteria& criteria);
+    searchAllLocalTransactions(const TransactionSearchCriteria& criteria,
+                               const std::atomic<bool>& cancelled = neverCancelled);
+    static const std::atomic<bool> neverCancelled;
     static std::vector<std::string> getPayeeSuggestions();
     static std::vector<std::string> getCommentSuggestions();
     static std::vector<std::string> getCategorySuggestions();

@@ -4,6 +4,7 @@
 // typed travels as a bound parameter.
 
 #include "common/text.h"
+#include "services/store/cancellable_read.h"
 #include "services/store/local_db_service.h"
 #include "services/store/raw_statement.h"
 #include "services/store/sql_support.h"
@@ -168,7 +169,11 @@ LocalDbService::searchLocalTransactions(const std::string& accountId,
     return store::readRegisterTransactions(query);
 }
 
+const std::atomic<bool> LocalDbService::neverCancelled{false};
+
 std::vector<AccountSearchMatch>
-LocalDbService::searchAllLocalTransactions(const TransactionSearchCriteria& criteria) {
+LocalDbService::searchAllLocalTransactions(const TransactionSearchCriteria& criteria,
+                                           const std::atomic<bool>& cancelled) {
+    const store::CancellableRead cancellable(database(), cancelled);
     return readAccountSearchMatches(buildSearchQuery(criteria, std::nullopt, matchSelectList));
 }

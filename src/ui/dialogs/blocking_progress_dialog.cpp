@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 BlockingProgressDialog::BlockingProgressDialog(QWidget* parent, const QString& message, int width)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
@@ -13,14 +15,16 @@ BlockingProgressDialog::BlockingProgressDialog(QWidget* parent, const QString& m
     // Without a frame it needs an edge of its own to stand out from the page behind it.
     setStyleSheet(QStringLiteral("#blockingProgressDialog { background-color: white;"
                                  " border: 1px solid #B0BEC5; }"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    auto* layout = new QHBoxLayout();
     layout->setSpacing(20);
     layout->addWidget(new BusyIndicator(24, palette().highlight().color(), this));
     text = new QLabel(message, this);
     text->setObjectName(QStringLiteral("blockingProgressMessage"));
     text->setWordWrap(true);
     layout->addWidget(text, 1);
+    column->addLayout(layout);
     if (width > 0) {
         setFixedWidth(width);
     } else {
@@ -35,6 +39,17 @@ void BlockingProgressDialog::finish() {
 
 void BlockingProgressDialog::setMessage(const QString& message) {
     text->setText(message);
+}
+
+void BlockingProgressDialog::offerCancel() {
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("blockingProgressCancel"));
+    layout()->addWidget(cancel);
+    layout()->setAlignment(cancel, Qt::AlignRight);
+    connect(cancel, &QPushButton::clicked, this, [this, cancel] {
+        cancel->setEnabled(false);
+        emit cancelRequested();
+    });
 }
 
 void BlockingProgressDialog::reject() {

@@ -15,6 +15,11 @@ public:
     void finish();
     // A flow that reports how far it got replaces the message as it goes.
     void setMessage(const QString& message);
+    // A button that asks the flow to stop its work: the dialog stays until the flow finishes it.
+    void offerCancel();
+
+signals:
+    void cancelRequested();
 
 protected:
     void reject() override;

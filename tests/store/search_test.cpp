@@ -287,8 +287,8 @@ TEST_F(SearchTest, ACancelledSearchStopsAndLeavesTheConnectionWorking) {
     EXPECT_THAT([&] { LocalDbService::searchAllLocalTransactions({}, cancelled); },
                 ::testing::ThrowsMessage<SQLite::Exception>(HasSubstr("interrupt")));
 
-    exec("UPDATE transactions SET payee = 'Acme' WHERE id = 'r1'");
-    EXPECT_EQ(LocalDbService::searchAllLocalTransactions({.payeeText = "acme"}).size(), 1u);
+    exec("UPDATE transactions SET payee = 'Zanzibar' WHERE id = 'r1'");
+    EXPECT_EQ(LocalDbService::searchAllLocalTransactions({.payeeText = "zanzibar"}).size(), 1u);
 }
 
 TEST_F(SearchTest, DatabaseErrorsReachTheCaller) {

@@ -131,8 +131,6 @@ private:
 
     // What the register shows.
     void selectFirstAccountIfNone();
-    // The selected account's rows, through its filter when it has one, read on this thread.
-    VisibleRows readVisibleRows(const std::string& accountId) const;
 
     // How a read of the selected register is shown once it is back.
     struct RegisterReload {
@@ -172,7 +170,8 @@ private:
     void setSyncing(bool syncing);
     // Uploads and downloads when both switches allow it; true when that ended without error.
     QCoro::Task<bool> runSyncStep();
-    void reloadAfterSync(std::optional<int> savedOffset);
+    // The account list at once, the selected register read on the store thread as after a change.
+    void reloadAfterSync();
 
     void drawLockScreen();
     // Takes the typed password in place of the one this device cannot read, checking it with

@@ -15,7 +15,6 @@
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/switch_owner_dialog.h"
-#include "ui/register_page.h"
 #include "ui/scoped_flag.h"
 #include "ui/theme.h"
 
@@ -156,16 +155,17 @@ QCoro::Task<> MainScreen::switchToConfirmedOwner(SwitchOwnerIdentity owner, std:
             auto accounts = LocalDbService::getLocalAccounts();
             const bool selected = !accounts.empty();
             if (selected) {
-                const Account first = accounts.front();
-                auto rows = readVisibleRows(first.id);
-                state.page.chooseAccount(first);
-                state.page.putRows(std::move(rows));
+                state.page.chooseAccount(accounts.front());
             }
             message = switchOwnerSuccessMessage(owner.userName, accounts.size());
             state.page.putAccounts(std::move(accounts));
             refresh();
             if (selected) {
-                registerPage->scrollToBottom(); // as when an account is chosen: its latest rows
+                // As when an account is chosen: its latest rows.
+                startRegisterRead({.scroll = RegisterReload::Scroll::toEnd,
+                                   .showFailure = true,
+                                   .firstRows = FirstRows::newest,
+                                   .operation = "loading the register"});
             }
         } catch (const std::exception& error) {
             message = switchDownloadFailedMessage(errorText(error));

@@ -108,10 +108,6 @@ void MainScreen::selectAccount(Account account) {
                        .operation = "selecting an account"});
 }
 
-VisibleRows MainScreen::readVisibleRows(const std::string& accountId) const {
-    return readRows(accountId, state.page.filterFor(accountId), std::nullopt, FirstRows::all);
-}
-
 void MainScreen::selectFirstAccountIfNone() {
     // The first time accounts are listed, the first one is selected without a click.
     if (auto first = state.page.firstAccountToSelect()) {

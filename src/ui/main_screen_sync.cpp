@@ -12,7 +12,6 @@
 #include "services/sync/sync_status.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/sync_status_dialog.h"
-#include "ui/register_page.h"
 
 #include <QPointer>
 
@@ -67,7 +66,6 @@ QCoro::Task<> MainScreen::syncServerToLocal() {
     // Set before the first wait, so that no second run can pass the check above meanwhile.
     setSyncing(true);
     QPointer<MainScreen> self(this);
-    const std::optional<int> savedOffset = registerPage->scrollOffset();
 
     bool ownerConfigured = false;
     try {
@@ -92,7 +90,7 @@ QCoro::Task<> MainScreen::syncServerToLocal() {
     setSyncing(false);
     SyncStatusReport report = readLocalSyncStatus();
     report.connected = connected;
-    reloadAfterSync(savedOffset);
+    reloadAfterSync();
     co_await showSyncStatusDialog(std::move(report));
 }
 
@@ -132,24 +130,20 @@ QCoro::Task<bool> MainScreen::runSyncStep() {
     co_return true;
 }
 
-void MainScreen::reloadAfterSync(std::optional<int> savedOffset) {
+void MainScreen::reloadAfterSync() {
     auto accounts = LocalDbService::getLocalAccounts();
     std::optional<Account> target = selectionAfterSync(state.page.selectedAccount(), accounts);
+    state.page.putAccounts(std::move(accounts));
     if (!target) {
-        state.page.putAccounts(std::move(accounts));
         state.page.clearAccount();
         refresh();
         return;
     }
     // A filter stays on across a run, like after any other reload, but only on the account it
     // was set for.
-    auto rows = readVisibleRows(target->id);
-    state.page.putAccounts(std::move(accounts));
     state.page.chooseAccount(std::move(*target));
-    state.page.putRows(std::move(rows));
     refresh();
-    readSuggestionsAhead();
-    if (savedOffset) {
-        registerPage->restoreScrollOffset(*savedOffset);
-    }
+    startRegisterRead({.scroll = RegisterReload::Scroll::keepOffset,
+                       .showFailure = true,
+                       .operation = "reloading after a sync run"});
 }

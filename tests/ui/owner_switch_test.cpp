@@ -373,6 +373,7 @@ TEST_F(OwnerSwitchTest, AWholeHistoryArrivesInChunks) {
     ASSERT_NE(confirmation, nullptr);
     clickButton(confirmation, "Switch Account Owner");
     ASSERT_TRUE(QTest::qWaitFor([&flow] { return flow.isReady(); }, 30000));
+    waitForStoreWork();
     EXPECT_EQ(transientMessage(), "Switched to Account Owner \"bob\". 2 account(s) restored.");
     EXPECT_EQ(LocalDbService::transactionCount(), 1200);
     EXPECT_EQ(registerRowCount(), 1200);

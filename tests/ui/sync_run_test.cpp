@@ -53,9 +53,12 @@ nlohmann::json serverTransaction(const std::string& id, const std::string& accou
 class SyncRunTest : public SyncWindowTest {
 protected:
     // Presses "Sync" and returns the status report once it is shown.
+    // The report, with the register read after the run shown behind it.
     QDialog* pressSyncAndAwaitReport() {
         QTest::mouseClick(toolbarButton("syncButton"), Qt::LeftButton);
-        return waitForDialog("syncStatusDialog");
+        QDialog* report = waitForDialog("syncStatusDialog");
+        waitForStoreWork();
+        return report;
     }
 
     void closeReport(QDialog* report) {

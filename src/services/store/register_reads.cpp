@@ -18,6 +18,13 @@ constexpr const char* reversedRegisterOrder =
 constexpr const char* liveRowsOfAccount =
     " FROM transactions WHERE accountid = ? AND is_deleted = 0";
 
+std::size_t registerRowCount(SQLite::Database& db, const std::string& accountId) {
+    SQLite::Statement count(db, std::string("SELECT COUNT(*)") + liveRowsOfAccount);
+    count.bind(1, accountId);
+    count.executeStep();
+    return static_cast<std::size_t>(count.getColumn(0).getInt64());
+}
+
 } // namespace
 
 std::vector<SqlRow> LocalDbService::getAccounts() {
@@ -44,10 +51,17 @@ std::vector<TransactionRow> LocalDbService::getTransactions(const std::string& a
 
 std::vector<RegisterTransaction>
 LocalDbService::getLocalTransactions(const std::string& accountId) {
+    auto& db = database();
+    // Counted first (from the index, a few per cent of the read) so that the list is made once
+    // at its size: growing it by doubling moves every record and touches twice the memory.
+    SQLite::Transaction snapshot(db);
+    const std::size_t count = registerRowCount(db, accountId);
     store::RawStatement query(
-        database(), "SELECT " + store::registerSelectList("") + liveRowsOfAccount + registerOrder,
+        db, "SELECT " + store::registerSelectList("") + liveRowsOfAccount + registerOrder,
         {accountId});
-    return store::readRegisterTransactions(query);
+    auto rows = store::readRegisterTransactions(query, count);
+    snapshot.commit();
+    return rows;
 }
 
 std::vector<RegisterTransaction>
@@ -67,12 +81,7 @@ LocalDbService::getLocalTransactionsAtEnd(const std::string& accountId, Register
     // One read transaction, so that the count and the rows agree.
     SQLite::Transaction snapshot(db);
     RegisterEndRows result;
-    {
-        SQLite::Statement count(db, std::string("SELECT COUNT(*)") + liveRowsOfAccount);
-        count.bind(1, accountId);
-        count.executeStep();
-        result.registerRowCount = static_cast<std::size_t>(count.getColumn(0).getInt64());
-    }
+    result.registerRowCount = registerRowCount(db, accountId);
     store::RawStatement query(
         db,
         "SELECT " + store::registerSelectList("") + liveRowsOfAccount +

@@ -85,9 +85,11 @@ std::string registerSelectList(std::string_view tablePrefix) {
     return list;
 }
 
-std::vector<RegisterTransaction> readRegisterTransactions(RawStatement& statement) {
+std::vector<RegisterTransaction> readRegisterTransactions(RawStatement& statement,
+                                                          std::size_t expectedRows) {
     const auto& names = RegisterTransaction::columns;
     std::vector<RegisterTransaction> records;
+    records.reserve(expectedRows);
     while (statement.step()) {
         const auto issync = statement.value(10);
         const auto* synced = std::get_if<std::int64_t>(&issync);

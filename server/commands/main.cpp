@@ -10,12 +10,16 @@ constexpr const char* usage =
     "Usage:\n"
     "  korrowin-server serve [--database URL] [--listen HOST] [--port N]\n"
     "                        [--cert FILE --key FILE] [--outbox DIR] [--mail-from ADDRESS]\n"
+    "                        [--smtp-url URL [--smtp-user NAME [--smtp-password-file FILE]]]\n"
     "                        [--max-body-bytes N] [--threads N]\n"
     "  korrowin-server add-owner [--database URL] --email E --username U\n"
     "  korrowin-server reset-owner-password [--database URL] --email E\n"
     "Passwords are read from standard input. Without --database the PG* environment\n"
     "variables of libpq name the database. Without --cert and --key the server speaks plain\n"
-    "HTTP, which it allows only on a loopback address behind a TLS-terminating proxy.\n";
+    "HTTP, which it allows only on a loopback address behind a TLS-terminating proxy.\n"
+    "Reset mails go to the SMTP relay of --smtp-url (smtps://, or smtp:// on a loopback host)\n"
+    "when given, else into the --outbox folder. The relay password is read from\n"
+    "--smtp-password-file or the KORROWIN_SMTP_PASSWORD variable, never from the command line.\n";
 }
 
 int main(int argc, char** argv) {

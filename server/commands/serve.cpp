@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "http/api_server.h"
 #include "options.h"
+#include "smtp_options.h"
 
 #include <csignal>
 #include <iostream>
@@ -9,7 +10,8 @@
 
 int serveCommand(const std::vector<std::string>& arguments) {
     const Options options(arguments, {"database", "listen", "port", "cert", "key", "outbox",
-                                      "mail-from", "max-body-bytes", "threads"});
+                                      "mail-from", "smtp-url", "smtp-user", "smtp-password-file",
+                                      "max-body-bytes", "threads"});
     ServerConfig config;
     config.databaseUrl = options.getOr("database", "");
     config.host = options.getOr("listen", config.host);
@@ -22,6 +24,7 @@ int serveCommand(const std::vector<std::string>& arguments) {
     }
     config.outboxFolder = options.getOr("outbox", config.outboxFolder.string());
     config.mailSender = options.getOr("mail-from", config.mailSender);
+    config.smtpRelay = smtpRelayOptions(options);
     config.maxBodyBytes = static_cast<std::size_t>(
         options.number("max-body-bytes", static_cast<long>(config.maxBodyBytes)));
     config.threads =

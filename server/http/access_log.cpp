@@ -65,6 +65,14 @@ void AccessLog::write(const httplib::Request& request, const httplib::Response& 
     }
     line << " owner=" << (trace.ownerId.empty() ? "-" : trace.ownerId) << '\n';
     trace = {};
+    writeLine(line.str());
+}
+
+void AccessLog::event(const std::string& text) {
+    writeLine(utcNow() + ' ' + printable(text) + '\n');
+}
+
+void AccessLog::writeLine(const std::string& line) {
     const std::lock_guard lock(mutex);
-    out << line.str() << std::flush;
+    out << line << std::flush;
 }

@@ -6,7 +6,8 @@
 #include <string>
 
 // One line per request: time, client address, method, path without its query (a query may carry
-// anything), status, duration and the authenticated owner. Never a header or body value, so no
+// anything), status, duration and the authenticated owner; and a line of its own for what the
+// server did beside answering, such as sending a mail. Never a header or body value, so no
 // password or token can reach it.
 class AccessLog {
 public:
@@ -17,8 +18,12 @@ public:
     static void ownerAuthenticated(const std::string& ownerId);
 
     void write(const httplib::Request& request, const httplib::Response& response);
+    // The time and the text, which must hold nothing secret.
+    void event(const std::string& text);
 
 private:
+    void writeLine(const std::string& line);
+
     std::mutex mutex;
     std::ostream& out;
 };

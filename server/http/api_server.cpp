@@ -1,5 +1,6 @@
 #include "http/api_server.h"
 
+#include "core/loopback_host.h"
 #include "core/migrations.h"
 #include "http/sync_routes.h"
 #include "http/user_routes.h"
@@ -47,7 +48,7 @@ const char* reasonFor(int status) {
 ApiServer::ApiServer(const ServerConfig& config, std::ostream& accessLog)
     : config(config)
     , log(accessLog)
-    , context(config)
+    , context(config, log)
     , server(makeServer(config)) {
     {
         auto session = context.sessions.acquire();

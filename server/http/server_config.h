@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/login_throttle.h"
+#include "core/smtp_relay.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -17,9 +18,9 @@ struct ServerConfig {
     std::optional<std::filesystem::path> keyFile;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     std::size_t threads = 16;
+    // Without a relay, mail is written into the outbox folder.
+    std::optional<SmtpRelaySettings> smtpRelay;
     std::filesystem::path outboxFolder = "outbox";
     std::string mailSender = "Korrowin <no-reply@localhost>";
     ThrottleLimits throttle;
 };
-
-bool isLoopbackHost(const std::string& host);

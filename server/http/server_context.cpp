@@ -1,22 +1,32 @@
 #include "http/server_context.h"
 
 #include "core/errors.h"
+#include "core/outbox.h"
+#include "core/smtp_relay.h"
 #include "http/http_refusal.h"
 
 #include <iostream>
 
-ServerContext::ServerContext(const ServerConfig& config)
-    : sessions(config.databaseUrl, config.threads)
-    , throttle(config.throttle)
-    , authenticator(throttle, credentials)
-    , outbox(config.outboxFolder, config.mailSender) {}
-
 namespace {
+std::unique_ptr<MailSender> mailSender(const ServerConfig& config) {
+    if (config.smtpRelay) {
+        return std::make_unique<SmtpRelay>(*config.smtpRelay, config.mailSender);
+    }
+    return std::make_unique<Outbox>(config.outboxFolder, config.mailSender);
+}
+
 void answerText(httplib::Response& response, int status, const std::string& reason) {
     response.status = status;
     response.set_content(reason, "text/plain; charset=utf-8");
 }
 } // namespace
+
+ServerContext::ServerContext(const ServerConfig& config, AccessLog& log)
+    : mail(mailSender(config))
+    , log(log)
+    , sessions(config.databaseUrl, config.threads)
+    , throttle(config.throttle)
+    , authenticator(throttle, credentials) {}
 
 void respond(httplib::Response& response, const std::function<void()>& route) {
     try {

@@ -3,13 +3,14 @@
 #include "core/authenticator.h"
 #include "core/credential_cache.h"
 #include "core/login_throttle.h"
-#include "core/outbox.h"
+#include "core/mail_sender.h"
 #include "core/session_pool.h"
 #include "http/access_log.h"
 #include "http/server_config.h"
 
 #include <functional>
 #include <httplib.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -17,13 +18,15 @@
 // the login throttle and the cache of checked passwords, both of which only ever make the server
 // refuse sooner or check faster.
 struct ServerContext {
-    explicit ServerContext(const ServerConfig& config);
+    ServerContext(const ServerConfig& config, AccessLog& log);
 
+    // First, so that a relay the server must not use stops it before the database is touched.
+    std::unique_ptr<MailSender> mail;
+    AccessLog& log;
     SessionPool sessions;
     LoginThrottle throttle;
     CredentialCache credentials;
     Authenticator authenticator;
-    Outbox outbox;
 };
 
 // Runs a route: turns refusals into their status with a plain-text reason, and anything else

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/json_fields.h"
+#include "core/mail_message.h"
 #include "core/password_reset.h"
 #include "http/http_refusal.h"
 
@@ -63,13 +64,29 @@ void modifyCurrentUser(ServerContext& context, const httplib::Request& request,
     answerJson(response, ownerRecord(*findOwner(*session, owner.id)));
 }
 
+// A mail that could not be sent is only logged: an answer that differed would tell the caller
+// that the address belongs to an owner.
+void sendResetMail(ServerContext& context, const ResetRequest& reset) {
+    const std::string recipient = "mail to=*@" + addressDomain(reset.email);
+    try {
+        context.mail->send(passwordResetMail(reset.email, reset.username, reset.token));
+        context.log.event(recipient + " sent");
+    } catch (const std::exception& error) {
+        context.log.event(recipient + " failed: " + error.what());
+    }
+}
+
 void forgotPassword(ServerContext& context, const httplib::Request& request,
                     httplib::Response& response) {
     const auto body = jsonObjectBody(request);
     const std::string email = requiredString(body, "email");
-    auto session = context.sessions.acquire();
-    if (const auto reset = requestPasswordReset(*session, email)) {
-        context.outbox.send(passwordResetMail(reset->email, reset->username, reset->token));
+    // The database session goes back to the pool before a relay may keep the request waiting.
+    const auto reset = [&] {
+        auto session = context.sessions.acquire();
+        return requestPasswordReset(*session, email);
+    }();
+    if (reset) {
+        sendResetMail(context, *reset);
     }
     answerJson(response, {{"message", "If the address belongs to an account owner, a reset "
                                       "email is on its way."}});

@@ -132,6 +132,9 @@ TEST_F(HostileClientTest, TheAccessLogHasOneLinePerRequestAndNoSecrets) {
     EXPECT_NE(log.find("GET /sync 200"), std::string::npos) << log;
     EXPECT_NE(log.find("GET /user/current 401"), std::string::npos) << log;
     EXPECT_NE(log.find("owner=" + alice.id), std::string::npos);
-    // The set-up made 4 requests (two accounts, a batch, a download), the test 3 more.
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 7);
+    EXPECT_NE(log.find("mail to=*@example.org sent"), std::string::npos) << log;
+    EXPECT_EQ(resetTokenIn(log), "");
+    // The set-up made 4 requests (two accounts, a batch, a download), the test 3 more, and the
+    // reset mail has a line of its own.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 8);
 }

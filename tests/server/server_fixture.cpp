@@ -4,6 +4,7 @@
 #include "core/session.h"
 
 #include <random>
+#include <regex>
 #include <sstream>
 
 std::string sharedDatabaseUrl() {
@@ -162,4 +163,10 @@ std::optional<nlohmann::json> recordWithId(const nlohmann::json& list, const std
         }
     }
     return std::nullopt;
+}
+
+std::string resetTokenIn(const std::string& text) {
+    static const std::regex token(R"([0-9a-f-]{36}\.[0-9a-f]{64})");
+    std::smatch match;
+    return std::regex_search(text, match, token) ? match.str() : "";
 }

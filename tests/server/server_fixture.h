@@ -69,5 +69,8 @@ nlohmann::json fullPayload(const std::string& id, const std::string& accountId,
                            const std::string& date, std::int64_t amount,
                            const std::string& payee = "Payee");
 
+// The first password reset token in a text, such as a mail or a log; empty when there is none.
+std::string resetTokenIn(const std::string& text);
+
 // The record with this id in a download's list, if it is there.
 std::optional<nlohmann::json> recordWithId(const nlohmann::json& list, const std::string& id);

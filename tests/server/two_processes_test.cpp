@@ -1,83 +1,8 @@
 #include "server_fixture.h"
+#include "server_process.h"
 
-#include <csignal>
-#include <cstdio>
 #include <pqxx/pqxx>
-#include <regex>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
-
-namespace {
-// The korrowin-server executable serving on a free port; stops with SIGTERM.
-class ServerProcess {
-public:
-    ServerProcess(const std::string& databaseUrl, const TlsFiles& tls,
-                  const std::filesystem::path& outbox) {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        const std::vector<std::string> arguments{KORROWIN_SERVER_EXECUTABLE,
-                                                 "serve",
-                                                 "--database",
-                                                 databaseUrl,
-                                                 "--listen",
-                                                 "127.0.0.1",
-                                                 "--port",
-                                                 "0",
-                                                 "--cert",
-                                                 tls.certificate.string(),
-                                                 "--key",
-                                                 tls.key.string(),
-                                                 "--outbox",
-                                                 outbox.string()};
-        std::vector<char*> argv;
-        for (const auto& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        const int spawned =
-            posix_spawn(&pid, KORROWIN_SERVER_EXECUTABLE, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        if (spawned != 0) {
-            throw std::runtime_error("Cannot start " KORROWIN_SERVER_EXECUTABLE);
-        }
-        errors = ::fdopen(pipeEnds[0], "r");
-        char line[512];
-        static const std::regex listening(R"(listening on https://127\.0\.0\.1:(\d+))");
-        while (std::fgets(line, sizeof line, errors) != nullptr) {
-            std::cmatch match;
-            if (std::regex_search(line, match, listening)) {
-                port = std::stoi(match[1].str());
-                return;
-            }
-        }
-        throw std::runtime_error("The server process ended before listening");
-    }
-
-    ~ServerProcess() {
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::fclose(errors);
-    }
-
-    int port = 0;
-
-private:
-    pid_t pid = 0;
-    FILE* errors = nullptr;
-};
-} // namespace
 
 // Two processes start at once on a new database (both apply the migrations, once), and serve the
 // same owner's devices: what one process stores, the other serves, and balances stay right.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <pqxx/pqxx>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -24,12 +23,6 @@ std::vector<std::string> mailsIn(const std::filesystem::path& folder) {
     }
     return mails;
 }
-
-std::string tokenIn(const std::string& mail) {
-    static const std::regex token(R"([0-9a-f-]{36}\.[0-9a-f]{64})");
-    std::smatch match;
-    return std::regex_search(mail, match, token) ? match.str() : "";
-}
 } // namespace
 
 class UserEndpointsTest : public ServerTest {
@@ -49,7 +42,8 @@ protected:
         const auto mails = mailsIn(server->outboxFolder());
         EXPECT_EQ(mails.size(), before + 1);
         for (const auto& mail : mails) {
-            if (const auto token = tokenIn(mail); !token.empty() && !usedTokens.contains(token)) {
+            if (const auto token = resetTokenIn(mail);
+                !token.empty() && !usedTokens.contains(token)) {
                 usedTokens.insert(token);
                 return token;
             }

@@ -1,4 +1,4 @@
-#include "http/server_config.h"
+#include "core/loopback_host.h"
 
 bool isLoopbackHost(const std::string& host) {
     return host == "127.0.0.1" || host == "::1" || host == "localhost";

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/smtp_relay.h"
+#include "options.h"
+
+#include <optional>
+
+// The relay named by --smtp-url, --smtp-user and the password, which never comes from the
+// command line (every user of the machine can read that): from the file named by
+// --smtp-password-file, or else from KORROWIN_SMTP_PASSWORD. None without --smtp-url.
+std::optional<SmtpRelaySettings> smtpRelayOptions(const Options& options);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// Whether a host name or address stays on this machine, where a connection needs no TLS.
+bool isLoopbackHost(const std::string& host);

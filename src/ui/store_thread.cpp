@@ -1,5 +1,7 @@
 #include "ui/store_thread.h"
 
+#include <QThread>
+
 QThreadPool& storeThreadPool() {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool();
@@ -14,6 +16,9 @@ QThreadPool& readAheadThreadPool() {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool();
         made->setMaxThreadCount(1);
+        // Reading ahead must never slow what the user waits for: its thread runs only on a
+        // core nothing else wants.
+        made->setThreadPriority(QThread::IdlePriority);
         return made;
     }();
     return *pool;

@@ -17,7 +17,7 @@ constexpr const char* usage =
     "Passwords are read from standard input. Without --database the PG* environment\n"
     "variables of libpq name the database. Without --cert and --key the server speaks plain\n"
     "HTTP, which it allows only on a loopback address behind a TLS-terminating proxy.\n"
-    "Reset mails go to the SMTP relay of --smtp-url (smtps://, or smtp:// on a loopback host)\n"
+    "Reset mails go to the SMTP relay of --smtp-url (smtps://, or smtp:// with STARTTLS)\n"
     "when given, else into the --outbox folder. The relay password is read from\n"
     "--smtp-password-file or the KORROWIN_SMTP_PASSWORD variable, never from the command line.\n";
 }

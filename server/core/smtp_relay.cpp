@@ -70,16 +70,10 @@ SmtpRelay::SmtpRelay(SmtpRelaySettings settings, std::string sender)
     requireCurl();
     const UrlParts parts = parseUrl(this->settings.url);
     if (parts.scheme != "smtp" && parts.scheme != "smtps") {
-        throw std::invalid_argument("The SMTP relay URL must start with smtps:// (or smtp:// "
-                                    "for a relay on this machine): " +
+        throw std::invalid_argument("The SMTP relay URL must start with smtps:// or smtp://: " +
                                     this->settings.url);
     }
     plainLoopback = parts.scheme == "smtp" && isLoopbackHost(parts.host);
-    if (parts.scheme == "smtp" && !plainLoopback) {
-        throw std::invalid_argument(
-            "Mail goes to a relay on another machine only over TLS; use smtps:// instead of " +
-            this->settings.url);
-    }
 }
 
 void SmtpRelay::send(const MailMessage& message) {

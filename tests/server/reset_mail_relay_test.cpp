@@ -161,7 +161,8 @@ TEST_F(ResetMailRelayTest, AnOutboxThatCannotBeWrittenAnswersAsForAnUnknownAddre
     EXPECT_EQ(resetTokenIn(log), "");
 }
 
-// Mail may leave the machine only over TLS; plain smtp:// is for a relay on a loopback host.
+// Mail leaves the machine only over TLS: smtp:// to another host is sent through STARTTLS, which
+// curl is told to require. Only a relay on a loopback host is spoken to without TLS.
 TEST(SmtpRelayTest, TheRelayUrlIsCheckedWhenTheServerStarts) {
     struct Case {
         std::string url;
@@ -173,11 +174,11 @@ TEST(SmtpRelayTest, TheRelayUrlIsCheckedWhenTheServerStarts) {
              {"smtp://127.0.0.1:2525", ""},
              {"smtp://localhost", ""},
              {"smtp://[::1]:25", ""},
-             {"smtp://mail.example.org:587", "only over TLS; use smtps://"},
-             {"smtp://192.0.2.10", "only over TLS; use smtps://"},
-             {"smtp://127.0.0.1.example.org", "only over TLS; use smtps://"},
-             {"SMTP://mail.example.org", "only over TLS; use smtps://"},
-             {"http://127.0.0.1", "must start with smtps://"},
+             {"smtp://mail.example.org:587", ""},
+             {"smtp://192.0.2.10", ""},
+             {"smtp://127.0.0.1.example.org", ""},
+             {"SMTP://mail.example.org", ""},
+             {"http://127.0.0.1", "must start with smtps:// or smtp://"},
              {"mail.example.org", "is not a valid URL"},
          }) {
         SCOPED_TRACE(url);
@@ -198,9 +199,8 @@ TEST(SmtpRelayTest, ServeRefusesUnsafeRelayOptionsWithAClearError) {
         std::string error;
     };
     for (const auto& [options, error] : std::vector<Case>{
-             {"--smtp-url smtp://mail.example.org",
-              "Mail goes to a relay on another machine only over TLS; use smtps:// instead of "
-              "smtp://mail.example.org"},
+             {"--smtp-url http://mail.example.org",
+              "The SMTP relay URL must start with smtps:// or smtp://: http://mail.example.org"},
              {"--smtp-url smtps://mail.example.org --smtp-user korrowin --smtp-password secret",
               "Unknown option: --smtp-password"},
              {"--smtp-url smtps://mail.example.org --smtp-user korrowin",

@@ -1,7 +1,9 @@
 // Load on the companion server: 50 simulated devices on loopback, each uploading batches of 50
 // new rows over TLS and downloading its changes, for a bounded time; then the server's own cost
 // per applied operation beside the raw cost of the same SQL through libpqxx, in the same run.
-// Run beside a PostgreSQL: scripts/with-throwaway-postgres build/.../server_load_bench [seconds]
+// Run beside a PostgreSQL:
+//   scripts/with-throwaway-postgres build/.../server_load_bench [seconds [milliseconds between
+//   one device's syncs]]
 
 #include "api_client.h"
 #include "core/owners.h"
@@ -116,7 +118,11 @@ double percentile(std::vector<double> values, double fraction) {
     return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()))];
 }
 
-void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration) {
+// Each device syncs once every `pace`, its first sync spread over the first interval; with no
+// pace the devices sync back to back, which finds the server's capacity but makes the latency
+// mostly time spent waiting in line behind the other 49.
+void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration,
+               std::chrono::milliseconds pace) {
     const auto folder = std::filesystem::temp_directory_path() / ("korrowin-bench-" + newId());
     ServerConfig config;
     config.threads = 16;
@@ -142,7 +148,12 @@ void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration) {
             std::int64_t queueId = 1;
             std::optional<std::string> since;
             std::vector<double> uploads, downloads;
+            auto nextSync = start + pace * d / devices;
             while (Clock::now() < deadline) {
+                if (pace.count() > 0) {
+                    std::this_thread::sleep_until(nextSync);
+                    nextSync += pace;
+                }
                 // A request without an answer (a time-out under overload) counts as failed.
                 try {
                     const nlohmann::json body = {{"operations", batchFor(account, queueId)}};
@@ -170,9 +181,13 @@ void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = processCpuSeconds() - cpuStart;
-    std::printf("load: %d devices (%d owners), batches of %d, %.1f s wall, %.1f s CPU of this "
-                "process (clients and server; PostgreSQL not counted)\n",
-                devices, devices / devicesPerOwner, operationsPerBatch, wall, cpu);
+    std::printf("load: %d devices (%d owners), batches of %d, %s, %.1f s wall, %.1f s CPU of "
+                "this process (clients and server; PostgreSQL not counted)\n",
+                devices, devices / devicesPerOwner, operationsPerBatch,
+                pace.count() > 0
+                    ? ("one sync each every " + std::to_string(pace.count()) + " ms").c_str()
+                    : "back to back",
+                wall, cpu);
     std::printf("load: %zu batches (%ld failed), %.1f batches/s, %.0f operations/s\n",
                 uploadMs.size(), failures.load(), static_cast<double>(uploadMs.size()) / wall,
                 static_cast<double>(uploadMs.size() * operationsPerBatch) / wall);
@@ -259,9 +274,10 @@ void costPhase(const std::string& databaseUrl) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::chrono::seconds duration(argc > 1 ? std::atoi(argv[1]) : 15);
+    const std::chrono::milliseconds pace(argc > 2 ? std::atoi(argv[2]) : 0);
     std::printf("load average before: %s\n", loadAverage().c_str());
     const TestDatabase database;
-    loadPhase(database.connectionString(), duration);
+    loadPhase(database.connectionString(), duration, pace);
     costPhase(database.connectionString());
     std::printf("load average after: %s\n", loadAverage().c_str());
     return 0;

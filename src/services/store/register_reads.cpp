@@ -2,6 +2,7 @@
 
 #include "services/store/local_db_service.h"
 #include "services/store/raw_statement.h"
+#include "services/store/read_snapshot.h"
 #include "services/store/sql_support.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -54,14 +55,12 @@ LocalDbService::getLocalTransactions(const std::string& accountId) {
     auto& db = database();
     // Counted first (from the index, a few per cent of the read) so that the list is made once
     // at its size: growing it by doubling moves every record and touches twice the memory.
-    SQLite::Transaction snapshot(db);
+    const store::ReadSnapshot snapshot(db);
     const std::size_t count = registerRowCount(db, accountId);
     store::RawStatement query(
         db, "SELECT " + store::registerSelectList("") + liveRowsOfAccount + registerOrder,
         {accountId});
-    auto rows = store::readRegisterTransactions(query, count);
-    snapshot.commit();
-    return rows;
+    return store::readRegisterTransactions(query, count);
 }
 
 std::vector<RegisterTransaction>
@@ -78,8 +77,8 @@ LocalDbService::RegisterEndRows
 LocalDbService::getLocalTransactionsAtEnd(const std::string& accountId, RegisterEnd end,
                                           std::size_t limit) {
     auto& db = database();
-    // One read transaction, so that the count and the rows agree.
-    SQLite::Transaction snapshot(db);
+    // The count and the rows agree.
+    const store::ReadSnapshot snapshot(db);
     RegisterEndRows result;
     result.registerRowCount = registerRowCount(db, accountId);
     store::RawStatement query(
@@ -92,6 +91,5 @@ LocalDbService::getLocalTransactionsAtEnd(const std::string& accountId, Register
     if (end == RegisterEnd::last) {
         std::reverse(result.rows.begin(), result.rows.end());
     }
-    snapshot.commit();
     return result;
 }

@@ -1,3 +1,4 @@
+#include "services/store/write_transaction.h"
 #include "store_fixture.h"
 
 #include <gmock/gmock.h>
@@ -312,6 +313,13 @@ TEST_F(RegisterReadsTest, RowsComeInRegisterOrder) {
         EXPECT_EQ(idsOf(rows), ids) << limit;
         EXPECT_EQ(count, expected.size());
     }
+
+    // Inside a change's open transaction the reads join it and see its rows.
+    store::WriteTransaction change(LocalDbService::database());
+    addRow("later", "a1", "2024-01-04", -1, "2024-01-04T00:00:00.000");
+    EXPECT_EQ(idsOf(LocalDbService::getLocalTransactions("a1")).back(), "later");
+    EXPECT_EQ(LocalDbService::getLocalTransactionsAtEnd("a1", End::last, 1).registerRowCount,
+              expected.size() + 1);
 }
 
 TEST_F(RegisterReadsTest, RecordsReadStraightFromTheColumnsEqualThoseReadFromTheRowMap) {

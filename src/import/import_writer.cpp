@@ -3,6 +3,7 @@
 #include "import/random_uuid.h"
 #include "rules/transaction_save.h"
 #include "services/store/local_db_service.h"
+#include "services/store/new_rows.h"
 #include "services/store/write_transaction.h"
 
 #include <algorithm>
@@ -48,10 +49,20 @@ void writeChunk(const std::string& accountId, const std::vector<ImportedRow>& ro
         chunk.push_back(newRowOf(rows[i], accountId));
     }
 
+    std::vector<store::NewQueueItem> queueItems;
+    queueItems.reserve(chunk.size());
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        auto payload = newTransactionPayload({chunk[i], std::nullopt});
+        if (rows[start + i].cleared) {
+            payload["clr"] = "C";
+        }
+        queueItems.push_back({chunk[i].id, payload.dump()});
+    }
+
     store::WriteTransaction savepoint(LocalDbService::database());
+    store::insertNewLocalTransactions(chunk);
     for (std::size_t i = 0; i < chunk.size(); ++i) {
         const ImportedRow& imported = rows[start + i];
-        LocalDbService::insertLocalTransaction(chunk[i]);
         if (imported.cleared) {
             LocalDbService::setLocalTransactionCleared(chunk[i].id, true);
         }
@@ -59,12 +70,8 @@ void writeChunk(const std::string& accountId, const std::vector<ImportedRow>& ro
             LocalDbService::recordImportedBankId(accountId, *imported.bankTransactionId,
                                                  chunk[i].id);
         }
-        auto payload = newTransactionPayload({chunk[i], std::nullopt});
-        if (imported.cleared) {
-            payload["clr"] = "C";
-        }
-        LocalDbService::addPendingSync("create", chunk[i].id, "transaction", payload);
     }
+    store::queueNewEntities("create", "transaction", queueItems);
     savepoint.commit();
     for (const auto& row : chunk) {
         positions.includePosition(positionAtOrBefore(row));
@@ -79,6 +86,7 @@ ImportWriteResult writeImportedRows(const std::string& accountId,
     const std::size_t step = std::max<std::size_t>(chunkSize, 1);
     ImportWriteResult result;
     try {
+        const store::LargeWriteCache cache;
         store::WriteTransaction transaction(LocalDbService::database());
         LocalTransactionMutationResult positions;
         while (result.written < rows.size()) {

@@ -75,6 +75,10 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         return displayText(shown->file.rows[row], verdict, index.column());
     }
+    // A long reason does not fit its column.
+    if (role == Qt::ToolTipRole && index.column() == reasonColumn && !verdict.reason.empty()) {
+        return QString::fromStdString(verdict.reason);
+    }
     if (role == Qt::ForegroundRole && index.column() == statusColumn) {
         switch (verdict.status) {
         case ImportRowStatus::fresh:

@@ -184,9 +184,11 @@ QWidget* ImportDialog::buildPreviewPage() {
     table->horizontalHeader()->setStretchLastSection(true);
     table->setColumnWidth(ImportPreviewModel::tickColumn, 32);
     table->setColumnWidth(ImportPreviewModel::dateColumn, 100);
-    table->setColumnWidth(ImportPreviewModel::payeeColumn, 220);
+    table->setColumnWidth(ImportPreviewModel::payeeColumn, 180);
     table->setColumnWidth(ImportPreviewModel::amountColumn, 100);
-    table->setColumnWidth(ImportPreviewModel::memoColumn, 140);
+    table->setColumnWidth(ImportPreviewModel::categoryColumn, 100);
+    table->setColumnWidth(ImportPreviewModel::memoColumn, 120);
+    table->setColumnWidth(ImportPreviewModel::statusColumn, 80);
     layout->addWidget(table, 1);
 
     progress = new QProgressBar(page);
@@ -243,6 +245,7 @@ void ImportDialog::showWorking(const QString& text, int total) {
     progress->setValue(0);
     progress->show();
     progressText->setText(text);
+    progressText->show();
     updateButtons();
 }
 
@@ -299,9 +302,9 @@ QCoro::Task<> ImportDialog::importTickedRows() {
         keep = CsvSettingsToKeep{csvFileShape(reading->decodedText(), *csv), *csv};
     }
     rowsWrittenSoFar->store(0);
+    isWriting = true;
     showWorking(QStringLiteral("Writing %1 rows...").arg(rows->size()),
                 static_cast<int>(rows->size()));
-    isWriting = true;
     progressPoll->start();
     ImportOutcome outcome;
     try {

@@ -37,8 +37,9 @@ void ImportExportTest::chooseInFileDialog(const char* objectName, const QString&
 }
 
 QDialog* ImportExportTest::waitForWizard() {
-    QTest::qWaitFor([this] { return shownDialog("importDialog") != nullptr; });
-    return shownDialog("importDialog");
+    return QTest::qWaitFor([this] { return shownDialog("importDialog") != nullptr; })
+               ? shownDialog("importDialog")
+               : nullptr;
 }
 
 void ImportExportTest::showPreview(QDialog* wizard) {

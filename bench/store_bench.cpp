@@ -3,16 +3,17 @@
 // the repetitions of all benchmarks interleaved at random so a busy machine slows both sides
 // alike. The summary at the end prints each store/raw ratio of medians beside its bound.
 
+#include "bench_pairs.h"
 #include "store_bench_data.h"
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <unistd.h>
 
 namespace {
 
 using namespace store_bench;
+using namespace bench_pairs;
 namespace fs = std::filesystem;
 
 // ---- Databases ----
@@ -31,72 +32,6 @@ void useDatabase(const std::string& name) {
         current = name;
     }
     LocalDbService::database();
-}
-
-struct Figure {
-    std::string name;
-    double bound;
-};
-
-// Collects the median times of every benchmark to print the ratios once all have run. Both
-// clocks are shown: wall time is what the user waits (and the only fair clock for figure 1,
-// which waits on fsync), the thread's CPU time is what stays steady when other work shares the
-// machine.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                       run.GetAdjustedCPUTime()};
-            }
-        }
-    }
-    void printRatios(const std::vector<Figure>& figures) const {
-        std::printf("\n%-40s %6s | %9s %9s %6s | %9s %9s %6s\n", "figure (medians, ms)", "bound",
-                    "wall", "raw", "ratio", "cpu", "raw", "ratio");
-        for (const auto& [name, bound] : figures) {
-            const auto store = medians.find(name + "/store");
-            const auto raw = medians.find(name + "/raw");
-            if (store == medians.end() || raw == medians.end()) {
-                continue;
-            }
-            const auto [storeWall, storeCpu] = store->second;
-            const auto [rawWall, rawCpu] = raw->second;
-            std::printf("%-40s %6.2f | %9.1f %9.1f %6.3f | %9.1f %9.1f %6.3f\n", name.c_str(),
-                        bound, storeWall, rawWall, storeWall / rawWall, storeCpu, rawCpu,
-                        storeCpu / rawCpu);
-        }
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> medians;
-};
-
-// One side of a figure: `setup` runs untimed before every iteration, `work` is timed.
-struct Side {
-    std::function<void()> setup;
-    std::function<void()> work;
-};
-
-void registerPair(const std::string& name, int iterations, Side store, Side raw) {
-    for (auto& [suffix, side] : {std::pair{"/store", store}, std::pair{"/raw", raw}}) {
-        benchmark::RegisterBenchmark((name + suffix).c_str(),
-                                     [side = side](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             state.PauseTiming();
-                                             side.setup();
-                                             state.ResumeTiming();
-                                             side.work();
-                                         }
-                                     })
-            ->Iterations(iterations)
-            ->Repetitions(9)
-            ->ReportAggregatesOnly(true)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    }
 }
 
 } // namespace

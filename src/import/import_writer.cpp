@@ -3,6 +3,7 @@
 #include "import/random_uuid.h"
 #include "rules/transaction_save.h"
 #include "services/store/local_db_service.h"
+#include "services/store/new_rows.h"
 #include "services/store/write_transaction.h"
 
 #include <algorithm>
@@ -27,55 +28,84 @@ NewLocalTransaction newRowOf(const ImportedRow& row, const std::string& accountI
     return transaction;
 }
 
-} // namespace
+// Where a new row stands, or just before it: a missing created_at sorts first among rows of its
+// date and direction, so recalculating from here covers the row wherever its own created_at puts
+// it, without reading it back.
+TransactionPosition positionAtOrBefore(const NewLocalTransaction& row) {
+    return {.id = row.id,
+            .accountId = row.accountId,
+            .transactionDate = row.transactionDate,
+            .amount = row.amount,
+            .createdAt = std::nullopt};
+}
 
-std::size_t writeImportChunk(const std::string& accountId, const std::vector<ImportedRow>& rows,
-                             std::size_t start, std::size_t chunkSize) {
-    const std::size_t end = std::min(rows.size(), start + std::max<std::size_t>(chunkSize, 1));
+// Writes rows [start, end) as one savepoint of the import and enters their positions. Throws,
+// having written nothing of the chunk, on a failure.
+void writeChunk(const std::string& accountId, const std::vector<ImportedRow>& rows,
+                std::size_t start, std::size_t end, LocalTransactionMutationResult& positions) {
     std::vector<NewLocalTransaction> chunk;
+    chunk.reserve(end - start);
     for (std::size_t i = start; i < end; ++i) {
         chunk.push_back(newRowOf(rows[i], accountId));
     }
 
-    store::WriteTransaction transaction(LocalDbService::database());
-    LocalTransactionMutationResult positions;
-    for (std::size_t i = 0; i < chunk.size(); ++i) {
-        const auto& row = chunk[i];
-        LocalDbService::insertLocalTransaction(row);
-        if (rows[start + i].cleared) {
-            LocalDbService::setLocalTransactionCleared(row.id, true);
-        }
-        if (const auto& bankId = rows[start + i].bankTransactionId) {
-            LocalDbService::recordImportedBankId(accountId, *bankId, row.id);
-        }
-        if (const auto position = LocalDbService::getLocalTransactionPosition(row.id)) {
-            positions.includePosition(*position);
-        }
-    }
-    // Once from the earliest new row: recalculating after every row would walk the account's
-    // later rows once per row.
-    LocalDbService::recalculateFrom(positions);
+    std::vector<store::NewQueueItem> queueItems;
+    queueItems.reserve(chunk.size());
     for (std::size_t i = 0; i < chunk.size(); ++i) {
         auto payload = newTransactionPayload({chunk[i], std::nullopt});
         if (rows[start + i].cleared) {
             payload["clr"] = "C";
         }
-        LocalDbService::addPendingSync("create", chunk[i].id, "transaction", payload);
+        queueItems.push_back({chunk[i].id, payload.dump()});
     }
-    transaction.commit();
-    return end;
+
+    store::WriteTransaction savepoint(LocalDbService::database());
+    store::insertNewLocalTransactions(chunk);
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        const ImportedRow& imported = rows[start + i];
+        if (imported.cleared) {
+            LocalDbService::setLocalTransactionCleared(chunk[i].id, true);
+        }
+        if (imported.bankTransactionId) {
+            LocalDbService::recordImportedBankId(accountId, *imported.bankTransactionId,
+                                                 chunk[i].id);
+        }
+    }
+    store::queueNewEntities("create", "transaction", queueItems);
+    savepoint.commit();
+    for (const auto& row : chunk) {
+        positions.includePosition(positionAtOrBefore(row));
+    }
 }
 
+} // namespace
+
 ImportWriteResult writeImportedRows(const std::string& accountId,
-                                    const std::vector<ImportedRow>& rows, std::size_t chunkSize) {
+                                    const std::vector<ImportedRow>& rows, std::size_t chunkSize,
+                                    const ImportProgress& progress) {
+    const std::size_t step = std::max<std::size_t>(chunkSize, 1);
     ImportWriteResult result;
-    while (result.written < rows.size()) {
-        try {
-            result.written = writeImportChunk(accountId, rows, result.written, chunkSize);
-        } catch (const std::exception& error) {
-            result.error = error.what();
-            break;
+    try {
+        const store::LargeWriteCache cache;
+        store::WriteTransaction transaction(LocalDbService::database());
+        LocalTransactionMutationResult positions;
+        while (result.written < rows.size()) {
+            const std::size_t end = std::min(rows.size(), result.written + step);
+            try {
+                writeChunk(accountId, rows, result.written, end, positions);
+            } catch (const std::exception& error) {
+                result.error = error.what();
+                break;
+            }
+            result.written = end;
+            if (progress) {
+                progress(result.written);
+            }
         }
+        LocalDbService::recalculateFrom(positions);
+        transaction.commit();
+    } catch (const std::exception& error) {
+        return {.written = 0, .error = error.what()};
     }
     return result;
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -150,10 +151,35 @@ AccountPanel::AccountPanel(QWidget* parent)
     listLayout->addWidget(heading);
     listLayout->addWidget(divider);
     listLayout->addWidget(list, 1);
+    firstStartEntries = buildFirstStartEntries(listPage);
+    listLayout->addWidget(firstStartEntries, 1);
     pages->addWidget(listPage);
 
     connect(list, &QListView::clicked, this,
             [this](const QModelIndex& index) { emit accountClicked(index.row()); });
+}
+
+QWidget* AccountPanel::buildFirstStartEntries(QWidget* parent) {
+    auto* entries = new QWidget(parent);
+    entries->setObjectName(QStringLiteral("firstStartEntries"));
+    auto* layout = new QVBoxLayout(entries);
+    layout->setContentsMargins(16, 8, 16, 16);
+    layout->setSpacing(12);
+    auto* hint = new QLabel(
+        QStringLiteral("No accounts yet. Add one, or import a bank file into a new one."), entries);
+    hint->setWordWrap(true);
+    auto* add = new QPushButton(QStringLiteral("Add Account"), entries);
+    add->setObjectName(QStringLiteral("addFirstAccountButton"));
+    makeEmphasised(add);
+    auto* import = new QPushButton(QStringLiteral("Import..."), entries);
+    import->setObjectName(QStringLiteral("importFirstFileButton"));
+    layout->addWidget(hint);
+    layout->addWidget(add);
+    layout->addWidget(import);
+    layout->addStretch();
+    connect(add, &QPushButton::clicked, this, &AccountPanel::addAccountClicked);
+    connect(import, &QPushButton::clicked, this, &AccountPanel::importClicked);
+    return entries;
 }
 
 void AccountPanel::showLoading() {
@@ -167,6 +193,9 @@ void AccountPanel::showError(const QString& text) {
 
 void AccountPanel::showAccounts(std::shared_ptr<const std::vector<Account>> accounts,
                                 const std::optional<std::string>& selectedAccountId) {
+    const bool none = !accounts || accounts->empty();
     model->setAccounts(std::move(accounts), selectedAccountId);
+    list->setVisible(!none);
+    firstStartEntries->setVisible(none);
     pages->setCurrentIndex(2);
 }

@@ -15,7 +15,8 @@ class QStackedWidget;
 
 // The column of accounts at the left of the register page: a spinner while the accounts load,
 // the error when that failed, otherwise one tile per account with its balance, the selected
-// account's tile lighter.
+// account's tile lighter. Without any account it offers the two ways to begin: adding one, or
+// importing a file into a new one.
 class AccountPanel : public QWidget {
     Q_OBJECT
 public:
@@ -32,9 +33,14 @@ public:
 
 signals:
     void accountClicked(int index);
+    void addAccountClicked();
+    void importClicked();
 
 private:
+    QWidget* buildFirstStartEntries(QWidget* parent);
+
     QStackedWidget* pages;
+    QWidget* firstStartEntries;
     QLabel* errorLabel;
     QListView* list;
     AccountListModel* model;

@@ -52,6 +52,24 @@ void drawBin(QPainter& painter, const QColor& color) {
     painter.drawPath(body);
 }
 
+// An open tray with an arrow pointing into it (down) or out of it (up).
+void drawTrayArrow(QPainter& painter, const QColor& color, bool pointsDown) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRect(QRectF(4, 15, 2.2, 5));
+    painter.drawRect(QRectF(17.8, 15, 2.2, 5));
+    painter.drawRect(QRectF(4, 18.8, 16, 2.2));
+    painter.drawRect(QRectF(10.9, pointsDown ? 3 : 7, 2.2, 8.5));
+    QPainterPath head;
+    const qreal tip = pointsDown ? 16 : 2.5;
+    const qreal base = pointsDown ? 10.5 : 8;
+    head.moveTo(12, tip);
+    head.lineTo(7, base);
+    head.lineTo(17, base);
+    head.closeSubpath();
+    painter.drawPath(head);
+}
+
 void drawGear(QPainter& painter, const QColor& color) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
@@ -208,6 +226,12 @@ void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
         return;
     case IconShape::sync:
         drawSyncArrows(painter, color);
+        return;
+    case IconShape::fileImport:
+        drawTrayArrow(painter, color, true);
+        return;
+    case IconShape::fileExport:
+        drawTrayArrow(painter, color, false);
         return;
     case IconShape::visibility:
         drawEye(painter, color, false);

@@ -26,6 +26,8 @@ enum class IconShape {
     search,
     copy,
     check,
+    fileImport,
+    fileExport,
 };
 
 QIcon makeIcon(IconShape shape, QColor color);

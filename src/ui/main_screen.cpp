@@ -25,6 +25,7 @@ MainScreen::MainScreen(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("mainScreen"));
     setWindowTitle(toQString(appTitle));
+    setAcceptDrops(true);
     // A comfortable register, but never larger than the screen the window opens on.
     resize(QSize(1280, 800).boundedTo(screen()->availableGeometry().size()));
 
@@ -84,6 +85,12 @@ void MainScreen::connectRegisterPage() {
             [this] { launchFlow(showSettingsDialog(), "settings"); });
     connect(registerPage, &RegisterPage::syncRequested, this,
             [this] { launchFlow(runManualSync(), "manual sync"); });
+    connect(registerPage, &RegisterPage::importRequested, this,
+            [this] { launchFlow(showImportWizard(), "import"); });
+    connect(registerPage, &RegisterPage::addFirstAccountRequested, this,
+            &MainScreen::addFirstAccount);
+    connect(registerPage, &RegisterPage::exportRequested, this,
+            [this] { launchFlow(showExportDialog(), "export"); });
 }
 
 void MainScreen::refresh() {

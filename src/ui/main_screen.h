@@ -20,6 +20,8 @@
 #include <vector>
 
 class BlockingProgressDialog;
+class QDragEnterEvent;
+class QDropEvent;
 class LockScreen;
 class QStackedLayout;
 class QTimer;
@@ -56,6 +58,8 @@ public:
     // which wait for the window to settle).
     bool hasStoreWorkInFlight() const;
     QCoro::Task<> showAccountsDialog();
+    // The accounts dialog with its add form open: the first step while there is no account.
+    void addFirstAccount();
     // Puts a filter on the selected account's register, or removes it with none, and shows the
     // reloaded rows; the search dialog applies its result through this.
     void applyRegisterFilter(std::optional<TransactionSearchCriteria> criteria);
@@ -85,6 +89,13 @@ public:
     QCoro::Task<> showTransactionSearchDialog(bool allAccounts = false);
     QCoro::Task<> showAllAccountSearchResults(std::vector<AccountSearchMatch> rows);
 
+    // ---- Import and export ----
+    // Saves the rows the register shows (the whole register, or those of its filter) as CSV or
+    // QIF, by the file name chosen in the save dialog.
+    QCoro::Task<> showExportDialog();
+    // The import wizard for a file: the one given (dropped on the window), or one chosen first.
+    QCoro::Task<> showImportWizard(std::optional<QString> fileName = {});
+
     // ---- Settings and the account owner ----
     QCoro::Task<> showSettingsDialog();
     QCoro::Task<> showSwitchAccountOwnerDialog();
@@ -100,6 +111,11 @@ public:
     QCoro::Task<> showForgotPasswordDialog();
     QCoro::Task<> showResetPasswordDialog();
     QCoro::Task<> unlockApp();
+
+protected:
+    // A file dropped on the window opens the import wizard for it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct State {

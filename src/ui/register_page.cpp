@@ -49,6 +49,9 @@ RegisterPage::RegisterPage(QWidget* parent)
             emit accountChosen((*shownAccounts)[static_cast<std::size_t>(index)]);
         }
     });
+    connect(accountPanel, &AccountPanel::addAccountClicked, this,
+            &RegisterPage::addFirstAccountRequested);
+    connect(accountPanel, &AccountPanel::importClicked, this, &RegisterPage::importRequested);
     connect(registerTable, &RegisterTableView::rowClicked, this, [this](int row) {
         if (const auto* transaction = registerModel->transactionAt(row)) {
             emit rowChosen(*transaction);
@@ -67,6 +70,8 @@ RegisterPage::RegisterPage(QWidget* parent)
     connect(toolbar, &RegisterToolbar::allSearchClicked, this, &RegisterPage::allSearchRequested);
     connect(toolbar, &RegisterToolbar::settingsClicked, this, &RegisterPage::settingsRequested);
     connect(toolbar, &RegisterToolbar::syncClicked, this, &RegisterPage::syncRequested);
+    connect(toolbar, &RegisterToolbar::importClicked, this, &RegisterPage::importRequested);
+    connect(toolbar, &RegisterToolbar::exportClicked, this, &RegisterPage::exportRequested);
 
     // Ctrl+N belongs to the register page: it reaches it wherever the focus is inside the page,
     // and never the lock screen, the start-up spinner or a dialog.
@@ -111,6 +116,7 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
                  : std::nullopt);
 
     toolbar->setEditEnabled(content.page.selectedRow().has_value());
+    toolbar->setExportEnabled(account.has_value());
     toolbar->setCurrentSearch(toQString(currentSearchButtonText(filter)), filter.has_value(),
                               account.has_value());
     toolbar->setSyncing(content.isSyncing);

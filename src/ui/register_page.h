@@ -57,6 +57,9 @@ signals:
     void allSearchRequested();
     void settingsRequested();
     void syncRequested();
+    void importRequested(); // the toolbar, and the account panel while there is no account
+    void addFirstAccountRequested();
+    void exportRequested();
 
 private:
     void showAccountPanel(const RegisterPageState& page);

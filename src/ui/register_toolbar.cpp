@@ -10,6 +10,8 @@
 namespace {
 
 const QColor iconColor(0x45, 0x5A, 0x64);
+// Nine buttons of this width fit beside the account panel in a window of 780 pixels.
+constexpr int minimumButtonWidth = 56;
 
 QToolButton* makeButton(QWidget* parent, const QString& text, IconShape shape,
                         const QString& objectName) {
@@ -20,7 +22,7 @@ QToolButton* makeButton(QWidget* parent, const QString& text, IconShape shape,
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setMinimumWidth(72);
+    button->setMinimumWidth(minimumButtonWidth);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
@@ -51,6 +53,10 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
                                        QStringLiteral("allSearchButton"));
     auto* settingsButton = makeButton(this, QStringLiteral("Settings"), IconShape::settings,
                                       QStringLiteral("settingsButton"));
+    auto* importButton = makeButton(this, QStringLiteral("Import"), IconShape::fileImport,
+                                    QStringLiteral("importButton"));
+    exportButton = makeButton(this, QStringLiteral("Export..."), IconShape::fileExport,
+                              QStringLiteral("exportButton"));
     syncButton =
         makeButton(this, QStringLiteral("Sync"), IconShape::sync, QStringLiteral("syncButton"));
     syncButton->setMinimumSize(syncButton->sizeHint());
@@ -65,7 +71,7 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
     layout->setContentsMargins(8, 4, 8, 4);
     layout->addStretch();
     for (auto* button : {newButton, editButton, deleteButton, currentSearchButton, allSearchButton,
-                         settingsButton, syncButton}) {
+                         importButton, exportButton, settingsButton, syncButton}) {
         layout->addWidget(button);
         layout->addStretch();
     }
@@ -78,10 +84,16 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
     connect(allSearchButton, &QToolButton::clicked, this, &RegisterToolbar::allSearchClicked);
     connect(settingsButton, &QToolButton::clicked, this, &RegisterToolbar::settingsClicked);
     connect(syncButton, &QToolButton::clicked, this, &RegisterToolbar::syncClicked);
+    connect(importButton, &QToolButton::clicked, this, &RegisterToolbar::importClicked);
+    connect(exportButton, &QToolButton::clicked, this, &RegisterToolbar::exportClicked);
 }
 
 void RegisterToolbar::setEditEnabled(bool enabled) {
     editButton->setEnabled(enabled);
+}
+
+void RegisterToolbar::setExportEnabled(bool enabled) {
+    exportButton->setEnabled(enabled);
 }
 
 void RegisterToolbar::setCurrentSearch(const QString& label, bool filterActive, bool enabled) {

@@ -6,13 +6,15 @@
 class BusyIndicator;
 class QToolButton;
 
-// The seven buttons under the register, spread evenly. The window decides which are enabled.
+// The buttons under the register, spread evenly. The window decides which are enabled.
 class RegisterToolbar : public QWidget {
     Q_OBJECT
 public:
     explicit RegisterToolbar(QWidget* parent);
 
     void setEditEnabled(bool enabled);
+    // Export needs an account whose register is shown.
+    void setExportEnabled(bool enabled);
     // The search button of the selected account: its label, and a filled filter icon while a
     // filter is active.
     void setCurrentSearch(const QString& label, bool filterActive, bool enabled);
@@ -27,12 +29,15 @@ signals:
     void allSearchClicked();
     void settingsClicked();
     void syncClicked();
+    void importClicked();
+    void exportClicked();
 
 private:
     QIcon outlinedFilterIcon;
     QIcon filledFilterIcon;
     QIcon syncIcon;
     QToolButton* editButton;
+    QToolButton* exportButton;
     QToolButton* currentSearchButton;
     QToolButton* syncButton;
     BusyIndicator* syncSpinner;

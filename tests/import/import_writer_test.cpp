@@ -10,6 +10,7 @@
 #include "store_fixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -85,15 +86,18 @@ TEST_F(ImportWriterTest, WritesNormalNewRowsWithBalancesAndOneCreateItemEach) {
     EXPECT_EQ(LocalDbService::pendingSyncCount(), 2);
 }
 
-TEST_F(ImportWriterTest, EachChunkIsOneDatabaseTransaction) {
+TEST_F(ImportWriterTest, TheImportCommitsOnceAndReportsEachChunk) {
     std::vector<ImportedRow> rows;
     for (int day = 1; day <= 5; ++day) {
         rows.push_back(
             readableRow("2024-02-0" + std::to_string(day), -100, "Row " + std::to_string(day)));
     }
     CommitRecorder commits;
-    EXPECT_EQ(writeImportedRows("chk", rows, 2).written, 5u);
-    EXPECT_EQ(commits.rowsPerCommit.size(), 3u);
+    std::vector<std::size_t> reported;
+    const auto progress = [&reported](std::size_t written) { reported.push_back(written); };
+    EXPECT_EQ(writeImportedRows("chk", rows, 2, progress).written, 5u);
+    EXPECT_EQ(commits.rowsPerCommit.size(), 1u);
+    EXPECT_EQ(reported, (std::vector<std::size_t>{2, 4, 5}));
     EXPECT_EQ(currentBalance("chk"), -500);
 }
 
@@ -116,12 +120,54 @@ TEST_F(ImportWriterTest, AFailingChunkWritesNothingOfItselfAndSaysHowFarItGot) {
 }
 
 TEST_F(ImportWriterTest, AnUnreadableRowIsRefusedBeforeItsChunkWritesAnything) {
-    ImportedRow broken = readableRow("2024-03-02", -200, "Broken");
+    ImportedRow broken = readableRow("2024-03-04", -400, "Broken");
+    broken.sourceLine = 5;
     broken.errors = {"Not an amount: x"};
-    EXPECT_THROW(writeImportChunk("chk", {readableRow("2024-03-01", -100, "Fine"), broken}, 0),
-                 std::invalid_argument);
-    EXPECT_EQ(LocalDbService::transactionCount(), 0);
+    const std::vector<ImportedRow> rows = {readableRow("2024-03-01", -100, "One"),
+                                           readableRow("2024-03-02", -200, "Two"),
+                                           readableRow("2024-03-03", -300, "Three"), broken};
+
+    const ImportWriteResult result = writeImportedRows("chk", rows, 2);
+
+    EXPECT_EQ(result.written, 2u);
+    EXPECT_EQ(result.error, "The row of line 5 cannot be written");
+    EXPECT_EQ(LocalDbService::transactionCount(), 2);
+    EXPECT_EQ(LocalDbService::pendingSyncCount(), 2);
+    EXPECT_EQ(idOfPayee("Three"), "");
+}
+
+TEST_F(ImportWriterTest, ABalanceThatCannotBeSummedWritesNothingAtAll) {
+    addRow("huge", "chk", "2024-01-01", INT64_MAX - 10, "2024-01-01T09:00:00.000", INT64_MAX - 10);
+    const std::vector<ImportedRow> rows = {readableRow("2024-01-02", -100, "Fine"),
+                                           readableRow("2024-01-03", 500, "Too much")};
+
+    const ImportWriteResult result = writeImportedRows("chk", rows, 1);
+
+    EXPECT_EQ(result.written, 0u);
+    EXPECT_TRUE(result.error.has_value());
+    EXPECT_EQ(LocalDbService::transactionCount(), 1);
     EXPECT_EQ(LocalDbService::pendingSyncCount(), 0);
+}
+
+TEST_F(ImportWriterTest, BalancesAreRightWhereverTheNewRowsFallAmongTheOldOnes) {
+    addRow("early", "chk", "2024-05-01", 1000, "2024-05-01T09:00:00.000", 1000);
+    addRow("middle", "chk", "2024-05-10", -300, "2024-05-10T09:00:00.000", 700);
+    addRow("late", "chk", "2024-05-20", 50, "2024-05-20T09:00:00.000", 750);
+    // File order is newest first, as many banks write it; the chunks are single rows.
+    const std::vector<ImportedRow> rows = {readableRow("2024-05-25", -5, "After all"),
+                                           readableRow("2024-05-15", 200, "Between"),
+                                           readableRow("2024-04-01", -1, "Before all")};
+
+    ASSERT_EQ(writeImportedRows("chk", rows, 1).written, 3u);
+
+    EXPECT_EQ(registerBalances("chk"),
+              (std::vector<std::pair<std::string, std::int64_t>>{{idOfPayee("Before all"), -1},
+                                                                 {"early", 999},
+                                                                 {"middle", 699},
+                                                                 {idOfPayee("Between"), 899},
+                                                                 {"late", 949},
+                                                                 {idOfPayee("After all"), 944}}));
+    EXPECT_EQ(currentBalance("chk"), 944);
 }
 
 TEST_F(ImportWriterTest, ImportingTheSameFileTwiceWritesNothingTheSecondTime) {

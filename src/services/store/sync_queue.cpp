@@ -4,6 +4,7 @@
 #include "common/dev_log.h"
 #include "common/local_time.h"
 #include "services/store/local_db_service.h"
+#include "services/store/new_rows.h"
 #include "services/store/sql_support.h"
 #include "services/store/write_transaction.h"
 
@@ -118,12 +119,8 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
     const auto items = readItems(existing);
 
     if (items.empty()) {
-        SQLite::Statement insert(db, "INSERT INTO pending_sync (entity_type, entity_id, action, "
-                                     "payload, created_at) VALUES (?, ?, ?, ?, ?)");
-        store::bindAll(insert, entityType, entityId, action, payloadText, now);
-        insert.exec();
+        store::queueNewEntities(action, entityType, {{entityId, payloadText}});
         transaction.commit();
-        devLog("SYNC QUEUE INSERT: type=" + entityType + " id=" + entityId + " action=" + action);
         return;
     }
 

@@ -6,6 +6,7 @@
 #include "common/local_time.h"
 #include "rules/register_row_actions.h"
 #include "services/store/local_db_service.h"
+#include "services/store/new_rows.h"
 #include "services/store/sql_support.h"
 #include "services/store/write_transaction.h"
 
@@ -44,20 +45,7 @@ void includePositions(LocalTransactionMutationResult& result,
 } // namespace
 
 void LocalDbService::insertLocalTransaction(const NewLocalTransaction& transaction) {
-    const std::string now = localTimestampNow();
-    SQLite::Statement insert(
-        database(),
-        "INSERT OR REPLACE INTO transactions (id, accountid, transaction_date, checknumber, payee, "
-        "category, comment, amount, balance, clr, source_transfer_name, transfer_accountid, "
-        "transfer_group_id, transaction_type, created_at, updated_at, is_deleted, deleted_at, "
-        "issync) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    store::bindAll(insert, transaction.id, transaction.accountId, transaction.transactionDate,
-                   transaction.checknumber, transaction.payee, transaction.category,
-                   transaction.comment, transaction.amount, 0, nullptr,
-                   transaction.sourceTransferName, transaction.transferAccountId,
-                   transaction.transferGroupId, transaction.transactionType, now, now, 0, nullptr,
-                   0);
-    insert.exec();
+    store::insertNewLocalTransactions({transaction});
 }
 
 LocalTransactionMutationResult LocalDbService::updateLocalTransaction(const TransactionEdit& edit) {

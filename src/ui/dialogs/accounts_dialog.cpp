@@ -89,7 +89,7 @@ AccountsDialog::AccountsDialog(QWidget* parent)
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    connect(add, &QPushButton::clicked, this, [this] { showAccountForm(std::nullopt); });
+    connect(add, &QPushButton::clicked, this, &AccountsDialog::showAddForm);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     redraw();
@@ -98,6 +98,10 @@ AccountsDialog::AccountsDialog(QWidget* parent)
     } catch (const std::exception& error) {
         logFailure("load", error); // the dialog keeps showing that it loads
     }
+}
+
+void AccountsDialog::showAddForm() {
+    showAccountForm(std::nullopt);
 }
 
 void AccountsDialog::loadAccounts() {

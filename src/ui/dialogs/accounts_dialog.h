@@ -20,6 +20,9 @@ class AccountsDialog : public QDialog {
 public:
     explicit AccountsDialog(QWidget* parent);
 
+    // Opens the add form over the list, as "Add Account" does.
+    void showAddForm();
+
 private:
     // The add form without an account, the edit form with one.
     QCoro::Task<> showAccountForm(std::optional<Account> account);

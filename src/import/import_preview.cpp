@@ -1,0 +1,58 @@
+#include "import/import_preview.h"
+
+ImportPreview previewImport(const std::string& bytes, const ImportChoices& choices,
+                            const std::optional<std::string>& accountId) {
+    ImportPreview preview{.file = readImportFile(bytes, choices), .verdicts = {}};
+    preview.verdicts =
+        classifyImportedRows(preview.file.rows, accountId ? existingRegisterRows(*accountId)
+                                                          : std::vector<ExistingRegisterRow>{});
+    return preview;
+}
+
+bool isTickedAtFirst(ImportRowStatus status) {
+    return status == ImportRowStatus::fresh;
+}
+
+bool canBeTicked(ImportRowStatus status) {
+    return status != ImportRowStatus::error;
+}
+
+std::vector<ImportedRow> tickedRows(const ImportPreview& preview, const std::vector<bool>& ticked) {
+    std::vector<ImportedRow> rows;
+    for (std::size_t i = 0; i < preview.file.rows.size() && i < ticked.size(); ++i) {
+        if (ticked[i] && canBeTicked(preview.verdicts[i].status)) {
+            rows.push_back(preview.file.rows[i]);
+        }
+    }
+    return rows;
+}
+
+namespace {
+
+std::string counted(std::size_t count, const std::string& singular, const std::string& plural) {
+    return std::to_string(count) + ' ' + (count == 1 ? singular : plural);
+}
+
+} // namespace
+
+std::string importPreviewSummary(const std::vector<ImportRowVerdict>& verdicts) {
+    std::size_t fresh = 0;
+    std::size_t duplicates = 0;
+    std::size_t errors = 0;
+    for (const auto& verdict : verdicts) {
+        switch (verdict.status) {
+        case ImportRowStatus::fresh:
+            ++fresh;
+            break;
+        case ImportRowStatus::duplicate:
+            ++duplicates;
+            break;
+        case ImportRowStatus::error:
+            ++errors;
+            break;
+        }
+    }
+    return counted(verdicts.size(), "row", "rows") + ": " + std::to_string(fresh) + " new, " +
+           counted(duplicates, "duplicate", "duplicates") + ", " +
+           counted(errors, "error", "errors");
+}

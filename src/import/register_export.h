@@ -1,0 +1,39 @@
+#pragma once
+
+#include "models/register_transaction.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Writing register rows for other programs: a spreadsheet (CSV) or a Quicken interchange file
+// (QIF). Both are read back by this program's own import, which is how they are tested.
+enum class ExportFormat { csv, qif };
+
+// The format a file name asks for by its extension (without regard to case); none for others.
+std::optional<ExportFormat> exportFormatOfFileName(std::string_view fileName);
+
+// The file to write and its format. The name's extension decides; a name without a known one is
+// written in the format chosen in the save dialog, with that format's extension added.
+struct ExportTarget {
+    std::string fileName;
+    ExportFormat format;
+    bool operator==(const ExportTarget&) const = default;
+};
+ExportTarget exportTargetFor(std::string fileName, ExportFormat chosen);
+
+// UTF-8 CSV as RFC 4180 has it: a header line, CRLF line ends, a field quoted when it holds a
+// comma, a quote or a line break (a quote inside doubled). Amounts are plain decimals ("-12.34").
+std::string registerCsvText(const std::vector<RegisterTransaction>& rows);
+
+// A bank section ("!Type:Bank") with one record per row: D date (MM/DD/YYYY), T amount, P payee,
+// N check number, L category, M memo, C "*" for a cleared row. QIF is one field per line, so line
+// breaks inside a text become spaces.
+std::string registerQifText(const std::vector<RegisterTransaction>& rows);
+
+std::string registerExportText(const std::vector<RegisterTransaction>& rows, ExportFormat format);
+
+// The category a row is exported with: its own, else the other account of a transfer written
+// the way QIF names accounts, "[Savings]".
+std::optional<std::string> exportedCategory(const RegisterTransaction& row);

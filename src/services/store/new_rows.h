@@ -1,0 +1,43 @@
+#pragma once
+
+#include "models/new_local_transaction.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace store {
+
+// New register rows and the queue items of new entities, many at a time with each statement
+// prepared once: an import writes 100,000 rows, and preparing the statements again for every row
+// cost more than writing it. Both run inside the caller's transaction, if any; balances are the
+// caller's next step (recalculateFrom).
+
+void insertNewLocalTransactions(const std::vector<NewLocalTransaction>& rows);
+
+// Queue items of entities that have none yet (rows just made, with fresh ids): nothing is looked
+// up to merge into.
+struct NewQueueItem {
+    std::string entityId;
+    std::string payloadText;
+};
+void queueNewEntities(const std::string& action, const std::string& entityType,
+                      const std::vector<NewQueueItem>& items);
+
+// A larger page cache on this thread's connection for the life of one large write. A transaction
+// of 100,000 new rows and their queue items outgrows SQLite's default cache of 2 MB, which then
+// spills pages into the WAL before the commit and reads evicted index pages back from the file:
+// most of such an import's time went to those reads and writes.
+class LargeWriteCache {
+public:
+    LargeWriteCache();
+    ~LargeWriteCache();
+    LargeWriteCache(const LargeWriteCache&) = delete;
+    LargeWriteCache& operator=(const LargeWriteCache&) = delete;
+
+private:
+    std::int64_t previousSize;
+};
+
+} // namespace store

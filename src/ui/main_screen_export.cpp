@@ -1,0 +1,76 @@
+// Exporting the register as shown to a CSV or QIF file.
+
+#include "ui/main_screen.h"
+
+#include "import/register_export.h"
+#include "ui/dialog_flow.h"
+#include "ui/theme.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+const QString csvFilter = QStringLiteral("CSV files (*.csv)");
+const QString qifFilter = QStringLiteral("QIF files (*.qif)");
+
+// The file's text, written whole or not at all. Runs off the window's thread: a register of
+// 100,000 rows is several megabytes. Returns the error, none when the file was written.
+std::optional<QString>
+writeExportFile(QString fileName, ExportFormat format,
+                std::shared_ptr<const std::vector<RegisterTransaction>> rows) {
+    const std::string text = registerExportText(*rows, format);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        return file.errorString();
+    }
+    return std::nullopt;
+}
+
+QString suggestedFileName(const std::string& accountName) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder + QLatin1Char('/') + QString::fromStdString(accountName) + QStringLiteral(".csv");
+}
+
+} // namespace
+
+QCoro::Task<> MainScreen::showExportDialog() {
+    const auto& account = state.page.selectedAccount();
+    const auto& load = state.page.rows();
+    std::shared_ptr<const std::vector<RegisterTransaction>> rows = load ? load->value() : nullptr;
+    if (!account || !rows) {
+        showTransientMessage(QStringLiteral("The register is not loaded yet."));
+        co_return;
+    }
+    QPointer<MainScreen> self(this);
+    ScopedDialog<QFileDialog> dialog(new QFileDialog(this, QStringLiteral("Export Register")));
+    dialog->setObjectName(QStringLiteral("exportFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilters({csvFilter, qifFilter});
+    dialog->selectFile(suggestedFileName(account->name));
+    const int result = co_await openAndWait(dialog.get());
+    if (!self || !dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        co_return;
+    }
+    const ExportTarget target = exportTargetFor(
+        dialog->selectedFiles().constFirst().toStdString(),
+        dialog->selectedNameFilter() == qifFilter ? ExportFormat::qif : ExportFormat::csv);
+    const QString fileName = QString::fromStdString(target.fileName);
+    const std::optional<QString> error =
+        co_await QtConcurrent::run(writeExportFile, fileName, target.format, rows);
+    if (!self) {
+        co_return;
+    }
+    showTransientMessage(error ? QStringLiteral("The export failed: ") + *error
+                               : QStringLiteral("Exported %1 rows to %2")
+                                     .arg(rows->size())
+                                     .arg(QFileInfo(fileName).fileName()));
+}

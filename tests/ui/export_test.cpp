@@ -1,0 +1,86 @@
+// Exporting from the window: the save dialog's choice of format, and the rows the register
+// shows, through its filter when one is set.
+
+#include "import/register_export.h"
+#include "import_export_fixture.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+namespace {
+
+class ExportTest : public ImportExportTest {
+protected:
+    void SetUp() override {
+        ImportExportTest::SetUp();
+        addAccount("chk", "Checking");
+        addRegisterRow({.id = "r1",
+                        .accountId = "chk",
+                        .date = "2024-01-02",
+                        .payee = "Employer",
+                        .amount = 250000,
+                        .balance = 250000});
+        addRegisterRow({.id = "r2",
+                        .accountId = "chk",
+                        .date = "2024-01-03",
+                        .payee = "Grocer",
+                        .amount = -1234,
+                        .balance = 248766,
+                        .clr = "C"});
+    }
+
+    // Clicks Export, chooses the file and waits until it is written.
+    std::string exportAs(const QString& fileName, const QString& nameFilter) {
+        QTest::mouseClick(toolbarButton("exportButton"), Qt::LeftButton);
+        chooseInFileDialog("exportFileDialog", fileName, nameFilter);
+        QString written = fileName;
+        if (!written.endsWith(QStringLiteral(".csv")) &&
+            !written.endsWith(QStringLiteral(".qif"))) {
+            written += nameFilter.startsWith(QStringLiteral("QIF")) ? QStringLiteral(".qif")
+                                                                    : QStringLiteral(".csv");
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); })) << "nothing written";
+        return readFile(written);
+    }
+};
+
+TEST_F(ExportTest, TheSaveDialogChoosesTheFormatByExtensionOrFilter) {
+    openWindow();
+    const auto rows = LocalDbService::getLocalTransactions("chk");
+    struct Case {
+        const char* fileName;
+        const char* nameFilter;
+        ExportFormat format;
+    };
+    const std::vector<Case> cases = {
+        {"by-extension.qif", "CSV files (*.csv)", ExportFormat::qif},
+        {"by-extension.csv", "QIF files (*.qif)", ExportFormat::csv},
+        {"by-filter", "QIF files (*.qif)", ExportFormat::qif},
+        {"by-filter-csv", "CSV files (*.csv)", ExportFormat::csv},
+    };
+    for (const auto& [fileName, nameFilter, format] : cases) {
+        SCOPED_TRACE(fileName);
+        const QString path = QString::fromStdString((root / fileName).string());
+        EXPECT_EQ(exportAs(path, QString::fromLatin1(nameFilter)),
+                  registerExportText(rows, format));
+    }
+}
+
+TEST_F(ExportTest, AFilteredRegisterExportsTheRowsItShows) {
+    openWindow();
+    window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "groc"});
+    waitForStoreWork();
+    ASSERT_EQ(registerRowCount(), 1);
+    const std::string text = exportAs(QString::fromStdString((root / "filtered.csv").string()),
+                                      QStringLiteral("CSV files (*.csv)"));
+    EXPECT_EQ(text, "Date,Check Number,Payee,Category,Memo,Amount\r\n"
+                    "2024-01-03,,Grocer,,,-12.34\r\n");
+}
+
+TEST_F(ExportTest, ExportWaitsForAnAccount) {
+    resetDatabase();
+    openWindow();
+    EXPECT_FALSE(toolbarButton("exportButton")->isEnabled());
+}
+
+} // namespace

@@ -55,6 +55,15 @@ private:
     std::map<std::string, std::pair<double, double>> medians;
 };
 
+// Google Benchmark's start, with the repetitions of all pairs interleaved at random.
+inline void initialize(int argc, char** argv) {
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave.data());
+    int argumentCount = static_cast<int>(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
+}
+
 // One side of a figure: `setup` runs untimed before every iteration, `work` is timed.
 struct Side {
     std::function<void()> setup;

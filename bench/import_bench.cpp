@@ -91,11 +91,7 @@ std::size_t importCsv(const std::string& text, const std::string& accountId) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave.data());
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
+    bench_pairs::initialize(argc, argv);
 
     const auto started = std::chrono::steady_clock::now();
     const auto existing = makeRows(100000, 1, 4);

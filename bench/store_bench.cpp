@@ -37,11 +37,7 @@ void useDatabase(const std::string& name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave.data());
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
+    bench_pairs::initialize(argc, argv);
 
     const auto started = std::chrono::steady_clock::now();
     // Figure 1 and 2a: one account of 100,000 rows. Figures 2b and 3: ten such accounts.

@@ -132,6 +132,21 @@ void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration,
         owners.push_back(makeOwner(databaseUrl, "load" + std::to_string(o), devicesPerOwner));
     }
 
+    // A device signs in once and then syncs for as long as it runs, so the first check of each
+    // owner's password (a deliberately slow hash) is timed apart from the syncs.
+    std::vector<double> firstSignInMs;
+    for (const auto& owner : owners) {
+        const ApiClient client(server.port(), server.tls().caCertificate,
+                               ApiClient::Credentials{owner.id, "bench password"});
+        const auto begin = Clock::now();
+        if (client.get("/user/current").status != 200) {
+            std::fprintf(stderr, "load: an owner could not sign in\n");
+            std::exit(1);
+        }
+        firstSignInMs.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+    }
+
     std::mutex mutex;
     std::vector<double> uploadMs, downloadMs;
     std::atomic<long> failures = 0;
@@ -191,6 +206,8 @@ void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration,
     std::printf("load: %zu batches (%ld failed), %.1f batches/s, %.0f operations/s\n",
                 uploadMs.size(), failures.load(), static_cast<double>(uploadMs.size()) / wall,
                 static_cast<double>(uploadMs.size() * operationsPerBatch) / wall);
+    std::printf("load: first sign-in of each owner p50 %.1f ms, max %.1f ms (before the syncs)\n",
+                percentile(firstSignInMs, 0.5), percentile(firstSignInMs, 1.0));
     std::printf(
         "load: upload latency p50 %.1f ms, p99 %.1f ms; download p50 %.1f ms, p99 %.1f ms\n",
         percentile(uploadMs, 0.5), percentile(uploadMs, 0.99), percentile(downloadMs, 0.5),

@@ -450,7 +450,7 @@ private:
                 [&] { return shownRows() < 100000; }));
             screen->applyRegisterFilter(std::nullopt);
             settle();
-            std::optional<QCoro::Task<std::vector<AccountSearchMatch>>> search;
+            std::optional<QCoro::Task<AccountSearchMatches>> search;
             all.runs.push_back(act(
                 [&] {
                     search.emplace(

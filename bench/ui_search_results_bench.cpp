@@ -21,13 +21,12 @@ namespace {
 constexpr int smallResultRows = 1000;
 constexpr int largeResultRows = 100000;
 
-std::vector<AccountSearchMatch> makeRows(int count) {
+AccountSearchMatches makeRows(int count) {
     const char* payees[] = {"Grocer", "Fuel Stop", "Electric Company", "Landlord", "Salary"};
     const char* comments[] = {"", "weekly shop", "split with Sam and Alex after the trip north"};
     const char* accounts[] = {"Everyday Checking", "Holiday Savings", "Visa Card"};
     std::mt19937 random(7);
-    std::vector<AccountSearchMatch> rows;
-    rows.reserve(static_cast<std::size_t>(count));
+    AccountSearchMatches rows;
     for (int index = 0; index < count; ++index) {
         char date[16];
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1990 + index / 4000,
@@ -45,7 +44,7 @@ std::vector<AccountSearchMatch> makeRows(int count) {
     return rows;
 }
 
-const std::vector<AccountSearchMatch>& rowsOf(int count) {
+const AccountSearchMatches& rowsOf(int count) {
     static const auto small = makeRows(smallResultRows);
     static const auto large = makeRows(largeResultRows);
     return count == largeResultRows ? large : small;
@@ -111,8 +110,8 @@ void BM_OpenResultsDialog(benchmark::State& state) {
 
 // What building every line would cost at the least: each cell's text, no widget at all.
 void BM_FormatEveryLine(benchmark::State& state) {
-    const auto rows = std::make_shared<const std::vector<AccountSearchMatch>>(
-        rowsOf(static_cast<int>(state.range(0))));
+    const auto rows =
+        std::make_shared<const AccountSearchMatches>(rowsOf(static_cast<int>(state.range(0))));
     SearchResultsModel model(nullptr, rows);
     for (auto _ : state) {
         qsizetype characters = 0;

@@ -138,7 +138,7 @@ std::int64_t rowAmountCents(const AccountSearchMatch& row) {
     return 0;
 }
 
-std::int64_t totalAmountCents(const std::vector<AccountSearchMatch>& rows) {
+std::int64_t totalAmountCents(const AccountSearchMatches& rows) {
     std::int64_t total = 0;
     for (const auto& row : rows) {
         total += rowAmountCents(row);
@@ -209,7 +209,7 @@ std::string searchResultsCopiedMessage(std::size_t count) {
     return text;
 }
 
-std::string searchResultsCopyText(const std::vector<AccountSearchMatch>& rows) {
+std::string searchResultsCopyText(const AccountSearchMatches& rows) {
     std::string text;
     for (const auto& column : searchResultColumns) {
         if (!text.empty()) {

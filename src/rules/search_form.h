@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/account_search_match.h"
+#include "models/account_search_matches.h"
 #include "models/sql_value.h"
 #include "models/transaction_search_criteria.h"
 #include "rules/register_colors.h"
@@ -94,8 +94,8 @@ std::string searchResultsCopiedMessage(std::size_t count);
 
 // The row's amount in whole cents (a fraction is cut off toward zero); 0 when null.
 std::int64_t rowAmountCents(const AccountSearchMatch& row);
-std::int64_t totalAmountCents(const std::vector<AccountSearchMatch>& rows);
+std::int64_t totalAmountCents(const AccountSearchMatches& rows);
 // Tabs, carriage returns and line feeds each become one blank.
 std::string safeTsv(std::string_view text);
 // Header line, one line per row, an empty line, the count and the total, joined by line feeds.
-std::string searchResultsCopyText(const std::vector<AccountSearchMatch>& rows);
+std::string searchResultsCopyText(const AccountSearchMatches& rows);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/account.h"
-#include "models/account_search_match.h"
+#include "models/account_search_matches.h"
 #include "models/register_transaction.h"
 #include "models/transaction_search_criteria.h"
 #include "rules/display_settings.h"
@@ -87,7 +87,7 @@ public:
     // The selected account's filter, or a search over all accounts whose rows are shown in the
     // results dialog; finishes when every dialog it opened has closed.
     QCoro::Task<> showTransactionSearchDialog(bool allAccounts = false);
-    QCoro::Task<> showAllAccountSearchResults(std::vector<AccountSearchMatch> rows);
+    QCoro::Task<> showAllAccountSearchResults(AccountSearchMatches rows);
 
     // ---- Import and export ----
     // Saves the rows the register shows (the whole register, or those of its filter) as CSV or

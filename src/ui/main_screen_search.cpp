@@ -28,8 +28,8 @@ constexpr std::chrono::milliseconds progressPaintPause(40);
 
 // The search as work for the store thread; it owns its flag, since a closed window no longer
 // waits for it.
-std::function<std::vector<AccountSearchMatch>()>
-searchWork(TransactionSearchCriteria criteria, std::shared_ptr<std::atomic<bool>> cancelled) {
+std::function<AccountSearchMatches()> searchWork(TransactionSearchCriteria criteria,
+                                                 std::shared_ptr<std::atomic<bool>> cancelled) {
     return [criteria = std::move(criteria), cancelled = std::move(cancelled)] {
         return LocalDbService::searchAllLocalTransactions(criteria, *cancelled);
     };
@@ -90,7 +90,7 @@ QCoro::Task<> MainScreen::searchAllAccounts(TransactionSearchCriteria criteria) 
 
     QElapsedTimer stopwatch;
     stopwatch.start();
-    std::vector<AccountSearchMatch> rows;
+    AccountSearchMatches rows;
     try {
         const StoreWork work(*this);
         rows = co_await onStoreThread(searchWork(std::move(criteria), cancelled));
@@ -111,7 +111,7 @@ QCoro::Task<> MainScreen::searchAllAccounts(TransactionSearchCriteria criteria) 
     }
 }
 
-QCoro::Task<> MainScreen::showAllAccountSearchResults(std::vector<AccountSearchMatch> rows) {
+QCoro::Task<> MainScreen::showAllAccountSearchResults(AccountSearchMatches rows) {
     ScopedDialog<AllAccountSearchResultsDialog> dialog(
         new AllAccountSearchResultsDialog(this, std::move(rows)));
     // The dialog is the window's child, so the window is open whenever this message comes.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/account_search_match.h"
+#include "models/account_search_matches.h"
 
 #include <QAbstractTableModel>
 #include <memory>
@@ -11,7 +11,7 @@
 class SearchResultsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using Rows = std::vector<AccountSearchMatch>;
+    using Rows = AccountSearchMatches;
 
     SearchResultsModel(QObject* parent, std::shared_ptr<const Rows> rows);
 

@@ -73,7 +73,7 @@ TEST(SearchResultsCopy, TextForRows) {
         searchResultsCopyText({}),
         "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n\nTransactions\t0\nTotal\t0.00");
 
-    const std::vector<AccountSearchMatch> rows = {
+    const AccountSearchMatches rows = {
         {.transactionDate = "2024-01-02",
          .checknumber = "",
          .payee = "Shop",

@@ -156,7 +156,7 @@ TEST_F(SearchTest, AllAccountsInterleaveInRegisterOrder) {
                                               "comment", "payee", "transaction_date"}));
 
     // The all-account search gives the same rows as records, NULL texts as empty ones.
-    std::vector<AccountSearchMatch> expected;
+    AccountSearchMatches expected;
     for (const auto& row : rows) {
         expected.push_back({.transactionDate = sqlValueToText(valueOf(row, "transaction_date")),
                             .checknumber = sqlValueToText(valueOf(row, "checknumber")),
@@ -167,8 +167,8 @@ TEST_F(SearchTest, AllAccountsInterleaveInRegisterOrder) {
                             .accountName = sqlValueToText(valueOf(row, "account_name"))});
     }
     EXPECT_EQ(LocalDbService::searchAllLocalTransactions(january), expected);
-    EXPECT_EQ(expected.front().checknumber, "1001");
-    EXPECT_EQ(expected.front().amount, SqlValue(std::int64_t{-1000}));
+    EXPECT_EQ(expected[0].checknumber, "1001");
+    EXPECT_EQ(expected[0].amount, SqlValue(std::int64_t{-1000}));
     EXPECT_EQ(expected[1].category, "");
 }
 

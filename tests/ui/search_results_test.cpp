@@ -240,7 +240,7 @@ TEST_F(SearchResultsTest, NoRowsShowOnlyTheHeaderAndZeroTotals) {
 
 TEST_F(SearchResultsTest, TableHasFixedLinesThinBarsAndTooltipsOnlyForCutTexts) {
     const std::string longComment(300, 'x');
-    std::vector<AccountSearchMatch> rows;
+    AccountSearchMatches rows;
     for (int index = 0; index < 200; ++index) {
         rows.push_back({.transactionDate = "2024-01-01",
                         .checknumber = "",

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/account.h"
-#include "models/account_search_match.h"
+#include "models/account_search_matches.h"
 #include "models/new_local_transaction.h"
 #include "models/pending_sync_item.h"
 #include "models/register_transaction.h"
@@ -169,7 +169,7 @@ public:
                             const TransactionSearchCriteria& criteria);
     // The matches of every account in register order across accounts. Such a search can take
     // seconds; it stops with an error soon after `cancelled` turns true.
-    static std::vector<AccountSearchMatch>
+    static AccountSearchMatches
     searchAllLocalTransactions(const TransactionSearchCriteria& criteria,
                                const std::atomic<bool>& cancelled = neverCancelled);
     static const std::atomic<bool> neverCancelled;

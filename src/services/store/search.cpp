@@ -133,10 +133,10 @@ SQLite::Statement prepare(const SearchQuery& search) {
 // Live values of one text column used within the last 18 months, trimmed, one per letter-case
 // family (its byte-wise smallest spelling), sorted ignoring case. `column` is one of the three
 // fixed names passed below, never outside input.
-std::vector<AccountSearchMatch> readAccountSearchMatches(const SearchQuery& search) {
+AccountSearchMatches readAccountSearchMatches(const SearchQuery& search) {
     // Read through the raw statement: such a search can return every row of the database.
     store::RawStatement query(LocalDbService::database(), search.sql, search.parameters);
-    std::vector<AccountSearchMatch> matches;
+    AccountSearchMatches matches;
     while (query.step()) {
         matches.push_back({
             .transactionDate = query.text(0),
@@ -171,7 +171,7 @@ LocalDbService::searchLocalTransactions(const std::string& accountId,
 
 const std::atomic<bool> LocalDbService::neverCancelled{false};
 
-std::vector<AccountSearchMatch>
+AccountSearchMatches
 LocalDbService::searchAllLocalTransactions(const TransactionSearchCriteria& criteria,
                                            const std::atomic<bool>& cancelled) {
     const store::CancellableRead cancellable(database(), cancelled);

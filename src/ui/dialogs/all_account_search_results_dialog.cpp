@@ -46,9 +46,9 @@ QSize contentSizeFor(const QWidget* parent) {
 } // namespace
 
 AllAccountSearchResultsDialog::AllAccountSearchResultsDialog(QWidget* parent,
-                                                             std::vector<AccountSearchMatch> found)
+                                                             AccountSearchMatches found)
     : QDialog(parent)
-    , rows(std::make_shared<const std::vector<AccountSearchMatch>>(std::move(found))) {
+    , rows(std::make_shared<const AccountSearchMatches>(std::move(found))) {
     setObjectName(QStringLiteral("allAccountSearchResultsDialog"));
     setWindowTitle(QStringLiteral("Search Results - All Accounts"));
     const std::int64_t total = totalAmountCents(*rows);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/account_search_match.h"
+#include "models/account_search_matches.h"
 
 #include <QDialog>
 #include <memory>
@@ -17,7 +17,7 @@ class SearchResultsTableView;
 class AllAccountSearchResultsDialog : public QDialog {
     Q_OBJECT
 public:
-    AllAccountSearchResultsDialog(QWidget* parent, std::vector<AccountSearchMatch> rows);
+    AllAccountSearchResultsDialog(QWidget* parent, AccountSearchMatches rows);
 
     SearchResultsTableView* table() const { return resultsTable; }
 
@@ -28,7 +28,7 @@ signals:
 private:
     void copyResults();
 
-    std::shared_ptr<const std::vector<AccountSearchMatch>> rows;
+    std::shared_ptr<const AccountSearchMatches> rows;
     std::optional<QString> copyText;
     bool copied = false;
     SearchResultsTableView* resultsTable;

@@ -92,8 +92,8 @@ void serveEventsUntil(const QElapsedTimer& wall, const std::function<bool()>& do
 
 // Runs `act`, then serves the event loop until `done` holds and paints the window once more, so
 // the register is on screen; then, when given, until `complete` holds too. The probe runs
-// throughout. The window is asked for at the end: the start-up action makes it.
-Measured measure(const std::function<QWidget*()>& window, const std::function<void()>& act,
+// throughout.
+Measured measure(QWidget* window, const std::function<void()>& act,
                  const std::function<bool()>& done, const std::function<bool()>& complete) {
     static StallProbe probe;
     QCoreApplication::processEvents();
@@ -104,7 +104,7 @@ Measured measure(const std::function<QWidget*()>& window, const std::function<vo
     act();
     serveEventsUntil(wall, done);
     QCoreApplication::processEvents();
-    window()->repaint();
+    window->repaint();
     Measured measured{{double(wall.nsecsElapsed()) / 1e6, cpuMilliseconds() - cpuStart}, 0, {}};
     if (complete) {
         serveEventsUntil(wall, complete);
@@ -118,6 +118,7 @@ struct Figure {
     std::string name;
     std::vector<Measured> runs;
     std::optional<double> baselineWall; // median of the baseline runs, when the goal has one
+    std::optional<double> buildingBeforeShowing; // the longest, for the start-up
 };
 
 double medianOf(std::vector<double> values) {
@@ -150,6 +151,10 @@ void printFigures(const std::vector<Figure>& figures) {
         }
         if (!completeWalls.empty()) {
             std::printf("%-46s %9.1f\n", "  then every row read", medianOf(completeWalls));
+        }
+        if (figure.buildingBeforeShowing) {
+            std::printf("%-46s %9.1f\n", "  building the window before it shows (longest)",
+                        *figure.buildingBeforeShowing);
         }
     }
     std::printf("(stall: the longest of all runs, until every row is read)\n");
@@ -248,7 +253,7 @@ private:
 
     Measured act(const std::function<void()>& action, const std::function<bool()>& done,
                  const std::function<bool()>& complete = {}) {
-        const Measured measured = measure([this] { return screen.get(); }, action, done, complete);
+        const Measured measured = measure(screen.get(), action, done, complete);
         settle();
         return measured;
     }
@@ -258,12 +263,16 @@ private:
         std::fprintf(stderr, "measuring: %s\n", "start-up: window shown to register painted");
         for (int run = 0; run < runs; ++run) {
             screen.reset();
+            // Building the window comes before there is a window to freeze; it is timed apart,
+            // and its first time in the process is the slowest.
+            QElapsedTimer building;
+            building.start();
+            screen = std::make_unique<MainScreen>();
+            screen->resize(1280, 800);
+            figure.buildingBeforeShowing = std::max(figure.buildingBeforeShowing.value_or(0),
+                                                    double(building.nsecsElapsed()) / 1e6);
             figure.runs.push_back(act(
-                [this] {
-                    screen = std::make_unique<MainScreen>();
-                    screen->resize(1280, 800);
-                    screen->show();
-                },
+                [this] { screen->show(); },
                 [this] {
                     auto* shown = screen->findChild<QTableView*>(QStringLiteral("registerTable"));
                     return shown && shown->model()->rowCount() == 100000 &&

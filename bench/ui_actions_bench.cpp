@@ -14,6 +14,7 @@
 #include "ui/register_table_model.h"
 #include "ui/store_thread.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -224,6 +226,8 @@ public:
         measureEditOfTheOldestRow();
         measureDialogOpening();
         measureSearches();
+        // Last: it adds 100,000 rows to the first account.
+        measureImport();
         printFigures(figures);
     }
 
@@ -471,6 +475,45 @@ private:
         }
         figures.push_back(std::move(current));
         figures.push_back(std::move(all));
+    }
+
+    // A CSV file of 100,000 new rows through the import wizard into the first account, which
+    // holds 100,000 already: the buttons are pressed as soon as the wizard offers them, and the
+    // figure ends when the wizard has written the rows and closed. One run: a second would find
+    // every row a duplicate.
+    void measureImport() {
+        Figure figure{"import of 100,000 CSV rows (wizard, 1 run)", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", figure.name.c_str());
+        screen->selectAccount(large());
+        settle();
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("korrowin-import-" + std::to_string(getpid()) + ".csv");
+        {
+            std::ofstream csv(file);
+            csv << "Date,Payee,Amount\n";
+            for (int row = 0; row < 100000; ++row) {
+                csv << dateFor(todayDay() - 1 - row / 20) << ",Imported " << row << ","
+                    << (row % 4 == 0 ? "120.50" : "-7.25") << "\n";
+            }
+        }
+        std::optional<QCoro::Task<>> flow;
+        figure.runs.push_back(act(
+            [&] { flow.emplace(screen->showImportWizard(QString::fromStdString(file.string()))); },
+            [&] {
+                pressWhenOffered(QStringLiteral("importNextButton"));
+                pressWhenOffered(QStringLiteral("importConfirmButton"));
+                pressWhenOffered(QStringLiteral("importCloseButton"));
+                return flow->isReady();
+            }));
+        std::filesystem::remove(file);
+        figures.push_back(std::move(figure));
+    }
+
+    void pressWhenOffered(const QString& objectName) const {
+        auto* button = screen->findChild<QAbstractButton*>(objectName);
+        if (button && button->isVisible() && button->isEnabled()) {
+            button->click();
+        }
     }
 
     int runs;

@@ -1,5 +1,6 @@
 #include "rules/reconcile_form.h"
 
+#include "common/text.h"
 #include "rules/decimal_amount.h"
 #include "rules/money_text.h"
 #include "rules/reconcile.h"
@@ -13,12 +14,12 @@ ReconcileFormCheck checkReconcileForm(const ReconcileFormTexts& texts,
         check.statementDate.reset();
         check.error =
             "The statement date must be after the last reconciled statement (" + *cutOff + ").";
-    } else if (!check.statementDate) {
+    } else if (!check.statementDate && !trimmed(texts.statementDate).empty()) {
         check.error = std::string(unreadableStatementDateText);
     }
     const auto number = parseDecimalNumber(texts.endingBalance);
     check.endingBalance = number ? centsFromDecimal(*number) : std::nullopt;
-    if (!check.endingBalance && check.error.empty()) {
+    if (!check.endingBalance && !trimmed(texts.endingBalance).empty() && check.error.empty()) {
         check.error = std::string(unreadableEndingBalanceText);
     }
     return check;

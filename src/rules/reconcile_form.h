@@ -13,7 +13,8 @@ struct ReconcileFormTexts {
 };
 
 // The entries as read: each value is present when its text could be read, and `error` names the
-// first entry that could not (the date before the balance), empty when both were read.
+// first entry that could not (the date before the balance). A blank entry is not read yet rather
+// than wrong: it has no value and no error.
 struct ReconcileFormCheck {
     std::optional<std::string> statementDate; // "YYYY-MM-DD"
     std::optional<std::int64_t> endingBalance;

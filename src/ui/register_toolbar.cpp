@@ -10,19 +10,29 @@
 namespace {
 
 const QColor iconColor(0x45, 0x5A, 0x64);
-// Nine buttons of this width fit beside the account panel in a window of 780 pixels.
+// Every button is at least this wide, and never narrower than its label: the ten buttons beside
+// the account panel set the window's smallest width (about 920 pixels), at which every label is
+// still whole.
 constexpr int minimumButtonWidth = 56;
+
+class ToolbarButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize minimumSizeHint() const override {
+        return sizeHint().expandedTo(QSize(minimumButtonWidth, 0));
+    }
+};
 
 QToolButton* makeButton(QWidget* parent, const QString& text, IconShape shape,
                         const QString& objectName) {
-    auto* button = new QToolButton(parent);
+    auto* button = new ToolbarButton(parent);
     button->setObjectName(objectName);
     button->setText(text);
     button->setIcon(makeIcon(shape, iconColor));
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setMinimumWidth(minimumButtonWidth);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
@@ -51,6 +61,8 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
                                      QStringLiteral("currentSearchButton"));
     auto* allSearchButton = makeButton(this, QStringLiteral("All"), IconShape::filterOutlined,
                                        QStringLiteral("allSearchButton"));
+    reconcileButton = makeButton(this, QStringLiteral("Reconcile"), IconShape::reconcile,
+                                 QStringLiteral("reconcileButton"));
     auto* settingsButton = makeButton(this, QStringLiteral("Settings"), IconShape::settings,
                                       QStringLiteral("settingsButton"));
     auto* importButton = makeButton(this, QStringLiteral("Import"), IconShape::fileImport,
@@ -71,7 +83,7 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
     layout->setContentsMargins(8, 4, 8, 4);
     layout->addStretch();
     for (auto* button : {newButton, editButton, deleteButton, currentSearchButton, allSearchButton,
-                         importButton, exportButton, settingsButton, syncButton}) {
+                         reconcileButton, importButton, exportButton, settingsButton, syncButton}) {
         layout->addWidget(button);
         layout->addStretch();
     }
@@ -82,6 +94,7 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
     connect(currentSearchButton, &QToolButton::clicked, this,
             &RegisterToolbar::currentSearchClicked);
     connect(allSearchButton, &QToolButton::clicked, this, &RegisterToolbar::allSearchClicked);
+    connect(reconcileButton, &QToolButton::clicked, this, &RegisterToolbar::reconcileClicked);
     connect(settingsButton, &QToolButton::clicked, this, &RegisterToolbar::settingsClicked);
     connect(syncButton, &QToolButton::clicked, this, &RegisterToolbar::syncClicked);
     connect(importButton, &QToolButton::clicked, this, &RegisterToolbar::importClicked);
@@ -94,6 +107,10 @@ void RegisterToolbar::setEditEnabled(bool enabled) {
 
 void RegisterToolbar::setExportEnabled(bool enabled) {
     exportButton->setEnabled(enabled);
+}
+
+void RegisterToolbar::setReconcileEnabled(bool enabled) {
+    reconcileButton->setEnabled(enabled);
 }
 
 void RegisterToolbar::setCurrentSearch(const QString& label, bool filterActive, bool enabled) {

@@ -294,7 +294,10 @@ TEST(ReconcileForm, EntriesAreReadDateFirst) {
         {"2024-02-29", "-20", cutOff, "2024-02-29", -2000, ""},
         {"2024-01-31", "5", std::nullopt, "2024-01-31", 500, ""},
         {"2023-02-29", "5", cutOff, std::nullopt, 500, "Enter the statement date as YYYY-MM-DD."},
-        {"", "", cutOff, std::nullopt, std::nullopt, "Enter the statement date as YYYY-MM-DD."},
+        {"", "  ", cutOff, std::nullopt, std::nullopt, ""},
+        {"2024-02-29", "", cutOff, "2024-02-29", std::nullopt, ""},
+        {"  ", "ten", cutOff, std::nullopt, std::nullopt,
+         "Enter the ending balance as an amount, such as 1234.56 or -20.00."},
         {"2024-01-31", "5", cutOff, std::nullopt, 500,
          "The statement date must be after the last reconciled statement (2024-01-31)."},
         {"2024-02-29", "1,090.00", cutOff, "2024-02-29", std::nullopt,
@@ -309,7 +312,6 @@ TEST(ReconcileForm, EntriesAreReadDateFirst) {
         EXPECT_EQ(check.statementDate, testCase.readDate);
         EXPECT_EQ(check.endingBalance, testCase.readBalance);
         EXPECT_EQ(check.error, testCase.error);
-        EXPECT_EQ(check.isComplete(), std::string(testCase.error).empty());
     }
 }
 

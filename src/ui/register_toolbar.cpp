@@ -10,29 +10,21 @@
 namespace {
 
 const QColor iconColor(0x45, 0x5A, 0x64);
-// Every button is at least this wide, and never narrower than its label: the ten buttons beside
-// the account panel set the window's smallest width (about 920 pixels), at which every label is
-// still whole.
-constexpr int minimumButtonWidth = 56;
-
-class ToolbarButton : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-    QSize minimumSizeHint() const override {
-        return sizeHint().expandedTo(QSize(minimumButtonWidth, 0));
-    }
-};
+// Ten buttons of this width, six pixels apart, fit beside the account panel in a window of 816
+// pixels: narrow enough that the transaction dialog (85% of the window) still takes its narrow
+// arrangement below 700 pixels. At that width the longest labels are cut at the button's edges.
+constexpr int minimumButtonWidth = 49;
 
 QToolButton* makeButton(QWidget* parent, const QString& text, IconShape shape,
                         const QString& objectName) {
-    auto* button = new ToolbarButton(parent);
+    auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(text);
     button->setIcon(makeIcon(shape, iconColor));
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
+    button->setMinimumWidth(minimumButtonWidth);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }

@@ -8,5 +8,7 @@
 
 // a + b.
 std::int64_t addCents(std::int64_t a, std::int64_t b);
+// a - b.
+std::int64_t subtractCents(std::int64_t a, std::int64_t b);
 // -amount, the other side of a transfer. The lowest 64-bit amount has no opposite.
 std::int64_t negateCents(std::int64_t amount);

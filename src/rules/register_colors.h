@@ -16,6 +16,8 @@ inline constexpr Argb paymentTextColor = 0xFFF44336; // red
 inline constexpr Argb depositTextColor = 0xFF4CAF50; // green
 inline constexpr Argb filterLineColor = 0xFF2196F3;  // blue
 inline constexpr Argb errorTextColor = 0xFFF44336;   // red
+inline constexpr Argb reconciledMarkColor =
+    0xFF2E7D32; // dark green: the Clr mark of a reconciled row
 
 // Background of an unselected register row by its number (from 0) and the row colour theme.
 // The theme is compared exactly; an unknown theme draws the blue rows.

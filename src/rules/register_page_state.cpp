@@ -69,6 +69,7 @@ void RegisterPageState::clearAccount() {
     rowsReplaced();
     chosenRow.reset();
     setFilter(std::nullopt);
+    cutOff.reset();
 }
 
 void RegisterPageState::setFilter(std::optional<TransactionSearchCriteria> filter) {

@@ -115,6 +115,12 @@ public:
 
     void chooseRow(std::optional<RegisterTransaction> row);
 
+    // The date through which the shown rows are reconciled (the last finished statement's), none
+    // before the first statement. Put together with the rows it was read with, so that the rows
+    // of one account never show another's.
+    const std::optional<std::string>& reconciledThrough() const { return cutOff; }
+    void putReconciledThrough(std::optional<std::string> date) { cutOff = std::move(date); }
+
     // Rows are read off the UI thread and may arrive after later reads were begun. A read begins
     // here: what it must read is `change` together with the changes of earlier reads that were
     // overtaken before they were shown, or the whole register when the loaded rows cannot take
@@ -133,6 +139,7 @@ private:
     std::optional<RegisterTransaction> chosenRow;
     std::optional<TransactionSearchCriteria> criteria;
     std::optional<std::int64_t> matching;
+    std::optional<std::string> cutOff;
     UnreadRows unread;
     std::uint64_t rowsVersion = 0;
     // The changes whose reads began but whose rows were not put yet.

@@ -189,6 +189,18 @@ void drawCheckMark(QPainter& painter, const QColor& color) {
     painter.drawPolyline(tick, 3);
 }
 
+// A statement page whose lines are ticked off.
+void drawTickedStatement(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(4.5, 3, 15, 18), 1.5, 1.5);
+    painter.drawLine(QPointF(8, 7.5), QPointF(16, 7.5));
+    painter.drawLine(QPointF(8, 11), QPointF(16, 11));
+    painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF tick[] = {QPointF(8.5, 15.5), QPointF(11, 18), QPointF(16, 13)};
+    painter.drawPolyline(tick, 3);
+}
+
 void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
     switch (shape) {
     case IconShape::add:
@@ -278,6 +290,9 @@ void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
         return;
     case IconShape::check:
         drawCheckMark(painter, color);
+        return;
+    case IconShape::reconcile:
+        drawTickedStatement(painter, color);
         return;
     }
 }

@@ -28,6 +28,7 @@ enum class IconShape {
     check,
     fileImport,
     fileExport,
+    reconcile,
 };
 
 QIcon makeIcon(IconShape shape, QColor color);

@@ -81,6 +81,8 @@ void MainScreen::connectRegisterPage() {
             [this] { launchFlow(showTransactionSearchDialog(), "current-account search"); });
     connect(registerPage, &RegisterPage::allSearchRequested, this,
             [this] { launchFlow(showTransactionSearchDialog(true), "all-account search"); });
+    connect(registerPage, &RegisterPage::reconcileRequested, this,
+            [this] { launchFlow(showReconcileDialog(), "reconcile"); });
     connect(registerPage, &RegisterPage::settingsRequested, this,
             [this] { launchFlow(showSettingsDialog(), "settings"); });
     connect(registerPage, &RegisterPage::syncRequested, this,

@@ -2,10 +2,12 @@
 
 #include "models/account.h"
 #include "models/account_search_matches.h"
+#include "models/reconcile_records.h"
 #include "models/register_transaction.h"
 #include "models/transaction_search_criteria.h"
 #include "rules/display_settings.h"
 #include "rules/register_page_state.h"
+#include "services/changes/reconcile_change_service.h"
 #include "services/sync/sync_status.h"
 
 #include <QPointer>
@@ -88,6 +90,11 @@ public:
     // results dialog; finishes when every dialog it opened has closed.
     QCoro::Task<> showTransactionSearchDialog(bool allAccounts = false);
     QCoro::Task<> showAllAccountSearchResults(AccountSearchMatches rows);
+
+    // ---- Reconcile ----
+    // The selected account's reconcile view; finishes when the view has closed and what it
+    // handed back is written.
+    QCoro::Task<> showReconcileDialog();
 
     // ---- Import and export ----
     // Saves the rows the register shows (the whole register, or those of its filter) as CSV or
@@ -181,6 +188,11 @@ private:
     void showStoreBusyIfStillWorking();
 
     QCoro::Task<> searchAllAccounts(TransactionSearchCriteria criteria);
+
+    // The reconcile view's results: a finish written as one store change (its ticks kept as a
+    // draft when it fails), or the draft kept; false, with a message, when keeping it failed.
+    QCoro::Task<> finishStatement(StatementFinish finish, ReconcileDraft draft);
+    QCoro::Task<bool> keepReconcileForLater(std::string accountId, ReconcileDraft draft);
 
     // The sync run's steps.
     void setSyncing(bool syncing);

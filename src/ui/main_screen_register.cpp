@@ -67,6 +67,7 @@ struct RegisterReadResult {
     Account selection;
     RegisterChange reading;
     std::optional<VisibleRows> rows;
+    std::optional<std::string> reconciledThrough; // of the selection
 };
 
 RegisterReadResult readRegister(Account selected, std::optional<TransactionSearchCriteria> filter,
@@ -87,6 +88,7 @@ RegisterReadResult readRegister(Account selected, std::optional<TransactionSearc
     } else if (const auto* from = std::get_if<RegisterChangedFrom>(&result.reading)) {
         result.rows = readRows(result.selection.id, filter, from->date, FirstRows::all);
     }
+    result.reconciledThrough = LocalDbService::getReconciledThrough(result.selection.id);
     return result;
 }
 
@@ -206,6 +208,7 @@ QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
     } else {
         state.page.putRows(std::move(*result.rows));
     }
+    state.page.putReconciledThrough(std::move(result.reconciledThrough));
     refresh();
     readSuggestionsAhead();
     if (reload.scroll == RegisterReload::Scroll::toEnd) {

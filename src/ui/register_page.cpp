@@ -68,6 +68,7 @@ RegisterPage::RegisterPage(QWidget* parent)
     connect(toolbar, &RegisterToolbar::currentSearchClicked, this,
             &RegisterPage::currentSearchRequested);
     connect(toolbar, &RegisterToolbar::allSearchClicked, this, &RegisterPage::allSearchRequested);
+    connect(toolbar, &RegisterToolbar::reconcileClicked, this, &RegisterPage::reconcileRequested);
     connect(toolbar, &RegisterToolbar::settingsClicked, this, &RegisterPage::settingsRequested);
     connect(toolbar, &RegisterToolbar::syncClicked, this, &RegisterPage::syncRequested);
     connect(toolbar, &RegisterToolbar::importClicked, this, &RegisterPage::importRequested);
@@ -117,6 +118,7 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
 
     toolbar->setEditEnabled(content.page.selectedRow().has_value());
     toolbar->setExportEnabled(account.has_value());
+    toolbar->setReconcileEnabled(account.has_value());
     toolbar->setCurrentSearch(toQString(currentSearchButtonText(filter)), filter.has_value(),
                               account.has_value());
     toolbar->setSyncing(content.isSyncing);
@@ -144,6 +146,7 @@ void RegisterPage::showRegister(const RegisterPageContent& content) {
     if (phase != RegisterLoadPhase::loading) {
         registerModel->setRows(rows, unread);
     }
+    registerModel->setReconciledThrough(content.page.reconciledThrough());
     const auto& selected = content.page.selectedRow();
     registerModel->setSelectedTransactionId(selected ? std::optional(selected->id) : std::nullopt);
     const std::size_t rowCount = rows ? unread.before + rows->size() + unread.after : 0;

@@ -55,6 +55,7 @@ signals:
     void deleteRequested();
     void currentSearchRequested();
     void allSearchRequested();
+    void reconcileRequested();
     void settingsRequested();
     void syncRequested();
     void importRequested(); // the toolbar, and the account panel while there is no account

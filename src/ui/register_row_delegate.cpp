@@ -2,6 +2,7 @@
 
 #include "rules/register_columns.h"
 #include "ui/register_table_model.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -24,6 +25,20 @@ void paintClearedBox(QPainter* painter, const QStyleOptionViewItem& option, bool
     box.palette = option.palette;
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
+}
+
+// A reconciled row's mark: a filled round badge with a tick, unlike both the plain check box of
+// a row that is only cleared and the square Sync icon.
+void paintReconciledMark(QPainter* painter, const QRect& cell) {
+    const QRectF badge = QRectF(RegisterRowDelegate::clearedBoxRect(cell)).adjusted(-1, -1, 1, 1);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(toQColor(reconciledMarkColor));
+    painter->drawEllipse(badge);
+    painter->setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF tick[] = {badge.topLeft() + QPointF(4.5, 9), badge.topLeft() + QPointF(7.5, 12),
+                            badge.topLeft() + QPointF(13, 6)};
+    painter->drawPolyline(tick, 3);
 }
 
 // The Sync column shows state, not a control: a ticked or an empty box drawn as an icon.
@@ -57,7 +72,9 @@ void RegisterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QColor>());
     const auto column = RegisterTableModel::columnAt(index.column());
-    if (column == RegisterColumn::clr) {
+    if (column == RegisterColumn::clr && index.data(RegisterTableModel::reconciledRole).toBool()) {
+        paintReconciledMark(painter, option.rect);
+    } else if (column == RegisterColumn::clr) {
         paintClearedBox(painter, option, index.data(Qt::CheckStateRole).toInt() == Qt::Checked);
     } else if (column == RegisterColumn::sync) {
         paintSyncIcon(painter, option.rect, index.data(Qt::CheckStateRole).toInt() == Qt::Checked);

@@ -1,6 +1,7 @@
 #include "ui/register_table_model.h"
 
 #include "rules/money_text.h"
+#include "rules/reconcile.h"
 #include "rules/register_colors.h"
 #include "ui/theme.h"
 
@@ -110,6 +111,13 @@ void RegisterTableModel::setRegisterFontSize(double size) {
     }
 }
 
+void RegisterTableModel::setReconciledThrough(const std::optional<std::string>& date) {
+    if (date != reconciledThrough) {
+        reconciledThrough = date;
+        emitAllCellsChanged({reconciledRole, Qt::ToolTipRole});
+    }
+}
+
 const RegisterTransaction* RegisterTableModel::transactionAt(int row) const {
     const auto& loaded = rows ? *rows : noRows;
     const auto index = static_cast<std::size_t>(row) - unread.before;
@@ -147,7 +155,12 @@ QVariant RegisterTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return cellText(row, *column);
+    case reconciledRole:
+        return column == RegisterColumn::clr && isReconciled(row, reconciledThrough);
     case Qt::ToolTipRole: {
+        if (column == RegisterColumn::clr) {
+            return isReconciled(row, reconciledThrough) ? QStringLiteral("Reconciled") : QVariant();
+        }
         const QVariant text = cellText(row, *column);
         return registerColumnHasHoverText(*column) && !text.toString().isEmpty() ? text
                                                                                  : QVariant();

@@ -19,6 +19,8 @@ class RegisterTableModel : public QAbstractTableModel {
 public:
     using Rows = std::vector<RegisterTransaction>;
     static constexpr int sectionCount = registerColumnCount + 2;
+    // The Clr cell's mark beyond its check state: a cleared row that is also reconciled.
+    static constexpr int reconciledRole = Qt::UserRole + 1;
 
     explicit RegisterTableModel(QObject* parent);
 
@@ -32,6 +34,8 @@ public:
     void setSelectedTransactionId(const std::optional<std::string>& id);
     void setRowColorTheme(const std::string& theme);
     void setRegisterFontSize(double size);
+    // Rows cleared on or before this date are reconciled; none reconciles no row.
+    void setReconciledThrough(const std::optional<std::string>& date);
 
     // None for a row not read yet.
     const RegisterTransaction* transactionAt(int row) const;
@@ -53,5 +57,6 @@ private:
     std::optional<std::string> selectedId;
     int selectedRow = -1;
     std::string rowColorTheme = "blue";
+    std::optional<std::string> reconciledThrough;
     QFont registerFont;
 };

@@ -10,8 +10,10 @@
 namespace {
 
 const QColor iconColor(0x45, 0x5A, 0x64);
-// Nine buttons of this width fit beside the account panel in a window of 780 pixels.
-constexpr int minimumButtonWidth = 56;
+// Ten buttons of this width, six pixels apart, fit beside the account panel in a window of 816
+// pixels: narrow enough that the transaction dialog (85% of the window) still takes its narrow
+// arrangement below 700 pixels. At that width the longest labels are cut at the button's edges.
+constexpr int minimumButtonWidth = 49;
 
 QToolButton* makeButton(QWidget* parent, const QString& text, IconShape shape,
                         const QString& objectName) {
@@ -51,6 +53,8 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
                                      QStringLiteral("currentSearchButton"));
     auto* allSearchButton = makeButton(this, QStringLiteral("All"), IconShape::filterOutlined,
                                        QStringLiteral("allSearchButton"));
+    reconcileButton = makeButton(this, QStringLiteral("Reconcile"), IconShape::reconcile,
+                                 QStringLiteral("reconcileButton"));
     auto* settingsButton = makeButton(this, QStringLiteral("Settings"), IconShape::settings,
                                       QStringLiteral("settingsButton"));
     auto* importButton = makeButton(this, QStringLiteral("Import"), IconShape::fileImport,
@@ -71,7 +75,7 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
     layout->setContentsMargins(8, 4, 8, 4);
     layout->addStretch();
     for (auto* button : {newButton, editButton, deleteButton, currentSearchButton, allSearchButton,
-                         importButton, exportButton, settingsButton, syncButton}) {
+                         reconcileButton, importButton, exportButton, settingsButton, syncButton}) {
         layout->addWidget(button);
         layout->addStretch();
     }
@@ -82,6 +86,7 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
     connect(currentSearchButton, &QToolButton::clicked, this,
             &RegisterToolbar::currentSearchClicked);
     connect(allSearchButton, &QToolButton::clicked, this, &RegisterToolbar::allSearchClicked);
+    connect(reconcileButton, &QToolButton::clicked, this, &RegisterToolbar::reconcileClicked);
     connect(settingsButton, &QToolButton::clicked, this, &RegisterToolbar::settingsClicked);
     connect(syncButton, &QToolButton::clicked, this, &RegisterToolbar::syncClicked);
     connect(importButton, &QToolButton::clicked, this, &RegisterToolbar::importClicked);
@@ -94,6 +99,10 @@ void RegisterToolbar::setEditEnabled(bool enabled) {
 
 void RegisterToolbar::setExportEnabled(bool enabled) {
     exportButton->setEnabled(enabled);
+}
+
+void RegisterToolbar::setReconcileEnabled(bool enabled) {
+    reconcileButton->setEnabled(enabled);
 }
 
 void RegisterToolbar::setCurrentSearch(const QString& label, bool filterActive, bool enabled) {

@@ -13,8 +13,9 @@ public:
     explicit RegisterToolbar(QWidget* parent);
 
     void setEditEnabled(bool enabled);
-    // Export needs an account whose register is shown.
+    // Export and Reconcile need an account whose register is shown.
     void setExportEnabled(bool enabled);
+    void setReconcileEnabled(bool enabled);
     // The search button of the selected account: its label, and a filled filter icon while a
     // filter is active.
     void setCurrentSearch(const QString& label, bool filterActive, bool enabled);
@@ -27,6 +28,7 @@ signals:
     void deleteClicked();
     void currentSearchClicked();
     void allSearchClicked();
+    void reconcileClicked();
     void settingsClicked();
     void syncClicked();
     void importClicked();
@@ -38,6 +40,7 @@ private:
     QIcon syncIcon;
     QToolButton* editButton;
     QToolButton* exportButton;
+    QToolButton* reconcileButton;
     QToolButton* currentSearchButton;
     QToolButton* syncButton;
     BusyIndicator* syncSpinner;

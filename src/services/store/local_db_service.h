@@ -4,6 +4,7 @@
 #include "models/account_search_matches.h"
 #include "models/new_local_transaction.h"
 #include "models/pending_sync_item.h"
+#include "models/reconcile_records.h"
 #include "models/register_transaction.h"
 #include "models/sql_value.h"
 #include "models/transaction_edit.h"
@@ -161,6 +162,25 @@ public:
     static std::unordered_map<std::string, std::string>
     getImportedBankIds(const std::string& accountId);
 
+    // ---- Reconciliation (kept on this device only; nothing is queued) ----
+    // The statement of the account with the latest date; none before its first reconciliation.
+    static std::optional<ReconcileStatement>
+    getLastReconcileStatement(const std::string& accountId);
+    // The latest statement date of the account: rows cleared on or before it are reconciled.
+    static std::optional<std::string> getReconciledThrough(const std::string& accountId);
+    // Only as part of finishing a statement (ReconcileChangeService), inside its transaction.
+    static void recordReconcileStatement(const std::string& accountId,
+                                         const ReconcileStatement& statement);
+    // The live rows that are not reconciled by `cutOff` (every row when there is none), in
+    // register order.
+    static std::vector<RegisterTransaction>
+    getUnreconciledTransactions(const std::string& accountId,
+                                const std::optional<std::string>& cutOff);
+    static ReconcileSession getReconcileSession(const std::string& accountId);
+    // One draft per account: a new one replaces the earlier.
+    static void saveReconcileDraft(const std::string& accountId, const ReconcileDraft& draft);
+    static void removeReconcileDraft(const std::string& accountId);
+
     // ---- Search and suggestions ----
     static std::vector<SqlRow> searchTransactions(const TransactionSearchCriteria& criteria,
                                                   const std::optional<std::string>& accountId);
@@ -181,4 +201,5 @@ private:
     static void migrateLegacyDatabaseIfNeeded(const std::filesystem::path& path);
     static void createDatabase(SQLite::Database& db, int version);
     static void upgradeDatabase(SQLite::Database& db, int oldVersion, int newVersion);
+    static void createReconcileTables(SQLite::Database& db);
 };

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr const char* registerOrder =
-    " ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, COALESCE(created_at, ''), "
-    "id";
 constexpr const char* reversedRegisterOrder =
     " ORDER BY transaction_date DESC, CASE WHEN amount > 0 THEN 0 ELSE 1 END DESC, "
     "COALESCE(created_at, '') DESC, id DESC";
@@ -45,7 +42,7 @@ std::vector<Account> LocalDbService::getLocalAccounts() {
 
 std::vector<TransactionRow> LocalDbService::getTransactions(const std::string& accountId) {
     SQLite::Statement query(database(),
-                            std::string("SELECT *") + liveRowsOfAccount + registerOrder);
+                            std::string("SELECT *") + liveRowsOfAccount + store::registerOrder);
     query.bind(1, accountId);
     return store::readAllRows(query);
 }
@@ -58,7 +55,7 @@ LocalDbService::getLocalTransactions(const std::string& accountId) {
     const store::ReadSnapshot snapshot(db);
     const std::size_t count = registerRowCount(db, accountId);
     store::RawStatement query(
-        db, "SELECT " + store::registerSelectList("") + liveRowsOfAccount + registerOrder,
+        db, "SELECT " + store::registerSelectList("") + liveRowsOfAccount + store::registerOrder,
         {accountId});
     return store::readRegisterTransactions(query, count);
 }
@@ -68,7 +65,7 @@ LocalDbService::getLocalTransactionsFrom(const std::string& accountId,
                                          const std::string& fromDate) {
     store::RawStatement query(database(),
                               "SELECT " + store::registerSelectList("") + liveRowsOfAccount +
-                                  " AND transaction_date >= ?" + registerOrder,
+                                  " AND transaction_date >= ?" + store::registerOrder,
                               {accountId, fromDate});
     return store::readRegisterTransactions(query);
 }
@@ -84,7 +81,7 @@ LocalDbService::getLocalTransactionsAtEnd(const std::string& accountId, Register
     store::RawStatement query(
         db,
         "SELECT " + store::registerSelectList("") + liveRowsOfAccount +
-            (end == RegisterEnd::first ? registerOrder : reversedRegisterOrder) + " LIMIT " +
+            (end == RegisterEnd::first ? store::registerOrder : reversedRegisterOrder) + " LIMIT " +
             std::to_string(limit),
         {accountId});
     result.rows = store::readRegisterTransactions(query);

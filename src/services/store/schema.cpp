@@ -148,6 +148,7 @@ SQLite::Database& LocalDbService::database() {
     if (version <= schemaVersion) {
         createSupportingIndexes(*db);
     }
+    createReconcileTables(*db);
 
     database = std::move(db);
     generation = configurationGeneration;

@@ -68,6 +68,11 @@ struct RegisterTransaction;
 namespace store {
 class RawStatement;
 
+// The register order as the ORDER BY of a read of one table's rows (no table prefix).
+inline constexpr const char* registerOrder =
+    " ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, COALESCE(created_at, ''), "
+    "id";
+
 // The register record's columns as a select list, in the record's field order, each prefixed
 // with `tablePrefix` ("t." in a join, "" otherwise).
 std::string registerSelectList(std::string_view tablePrefix);

@@ -73,8 +73,6 @@ protected:
     QDialog* openReconcile() {
         flow.emplace(window->showReconcileDialog());
         EXPECT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() != nullptr; }));
-        // Keys go to the view, and its shortcuts work, once it is the active window.
-        EXPECT_TRUE(reconcileDialog() && QTest::qWaitForWindowActive(reconcileDialog()));
         return reconcileDialog();
     }
     // Waits until the view has closed and what it handed back is written and shown.
@@ -85,6 +83,16 @@ protected:
         letEventsRun();
     }
     QDialog* reconcileDialog() const { return shownDialog("reconcileDialog"); }
+
+    // Presses Alt and the key: a button's mnemonic, which works in the active window only. An
+    // offscreen display may hand activation back to the window late, so the view is activated
+    // right before. (qWaitForWindowActive would not do: a dialog counts as active while the
+    // window it belongs to is.)
+    static void pressMnemonic(QDialog* dialog, Qt::Key key) {
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+        QTest::keyClick(dialog, key, Qt::AltModifier);
+    }
 
     static void type(QDialog* dialog, const char* objectName, const char* text) {
         auto* field = child<QLineEdit>(dialog, objectName);
@@ -213,7 +221,7 @@ TEST_F(ReconcileTest, TickedRowsThatExplainTheStatementAreFinishedAndShownReconc
     EXPECT_EQ(text(dialog, "openingBalanceLabel"),
               "Opening balance $945.00, from the statement of 2024-01-31");
     EXPECT_EQ(text(dialog, "reconciledDriftLabel"), "");
-    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(dialog, "statementDateField"));
+    EXPECT_EQ(dialog->focusWidget(), child<QWidget>(dialog, "statementDateField"));
 
     type(dialog, "statementDateField", "2024-02-29");
     type(dialog, "endingBalanceField", "1075.00");
@@ -275,7 +283,7 @@ TEST_F(ReconcileTest, LaterKeepsTheTicksAndTheEntriesAndWritesNoMark) {
     type(dialog, "statementDateField", "2024-02-29");
     type(dialog, "endingBalanceField", "1075");
     tickWithSpace(dialog, 1);
-    QTest::keyClick(dialog, Qt::Key_L, Qt::AltModifier);
+    pressMnemonic(dialog, Qt::Key_L);
     awaitReconcile();
 
     EXPECT_EQ(storedClr("power"), std::nullopt);
@@ -391,8 +399,8 @@ TEST_F(ReconcileTest, UnreadableEntriesAreNamedAndTheKeyboardReachesEverything) 
     const char* order[] = {"endingBalanceField", "reconcileRowsTable", "reconcileCancelButton",
                            "reconcileLaterButton"};
     for (const char* next : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), next);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(dialog->focusWidget()->objectName().toStdString(), next);
     }
     QTest::keyClick(dialog, Qt::Key_Escape);
     awaitReconcile();
@@ -447,7 +455,7 @@ TEST_F(ReconcileTest, AReconciledRowUntickedSinceIsNamedAndListedAgain) {
         tickWithSpace(dialog, row);
     }
     EXPECT_EQ(figures(dialog), (std::vector<std::string>{"$1075.00", "$1075.00", "$0.00"}));
-    QTest::keyClick(dialog, Qt::Key_F, Qt::AltModifier);
+    pressMnemonic(dialog, Qt::Key_F);
     awaitReconcile();
     EXPECT_EQ(storedClr("rent"), "C");
     EXPECT_EQ(LocalDbService::getReconcileSession("chk").reconciledTotal, 107500);

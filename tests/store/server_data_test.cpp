@@ -305,10 +305,16 @@ TEST_F(ServerDataTest, OwnerSwitchClearsDataAndLastSyncTimeOnly) {
     LocalDbService::setAppState("last_sync_timestamp", "2024-01-01T00:00:00Z");
     LocalDbService::setAppState("account_owner_uuid", "owner-1");
     LocalDbService::setAppState("row_color_theme", "green");
+    LocalDbService::recordImportedBankId("a1", "bank-1", "t1");
+    LocalDbService::recordReconcileStatement(
+        "a1", {.statementDate = "2024-01-31", .endingBalance = 1, .finishedAt = "now"});
+    LocalDbService::saveReconcileDraft(
+        "a1", {.statementDate = "2024-02-29", .endingBalance = "1.00", .tickedIds = {"t1"}});
 
     LocalDbService::clearDataForAccountOwnerSwitch();
 
-    for (const char* table : {"accounts", "transactions", "pending_sync"}) {
+    for (const char* table : {"accounts", "transactions", "pending_sync", "imported_bank_ids",
+                              "reconcile_statements", "reconcile_drafts"}) {
         EXPECT_EQ(queryInteger(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
     }
     EXPECT_EQ(LocalDbService::getAppState("last_sync_timestamp"), std::nullopt);

@@ -218,6 +218,13 @@ void LocalDbService::clearDataForAccountOwnerSwitch() {
     db.exec("DELETE FROM pending_sync");
     db.exec("DELETE FROM transactions");
     db.exec("DELETE FROM accounts");
+    // What this device kept of the old owner's accounts beside their rows. The imported ids'
+    // table exists only once something was imported.
+    if (db.tableExists("imported_bank_ids")) {
+        db.exec("DELETE FROM imported_bank_ids");
+    }
+    db.exec("DELETE FROM reconcile_statements");
+    db.exec("DELETE FROM reconcile_drafts");
     SQLite::Statement forgetLastSync(db, "DELETE FROM app_state WHERE key = ?");
     forgetLastSync.bind(1, AppStateKey::lastSyncTimestamp);
     forgetLastSync.exec();

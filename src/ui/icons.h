@@ -28,6 +28,8 @@ enum class IconShape {
     check,
     fileImport,
     fileExport,
+    chart,
+    print,
 };
 
 QIcon makeIcon(IconShape shape, QColor color);

@@ -10,19 +10,29 @@
 namespace {
 
 const QColor iconColor(0x45, 0x5A, 0x64);
-// Nine buttons of this width fit beside the account panel in a window of 780 pixels.
+// Buttons with short labels are no narrower than this, so the row looks even.
 constexpr int minimumButtonWidth = 56;
+
+// A button never narrower than its label: the window's minimum width follows from the widest
+// labels, also when a label grows ("Current (12)"), so at that width every button shows whole.
+class ToolbarButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override {
+        return QToolButton::sizeHint().expandedTo(QSize(minimumButtonWidth, 0));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 QToolButton* makeButton(QWidget* parent, const QString& text, IconShape shape,
                         const QString& objectName) {
-    auto* button = new QToolButton(parent);
+    auto* button = new ToolbarButton(parent);
     button->setObjectName(objectName);
     button->setText(text);
     button->setIcon(makeIcon(shape, iconColor));
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setMinimumWidth(minimumButtonWidth);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
@@ -57,6 +67,10 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
                                     QStringLiteral("importButton"));
     exportButton = makeButton(this, QStringLiteral("Export..."), IconShape::fileExport,
                               QStringLiteral("exportButton"));
+    auto* reportsButton = makeButton(this, QStringLiteral("Reports"), IconShape::chart,
+                                     QStringLiteral("reportsButton"));
+    printButton = makeButton(this, QStringLiteral("Print..."), IconShape::print,
+                             QStringLiteral("printButton"));
     syncButton =
         makeButton(this, QStringLiteral("Sync"), IconShape::sync, QStringLiteral("syncButton"));
     syncButton->setMinimumSize(syncButton->sizeHint());
@@ -70,8 +84,9 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->addStretch();
-    for (auto* button : {newButton, editButton, deleteButton, currentSearchButton, allSearchButton,
-                         importButton, exportButton, settingsButton, syncButton}) {
+    for (auto* button :
+         {newButton, editButton, deleteButton, currentSearchButton, allSearchButton, importButton,
+          exportButton, reportsButton, printButton, settingsButton, syncButton}) {
         layout->addWidget(button);
         layout->addStretch();
     }
@@ -86,6 +101,8 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
     connect(syncButton, &QToolButton::clicked, this, &RegisterToolbar::syncClicked);
     connect(importButton, &QToolButton::clicked, this, &RegisterToolbar::importClicked);
     connect(exportButton, &QToolButton::clicked, this, &RegisterToolbar::exportClicked);
+    connect(reportsButton, &QToolButton::clicked, this, &RegisterToolbar::reportsClicked);
+    connect(printButton, &QToolButton::clicked, this, &RegisterToolbar::printClicked);
 }
 
 void RegisterToolbar::setEditEnabled(bool enabled) {
@@ -94,6 +111,10 @@ void RegisterToolbar::setEditEnabled(bool enabled) {
 
 void RegisterToolbar::setExportEnabled(bool enabled) {
     exportButton->setEnabled(enabled);
+}
+
+void RegisterToolbar::setPrintEnabled(bool enabled) {
+    printButton->setEnabled(enabled);
 }
 
 void RegisterToolbar::setCurrentSearch(const QString& label, bool filterActive, bool enabled) {

@@ -15,6 +15,8 @@ public:
     void setEditEnabled(bool enabled);
     // Export needs an account whose register is shown.
     void setExportEnabled(bool enabled);
+    // Printing too.
+    void setPrintEnabled(bool enabled);
     // The search button of the selected account: its label, and a filled filter icon while a
     // filter is active.
     void setCurrentSearch(const QString& label, bool filterActive, bool enabled);
@@ -31,6 +33,8 @@ signals:
     void syncClicked();
     void importClicked();
     void exportClicked();
+    void reportsClicked();
+    void printClicked();
 
 private:
     QIcon outlinedFilterIcon;
@@ -38,6 +42,7 @@ private:
     QIcon syncIcon;
     QToolButton* editButton;
     QToolButton* exportButton;
+    QToolButton* printButton;
     QToolButton* currentSearchButton;
     QToolButton* syncButton;
     BusyIndicator* syncSpinner;

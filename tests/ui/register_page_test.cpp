@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -47,10 +48,11 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
         bool enabled;
     };
     const ButtonState buttons[] = {
-        {"newButton", "New", true},       {"editButton", "Edit", false},
-        {"deleteButton", "Delete", true}, {"currentSearchButton", "Current", false},
-        {"allSearchButton", "All", true}, {"settingsButton", "Settings", true},
-        {"syncButton", "Sync", true},
+        {"newButton", "New", true},         {"editButton", "Edit", false},
+        {"deleteButton", "Delete", true},   {"currentSearchButton", "Current", false},
+        {"allSearchButton", "All", true},   {"settingsButton", "Settings", true},
+        {"syncButton", "Sync", true},       {"reportsButton", "Reports", true},
+        {"printButton", "Print...", false},
     };
     for (const auto& expected : buttons) {
         SCOPED_TRACE(expected.name);
@@ -59,6 +61,41 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
         EXPECT_TRUE(button->isVisible());
         EXPECT_EQ(button->text().toStdString(), expected.text);
         EXPECT_EQ(button->isEnabled(), expected.enabled);
+    }
+}
+
+// At the narrowest the window can be, every toolbar button is on screen with its whole label,
+// also with a filter's count in the search button's label.
+TEST_F(RegisterPageTest, EveryToolbarButtonShowsWholeAtTheNarrowestWindow) {
+    addAccount("a", "Checking");
+    MainScreen& screen = openWindow();
+    window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "a",
+                                                          .categoryText = "b",
+                                                          .commentText = "c",
+                                                          .checkNumberText = "d",
+                                                          .transferText = "e",
+                                                          .dateFrom = "2024-01-01",
+                                                          .dateTo = "2024-12-31",
+                                                          .minPaymentCents = 1,
+                                                          .maxPaymentCents = 2,
+                                                          .minDepositCents = 1,
+                                                          .maxDepositCents = 2,
+                                                          .clearedStatus = "cleared"});
+    waitForStoreWork();
+    ASSERT_EQ(toolbarButton("currentSearchButton")->text().toStdString(), "Current (12)");
+    screen.resize(1, screen.height());
+    letEventsRun();
+    ASSERT_EQ(screen.width(), screen.minimumWidth());
+
+    const auto* toolbar = find<QWidget>("registerToolbar");
+    const auto buttons = toolbar->findChildren<QToolButton*>();
+    ASSERT_GE(buttons.size(), 11);
+    for (const auto* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the label is cut";
+        const QRect onScreen(button->mapTo(&screen, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(screen.rect().contains(onScreen));
     }
 }
 

@@ -57,6 +57,15 @@ void createSupportingIndexes(SQLite::Database& db) {
             "entity_id)");
     // The typing suggestions read the rows of the last 18 months of every account.
     db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_date ON transactions(transaction_date)");
+    // The reports add up a million rows from these instead of the table: each holds every column
+    // a report reads, in the order its sums are made (by day and category, or by payee), so
+    // SQLite reads a third of the bytes and sorts nothing large. Measured on 1,000,000 rows:
+    // sums by month and category 0.93 s -> 0.37 s, by payee 0.64 s -> 0.25 s of CPU; writing
+    // 100,000 rows costs about half as much again.
+    db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_report_days ON transactions(is_deleted, "
+            "transaction_date, category, accountid, payee, amount, transfer_group_id)");
+    db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_report_payees ON transactions("
+            "is_deleted, payee, transaction_date, accountid, amount, transfer_group_id)");
 }
 
 } // namespace

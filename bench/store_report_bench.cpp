@@ -1,8 +1,9 @@
 // Report aggregates over 1,000,000 rows. A chart of that many rows must be drawn within 300 ms,
 // so each sum the store makes for a report must take well under that (the wall column). Each
-// runs beside a baseline on the same connection: the plain sum of the amounts of the same rows
-// (scope and period), the least any figure over those rows can cost; the ratio is what grouping
-// and leaving out the transfers add.
+// runs beside a baseline on the same connection: the plain sum of the amounts of the rows of its
+// scope and period (no account is deleted here, so over all accounts that is every live row), the
+// least any figure over those rows can cost; the ratio is what grouping and leaving out the
+// transfers add.
 
 #include "bench_pairs.h"
 #include "report_bench_data.h"
@@ -32,8 +33,6 @@ std::pair<std::string, std::vector<std::string>> baselineOf(const ReportScope& s
     if (scope.accountId) {
         sql += " AND t.accountid = ?";
         parameters.push_back(*scope.accountId);
-    } else {
-        sql += " AND +t.accountid IN (SELECT id FROM accounts WHERE is_deleted = 0)";
     }
     for (const auto& [bound, comparison] :
          {std::pair{scope.period.from, " >= ?"}, std::pair{scope.period.to, " <= ?"}}) {
@@ -93,9 +92,13 @@ int main(int argc, char** argv) {
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Over all dates, grouping costs a few times the plain sum of the same rows. Within one year
+    // the baseline reads only that year, while the balance still sums every earlier row (the
+    // opening balance) and spending and payees still find every transfer pair.
     std::vector<Figure> bounds;
     for (const auto& aggregate : aggregates) {
-        bounds.push_back({aggregate.name, 3.0});
+        const bool withinAPeriod = aggregate.scope.period.from.has_value();
+        bounds.push_back({aggregate.name, withinAPeriod ? 15.0 : 5.0});
     }
     reporter.printRatios(bounds);
     std::printf("Goal: every store wall median well under 300 ms.\n");

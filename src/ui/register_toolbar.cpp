@@ -5,6 +5,8 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 
 namespace {
@@ -13,15 +15,38 @@ const QColor iconColor(0x45, 0x5A, 0x64);
 // Buttons with short labels are no narrower than this, so the row looks even.
 constexpr int minimumButtonWidth = 56;
 
-// A button never narrower than its label: the window's minimum width follows from the widest
-// labels, also when a label grows ("Current (12)"), so at that width every button shows whole.
+// The size Qt gives a tool button in `style`: its icon, with its label under it (a space either
+// side) unless the style is icon only; labelled buttons are at least minimumButtonWidth wide.
+QSize buttonSize(const QToolButton& button, Qt::ToolButtonStyle style) {
+    QStyleOptionToolButton option;
+    option.initFrom(&button);
+    option.icon = button.icon();
+    option.iconSize = button.iconSize();
+    option.text = button.text();
+    option.toolButtonStyle = style;
+    QSize content = button.iconSize();
+    if (style == Qt::ToolButtonIconOnly) {
+        return button.style()->sizeFromContents(QStyle::CT_ToolButton, &option, content, &button);
+    }
+    const QFontMetrics metrics = button.fontMetrics();
+    const QSize label = metrics.size(Qt::TextShowMnemonic, button.text());
+    content = QSize(
+        std::max(content.width(), label.width() + 2 * metrics.horizontalAdvance(QLatin1Char(' '))),
+        content.height() + 4 + label.height());
+    return button.style()
+        ->sizeFromContents(QStyle::CT_ToolButton, &option, content, &button)
+        .expandedTo(QSize(minimumButtonWidth, 0));
+}
+
+// A button that prefers its label's width but can shrink to its icon; the toolbar hides the
+// labels while they do not all fit.
 class ToolbarButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
-    QSize sizeHint() const override {
-        return QToolButton::sizeHint().expandedTo(QSize(minimumButtonWidth, 0));
+    QSize sizeHint() const override { return buttonSize(*this, toolButtonStyle()); }
+    QSize minimumSizeHint() const override {
+        return {buttonSize(*this, Qt::ToolButtonIconOnly).width(), sizeHint().height()};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 QToolButton* makeButton(QWidget* parent, const QString& text, IconShape shape,
@@ -29,9 +54,12 @@ QToolButton* makeButton(QWidget* parent, const QString& text, IconShape shape,
     auto* button = new ToolbarButton(parent);
     button->setObjectName(objectName);
     button->setText(text);
+    button->setToolTip(text);
     button->setIcon(makeIcon(shape, iconColor));
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // A tool button's width is fixed at its size hint unless told otherwise.
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
@@ -81,12 +109,16 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
     spinnerPlace->setContentsMargins(0, 0, 0, 0);
     spinnerPlace->addWidget(syncSpinner, 0, Qt::AlignCenter);
 
+    // The window is never narrower than the account panel and these buttons showing only their
+    // icons: 712 pixels with the eleven here, about 36 more for each further button, so that
+    // even with twelve the narrowest window takes the narrow form of the transaction dialog.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->addStretch();
-    for (auto* button :
-         {newButton, editButton, deleteButton, currentSearchButton, allSearchButton, importButton,
-          exportButton, reportsButton, printButton, settingsButton, syncButton}) {
+    buttons = {newButton,       editButton,     deleteButton, currentSearchButton,
+               allSearchButton, importButton,   exportButton, reportsButton,
+               printButton,     settingsButton, syncButton};
+    for (auto* button : buttons) {
         layout->addWidget(button);
         layout->addStretch();
     }
@@ -117,10 +149,29 @@ void RegisterToolbar::setPrintEnabled(bool enabled) {
     printButton->setEnabled(enabled);
 }
 
+void RegisterToolbar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitLabels();
+}
+
+void RegisterToolbar::fitLabels() {
+    int labelledWidth = 0;
+    for (const auto* button : buttons) {
+        labelledWidth += buttonSize(*button, Qt::ToolButtonTextUnderIcon).width();
+    }
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const bool labelled = width() - margins.left() - margins.right() >= labelledWidth;
+    for (auto* button : buttons) {
+        button->setToolButtonStyle(labelled ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    }
+}
+
 void RegisterToolbar::setCurrentSearch(const QString& label, bool filterActive, bool enabled) {
     currentSearchButton->setText(label);
+    currentSearchButton->setToolTip(label);
     currentSearchButton->setIcon(filterActive ? filledFilterIcon : outlinedFilterIcon);
     currentSearchButton->setEnabled(enabled);
+    fitLabels();
 }
 
 void RegisterToolbar::setSyncing(bool syncing) {
@@ -128,4 +179,5 @@ void RegisterToolbar::setSyncing(bool syncing) {
     syncButton->setText(syncing ? QString() : QStringLiteral("Sync"));
     syncButton->setIcon(syncing ? QIcon() : syncIcon);
     syncSpinner->setVisible(syncing);
+    fitLabels();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QWidget>
 
 class BusyIndicator;
 class QToolButton;
 
-// The buttons under the register, spread evenly. The window decides which are enabled.
+// The buttons under the register, spread evenly, with their labels under their icons while the
+// labels all fit, else with their icons only (the label then shows as the tooltip). The window
+// decides which are enabled.
 class RegisterToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +26,9 @@ public:
     // While syncing, the Sync button is disabled and shows a spinner instead of its label.
     void setSyncing(bool syncing);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     void newClicked();
     void editClicked();
@@ -37,6 +43,9 @@ signals:
     void printClicked();
 
 private:
+    void fitLabels();
+
+    QList<QToolButton*> buttons;
     QIcon outlinedFilterIcon;
     QIcon filledFilterIcon;
     QIcon syncIcon;

@@ -12,10 +12,10 @@
 
 namespace {
 
-// Steps are named on the time axis at most this often, so their labels never overlap.
+// At most this many steps are named on a time axis.
 constexpr qsizetype maximumStepLabels = 12;
-// With more steps than this, the labels of a bar chart's steps stand upright.
-constexpr qsizetype uprightLabelsFrom = 13;
+// With this many step names or more they stand upright, so that they never overlap.
+constexpr qsizetype uprightLabelsFrom = 7;
 
 // A chart positions its points by real numbers; the figures stay in cents in the table, and
 // only the drawing sees dollars.
@@ -43,13 +43,25 @@ QValueAxis* moneyAxis(const QString& title) {
     return axis;
 }
 
-QStringList stepLabels(const std::vector<std::string>& steps) {
-    QStringList labels;
-    labels.reserve(static_cast<qsizetype>(steps.size()));
-    for (const auto& step : steps) {
-        labels.append(QString::fromStdString(step));
+// The time axis under a chart whose step i is drawn at x = i, so that every step takes the same
+// width whatever its days: a name at every step, or at every second, third, ... step when there
+// are many, standing upright when they are more than a few.
+QCategoryAxis* makeStepAxis(const std::vector<std::string>& steps) {
+    auto* axis = new QCategoryAxis();
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setStartValue(-0.5);
+    const auto count = static_cast<qsizetype>(steps.size());
+    const qsizetype every = (count + maximumStepLabels - 1) / maximumStepLabels;
+    for (qsizetype index = 0; index < count; index += every) {
+        axis->append(QString::fromStdString(steps[static_cast<std::size_t>(index)]),
+                     static_cast<qreal>(index));
     }
-    return labels;
+    if (axis->count() >= uprightLabelsFrom) {
+        axis->setLabelsAngle(-90);
+    }
+    // A single step still gets some width to stand in.
+    axis->setRange(-0.5, static_cast<qreal>(count) - 0.5);
+    return axis;
 }
 
 } // namespace
@@ -61,24 +73,15 @@ QChart* makeBalanceChart(const BalanceSeries& series, ReportGrain grain) {
     QChart* chart = newChart();
     auto* line = new QLineSeries(chart);
     line->setName(QStringLiteral("Balance"));
-    // Step i is drawn at x = i, so that every step takes the same width whatever its days.
+    std::vector<std::string> stepNames;
     for (std::size_t index = 0; index < series.points.size(); ++index) {
         line->append(static_cast<qreal>(index), chartDollars(series.points[index].balance));
+        stepNames.push_back(series.points[index].step);
     }
-    const auto count = static_cast<qsizetype>(series.points.size());
-    line->setPointsVisible(count <= 60);
+    line->setPointsVisible(series.points.size() <= 60);
     chart->addSeries(line);
 
-    auto* steps = new QCategoryAxis();
-    steps->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    steps->setStartValue(-0.5);
-    const qsizetype every = (count + maximumStepLabels - 1) / maximumStepLabels;
-    for (qsizetype index = 0; index < count; index += every) {
-        steps->append(QString::fromStdString(series.points[static_cast<std::size_t>(index)].step),
-                      static_cast<qreal>(index));
-    }
-    // A single step still gets some width to stand in.
-    steps->setRange(-0.5, static_cast<qreal>(count) - 0.5);
+    QCategoryAxis* steps = makeStepAxis(stepNames);
     steps->setTitleText(grain == ReportGrain::month ? QStringLiteral("Month")
                                                     : QStringLiteral("Year"));
     chart->addAxis(steps, Qt::AlignBottom);
@@ -116,11 +119,7 @@ QChart* makeCategoryChart(const CategoryBreakdown& breakdown, const QString& val
     }
     chart->addSeries(bars);
 
-    auto* steps = new QBarCategoryAxis();
-    steps->append(stepLabels(breakdown.steps));
-    if (steps->count() >= uprightLabelsFrom) {
-        steps->setLabelsAngle(-90);
-    }
+    QCategoryAxis* steps = makeStepAxis(breakdown.steps);
     chart->addAxis(steps, Qt::AlignBottom);
     bars->attachAxis(steps);
     QValueAxis* values = moneyAxis(valueTitle);

@@ -24,8 +24,10 @@ ReportView::ReportView(QWidget* parent, const QString& name)
     tableArea->setMinimumWidth(240);
     addWidget(chartArea);
     addWidget(tableArea);
+    // The chart takes the larger share, now and when the window grows.
     setStretchFactor(0, 3);
     setStretchFactor(1, 2);
+    setSizes({600, 400});
     setChildrenCollapsible(false);
 }
 

@@ -28,6 +28,9 @@ protected:
         add("c5", "chk", "2024-03-01", "Grocer", "Food", -9999); // after it
         add("s1", "sav", "2024-02-10", "Bank", "Interest", 150);
         add("o1", "old", "2024-01-05", "Grocer", "Food", -4444);
+        // A payee, a category and a year that only the deleted account has.
+        add("o2", "old", "2024-02-20", "Ghost", "Gone", -123);
+        add("o3", "old", "2022-06-01", "Ghost", "Gone", -77);
         addTransfer("t1", "chk", "t2", "sav", "2024-01-10", -10000, "g1");
         // A transfer to the account deleted below: only its row in Checking is still counted.
         addTransfer("x1", "chk", "x2", "old", "2024-02-05", -500, "g2");

@@ -1,6 +1,7 @@
 #include "main_screen_fixture.h"
 #include "rules/register_colors.h"
 #include "services/store/local_db_service.h"
+#include "ui/transaction_form.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -64,9 +65,11 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
     }
 }
 
-// At the narrowest the window can be, every toolbar button is on screen with its whole label,
-// also with a filter's count in the search button's label.
-TEST_F(RegisterPageTest, EveryToolbarButtonShowsWholeAtTheNarrowestWindow) {
+// Every toolbar button is on screen whatever the window's width: at the narrowest it can be
+// with its icon and its label as tooltip, in a wide window with its whole label (also a filter's
+// count in the search button's label). The narrowest window still takes the narrow form of the
+// transaction dialog.
+TEST_F(RegisterPageTest, EveryToolbarButtonIsOnScreenWithItsLabelWhenThereIsRoom) {
     addAccount("a", "Checking");
     MainScreen& screen = openWindow();
     window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "a",
@@ -83,19 +86,36 @@ TEST_F(RegisterPageTest, EveryToolbarButtonShowsWholeAtTheNarrowestWindow) {
                                                           .clearedStatus = "cleared"});
     waitForStoreWork();
     ASSERT_EQ(toolbarButton("currentSearchButton")->text().toStdString(), "Current (12)");
-    screen.resize(1, screen.height());
-    letEventsRun();
-    ASSERT_EQ(screen.width(), screen.minimumWidth());
 
-    const auto* toolbar = find<QWidget>("registerToolbar");
-    const auto buttons = toolbar->findChildren<QToolButton*>();
-    ASSERT_GE(buttons.size(), 11);
-    for (const auto* button : buttons) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_TRUE(button->isVisible());
-        EXPECT_GE(button->width(), button->sizeHint().width()) << "the label is cut";
-        const QRect onScreen(button->mapTo(&screen, QPoint(0, 0)), button->size());
-        EXPECT_TRUE(screen.rect().contains(onScreen));
+    struct Case {
+        const char* name;
+        int width; // 0: the narrowest the window can be
+        Qt::ToolButtonStyle style;
+    };
+    const Case cases[] = {
+        {"narrowest", 0, Qt::ToolButtonIconOnly},
+        {"wide", 1280, Qt::ToolButtonTextUnderIcon},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        screen.resize(testCase.width > 0 ? testCase.width : 1, screen.height());
+        letEventsRun();
+        if (testCase.width == 0) {
+            ASSERT_EQ(screen.width(), screen.minimumWidth());
+            EXPECT_LT(screen.width() * 85 / 100, TransactionForm::wideMinimumWidth);
+        }
+        const auto* toolbar = find<QWidget>("registerToolbar");
+        const auto buttons = toolbar->findChildren<QToolButton*>();
+        ASSERT_GE(buttons.size(), 11);
+        for (const auto* button : buttons) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_EQ(button->toolButtonStyle(), testCase.style);
+            EXPECT_GE(button->width(), button->sizeHint().width()) << "the button is cut";
+            EXPECT_EQ(button->toolTip(), button->text());
+            const QRect onScreen(button->mapTo(&screen, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(screen.rect().contains(onScreen));
+        }
     }
 }
 

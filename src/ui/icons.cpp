@@ -201,6 +201,30 @@ void drawTickedStatement(QPainter& painter, const QColor& color) {
     painter.drawPolyline(tick, 3);
 }
 
+// Three bars of a bar chart on a base line.
+void drawBarChart(QPainter& painter, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRect(QRectF(4, 19, 16, 2));
+    painter.drawRect(QRectF(5.5, 12, 3.5, 6));
+    painter.drawRect(QRectF(10.25, 5, 3.5, 13));
+    painter.drawRect(QRectF(15, 9, 3.5, 9));
+}
+
+// A printer with a sheet in it and a sheet coming out.
+void drawPrinter(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(7, 3.5, 10, 5));
+    painter.drawRect(QRectF(7, 14, 10, 6.5));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(3, 8.5, 18, 8), 1.5, 1.5);
+    body.addRect(QRectF(7.9, 13.1, 8.2, 4));
+    painter.drawPath(body);
+}
+
 void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
     switch (shape) {
     case IconShape::add:
@@ -293,6 +317,12 @@ void drawShape(QPainter& painter, IconShape shape, const QColor& color) {
         return;
     case IconShape::reconcile:
         drawTickedStatement(painter, color);
+        return;
+    case IconShape::chart:
+        drawBarChart(painter, color);
+        return;
+    case IconShape::print:
+        drawPrinter(painter, color);
         return;
     }
 }

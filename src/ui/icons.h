@@ -29,6 +29,8 @@ enum class IconShape {
     fileImport,
     fileExport,
     reconcile,
+    chart,
+    print,
 };
 
 QIcon makeIcon(IconShape shape, QColor color);

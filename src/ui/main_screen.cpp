@@ -93,6 +93,10 @@ void MainScreen::connectRegisterPage() {
             &MainScreen::addFirstAccount);
     connect(registerPage, &RegisterPage::exportRequested, this,
             [this] { launchFlow(showExportDialog(), "export"); });
+    connect(registerPage, &RegisterPage::reportsRequested, this,
+            [this] { launchFlow(showReportsWindow(), "reports"); });
+    connect(registerPage, &RegisterPage::printRequested, this,
+            [this] { launchFlow(showPrintDialog(), "print"); });
 }
 
 void MainScreen::refresh() {

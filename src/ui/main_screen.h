@@ -103,6 +103,14 @@ public:
     // The import wizard for a file: the one given (dropped on the window), or one chosen first.
     QCoro::Task<> showImportWizard(std::optional<QString> fileName = {});
 
+    // ---- Reports and printing ----
+    // The reports window over the accounts as listed, open on the selected one; finishes when it
+    // is closed. Its figures are read on the store thread.
+    QCoro::Task<> showReportsWindow();
+    // Prints the selected account's register (the rows shown, or a range of dates) on a printer
+    // chosen in the print dialog, or into a PDF file chosen in a save dialog.
+    QCoro::Task<> showPrintDialog();
+
     // ---- Settings and the account owner ----
     QCoro::Task<> showSettingsDialog();
     QCoro::Task<> showSwitchAccountOwnerDialog();

@@ -73,6 +73,8 @@ RegisterPage::RegisterPage(QWidget* parent)
     connect(toolbar, &RegisterToolbar::syncClicked, this, &RegisterPage::syncRequested);
     connect(toolbar, &RegisterToolbar::importClicked, this, &RegisterPage::importRequested);
     connect(toolbar, &RegisterToolbar::exportClicked, this, &RegisterPage::exportRequested);
+    connect(toolbar, &RegisterToolbar::reportsClicked, this, &RegisterPage::reportsRequested);
+    connect(toolbar, &RegisterToolbar::printClicked, this, &RegisterPage::printRequested);
 
     // Ctrl+N belongs to the register page: it reaches it wherever the focus is inside the page,
     // and never the lock screen, the start-up spinner or a dialog.
@@ -119,6 +121,7 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
     toolbar->setEditEnabled(content.page.selectedRow().has_value());
     toolbar->setExportEnabled(account.has_value());
     toolbar->setReconcileEnabled(account.has_value());
+    toolbar->setPrintEnabled(account.has_value());
     toolbar->setCurrentSearch(toQString(currentSearchButtonText(filter)), filter.has_value(),
                               account.has_value());
     toolbar->setSyncing(content.isSyncing);

@@ -61,6 +61,8 @@ signals:
     void importRequested(); // the toolbar, and the account panel while there is no account
     void addFirstAccountRequested();
     void exportRequested();
+    void reportsRequested();
+    void printRequested();
 
 private:
     void showAccountPanel(const RegisterPageState& page);

@@ -40,6 +40,11 @@ step "package"
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\):/  \1:/p'
 lintian --fail-on error "$deb" || fail "lintian reports errors"
+# The reports draw with Qt Charts and the register prints through Qt PrintSupport: the package
+# must pull both in.
+for library in libqt6charts6 libqt6printsupport6; do
+  dpkg-deb --field "$deb" Depends | grep -q "$library" || fail "Depends does not name $library"
+done
 
 step "install"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >/dev/null

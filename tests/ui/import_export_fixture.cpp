@@ -31,6 +31,11 @@ void ImportExportTest::chooseInFileDialog(const char* objectName, const QString&
     if (!nameFilter.isEmpty()) {
         dialog->selectNameFilter(nameFilter);
     }
+    // selectFile leaves the name field alone while it has the focus (the user would be typing
+    // in it), which it has when the dialog opened as the active window.
+    if (QWidget* typing = dialog->focusWidget()) {
+        typing->clearFocus();
+    }
     dialog->selectFile(fileName);
     // As the dialog's own button does: QFileDialog's accept() checks the chosen file first.
     static_cast<QDialog*>(dialog)->accept();

@@ -42,8 +42,8 @@ void MainScreenTest::addRegisterRow(const RowSpec& row) {
         LocalDbService::database(),
         "INSERT INTO transactions (id, accountid, transaction_date, payee, comment, amount, "
         "balance, clr, source_transfer_name, transfer_accountid, transfer_group_id, "
-        "transaction_type, created_at, updated_at, is_deleted, issync) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)");
+        "transaction_type, created_at, updated_at, is_deleted, issync, category) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
     insert.bind(1, row.id);
     insert.bind(2, row.accountId);
     insert.bind(3, row.date);
@@ -59,6 +59,7 @@ void MainScreenTest::addRegisterRow(const RowSpec& row) {
     insert.bind(13, row.createdAt);
     insert.bind(14, row.createdAt);
     insert.bind(15, row.synced ? 1 : 0);
+    bindText(insert, 16, row.category);
     insert.exec();
 }
 

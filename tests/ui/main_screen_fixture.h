@@ -31,6 +31,7 @@ struct RowSpec {
     std::string accountId;
     std::string date = "2024-01-01";
     std::string payee = "Payee";
+    std::optional<std::string> category;
     std::int64_t amount = 0;
     std::int64_t balance = 0;
     std::string createdAt = "2024-01-01T10:00:00.000";

@@ -1,11 +1,13 @@
 #include "main_screen_fixture.h"
 #include "rules/register_colors.h"
 #include "services/store/local_db_service.h"
+#include "ui/transaction_form.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -47,10 +49,11 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
         bool enabled;
     };
     const ButtonState buttons[] = {
-        {"newButton", "New", true},       {"editButton", "Edit", false},
-        {"deleteButton", "Delete", true}, {"currentSearchButton", "Current", false},
-        {"allSearchButton", "All", true}, {"settingsButton", "Settings", true},
-        {"syncButton", "Sync", true},
+        {"newButton", "New", true},         {"editButton", "Edit", false},
+        {"deleteButton", "Delete", true},   {"currentSearchButton", "Current", false},
+        {"allSearchButton", "All", true},   {"settingsButton", "Settings", true},
+        {"syncButton", "Sync", true},       {"reportsButton", "Reports", true},
+        {"printButton", "Print...", false},
     };
     for (const auto& expected : buttons) {
         SCOPED_TRACE(expected.name);
@@ -59,6 +62,60 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
         EXPECT_TRUE(button->isVisible());
         EXPECT_EQ(button->text().toStdString(), expected.text);
         EXPECT_EQ(button->isEnabled(), expected.enabled);
+    }
+}
+
+// Every toolbar button is on screen whatever the window's width: at the narrowest it can be
+// with its icon and its label as tooltip, in a wide window with its whole label (also a filter's
+// count in the search button's label). The narrowest window still takes the narrow form of the
+// transaction dialog.
+TEST_F(RegisterPageTest, EveryToolbarButtonIsOnScreenWithItsLabelWhenThereIsRoom) {
+    addAccount("a", "Checking");
+    MainScreen& screen = openWindow();
+    window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "a",
+                                                          .categoryText = "b",
+                                                          .commentText = "c",
+                                                          .checkNumberText = "d",
+                                                          .transferText = "e",
+                                                          .dateFrom = "2024-01-01",
+                                                          .dateTo = "2024-12-31",
+                                                          .minPaymentCents = 1,
+                                                          .maxPaymentCents = 2,
+                                                          .minDepositCents = 1,
+                                                          .maxDepositCents = 2,
+                                                          .clearedStatus = "cleared"});
+    waitForStoreWork();
+    ASSERT_EQ(toolbarButton("currentSearchButton")->text().toStdString(), "Current (12)");
+
+    struct Case {
+        const char* name;
+        int width; // 0: the narrowest the window can be
+        Qt::ToolButtonStyle style;
+    };
+    const Case cases[] = {
+        {"narrowest", 0, Qt::ToolButtonIconOnly},
+        {"wide", 1280, Qt::ToolButtonTextUnderIcon},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        screen.resize(testCase.width > 0 ? testCase.width : 1, screen.height());
+        letEventsRun();
+        if (testCase.width == 0) {
+            ASSERT_EQ(screen.width(), screen.minimumWidth());
+            EXPECT_LT(screen.width() * 85 / 100, TransactionForm::wideMinimumWidth);
+        }
+        const auto* toolbar = find<QWidget>("registerToolbar");
+        const auto buttons = toolbar->findChildren<QToolButton*>();
+        ASSERT_GE(buttons.size(), 11);
+        for (const auto* button : buttons) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_EQ(button->toolButtonStyle(), testCase.style);
+            EXPECT_GE(button->width(), button->sizeHint().width()) << "the button is cut";
+            EXPECT_EQ(button->toolTip(), button->text());
+            const QRect onScreen(button->mapTo(&screen, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(screen.rect().contains(onScreen));
+        }
     }
 }
 

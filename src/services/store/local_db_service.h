@@ -6,6 +6,7 @@
 #include "models/pending_sync_item.h"
 #include "models/reconcile_records.h"
 #include "models/register_transaction.h"
+#include "models/report_totals.h"
 #include "models/sql_value.h"
 #include "models/transaction_edit.h"
 #include "models/transaction_position.h"
@@ -86,6 +87,16 @@ public:
     };
     static RegisterEndRows getLocalTransactionsAtEnd(const std::string& accountId, RegisterEnd end,
                                                      std::size_t limit);
+
+    // The register's rows dated within `dates` (an open end reads to that end of the register),
+    // in register order, with the balance before the first of them: the stored balance of the
+    // last live row dated before the period, or 0. Both as of one moment.
+    struct RegisterStretch {
+        std::int64_t openingBalance = 0;
+        std::vector<RegisterTransaction> rows;
+    };
+    static RegisterStretch getRegisterStretch(const std::string& accountId,
+                                              const ReportPeriod& dates);
 
     // ---- Register order and running balances ----
     static int compareLocalTransactionPositions(const TransactionPosition& a,
@@ -196,6 +207,15 @@ public:
     static std::vector<std::string> getPayeeSuggestions();
     static std::vector<std::string> getCommentSuggestions();
     static std::vector<std::string> getCategorySuggestions();
+
+    // ---- Reports (sums made by SQLite, so a million rows cost no memory) ----
+    // Steps of the period without rows are not listed.
+    static BalanceChanges getBalanceChanges(const ReportScope& scope);
+    // By step, then category; over all accounts without the transfers between them.
+    static std::vector<CategoryPeriodTotal> getCategoryTotals(const ReportScope& scope);
+    // Every payee paid within the period (the grain plays no part), in no particular order; over
+    // all accounts without the transfers between them.
+    static std::vector<PayeeTotal> getPayeeTotals(const ReportScope& scope);
 
 private:
     static void migrateLegacyDatabaseIfNeeded(const std::filesystem::path& path);

@@ -90,3 +90,34 @@ LocalDbService::getLocalTransactionsAtEnd(const std::string& accountId, Register
     }
     return result;
 }
+
+LocalDbService::RegisterStretch LocalDbService::getRegisterStretch(const std::string& accountId,
+                                                                   const ReportPeriod& dates) {
+    auto& db = database();
+    const store::ReadSnapshot snapshot(db);
+    RegisterStretch stretch;
+    if (dates.from) {
+        store::RawStatement before(db,
+                                   std::string("SELECT balance") + liveRowsOfAccount +
+                                       " AND transaction_date < ?" + reversedRegisterOrder +
+                                       " LIMIT 1",
+                                   {accountId, *dates.from});
+        if (before.step()) {
+            const SqlValue balance = before.value(0);
+            stretch.openingBalance = isNull(balance) ? 0 : requireInteger(balance, "balance");
+        }
+    }
+    std::string sql = "SELECT " + store::registerSelectList("") + liveRowsOfAccount;
+    std::vector<SqlValue> parameters = {accountId};
+    if (dates.from) {
+        sql += " AND transaction_date >= ?";
+        parameters.emplace_back(*dates.from);
+    }
+    if (dates.to) {
+        sql += " AND transaction_date <= ?";
+        parameters.emplace_back(*dates.to);
+    }
+    store::RawStatement query(db, sql + registerOrder, parameters);
+    stretch.rows = store::readRegisterTransactions(query);
+    return stretch;
+}

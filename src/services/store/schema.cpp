@@ -41,9 +41,9 @@ int userVersion(SQLite::Database& db) {
     return db.execAndGet("PRAGMA user_version").getInt();
 }
 
-// Indexes that serve the register order, the queue look-ups and the suggestions. They are not part
-// of the stored format: they change no value, older builds ignore them, and IF NOT EXISTS makes
-// them cheap to ask for at every open.
+// Indexes that serve the register order, the queue look-ups, the suggestions and the reports. They
+// are not part of the stored format: they change no value, older builds ignore them, and IF NOT
+// EXISTS makes them cheap to ask for at every open.
 void createSupportingIndexes(SQLite::Database& db) {
     // The register order takes a missing created_at as the empty text, the way the recalculation
     // compares it; the index holds that same expression so the order is still read from it. The
@@ -57,6 +57,16 @@ void createSupportingIndexes(SQLite::Database& db) {
             "entity_id)");
     // The typing suggestions read the rows of the last 18 months of every account.
     db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_date ON transactions(transaction_date)");
+    // The reports add up a million rows from these instead of the table: each holds only the
+    // columns a report sums, in the order it sums them (by day and category, or by payee), so
+    // SQLite reads a small part of the bytes and sorts nothing large. Measured with sqlite3 on
+    // 1,000,000 rows over all accounts: balance by month 0.29 s -> 0.11 s, spending by month
+    // and category 0.85 s -> 0.28 s, payees 0.49 s -> 0.14 s. Writing 100,000 rows among them
+    // in one transaction takes about twice as long (1.2 s -> 2.4 s).
+    db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_report_days ON transactions(is_deleted, "
+            "transaction_date, category, payee, amount)");
+    db.exec("CREATE INDEX IF NOT EXISTS idx_transactions_report_payees ON transactions("
+            "is_deleted, payee, amount)");
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+#include "rules/report_periods.h"
+
+#include "rules/calendar_date.h"
+
+#include <charconv>
+
+namespace {
+
+using namespace std::chrono;
+
+// A number of exactly `digits` decimal digits at the start of `text`.
+std::optional<unsigned> digitsAt(std::string_view text, std::size_t start, std::size_t digits) {
+    if (text.size() < start + digits) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    const char* first = text.data() + start;
+    const auto [end, error] = std::from_chars(first, first + digits, value);
+    if (error != std::errc() || end != first + digits) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The first month of a step: January of a year step.
+std::optional<year_month> firstMonthOfStep(std::string_view step) {
+    const auto yearNumber = digitsAt(step, 0, 4);
+    if (!yearNumber) {
+        return std::nullopt;
+    }
+    if (step.size() == 4) {
+        return year(static_cast<int>(*yearNumber)) / January;
+    }
+    const auto monthNumber = digitsAt(step, 5, 2);
+    if (step.size() != 7 || step[4] != '-' || !monthNumber || *monthNumber < 1 ||
+        *monthNumber > 12) {
+        return std::nullopt;
+    }
+    return year(static_cast<int>(*yearNumber)) / month(*monthNumber);
+}
+
+std::string stepText(year_month month, ReportGrain grain) {
+    const std::string date = formatIsoDate(month / 1);
+    return date.substr(0, grain == ReportGrain::month ? 7 : 4);
+}
+
+} // namespace
+
+std::string_view periodPresetName(PeriodPreset preset) {
+    switch (preset) {
+    case PeriodPreset::thisMonth:
+        return "This month";
+    case PeriodPreset::lastMonth:
+        return "Last month";
+    case PeriodPreset::thisYear:
+        return "This year";
+    case PeriodPreset::lastYear:
+        return "Last year";
+    case PeriodPreset::last12Months:
+        return "Last 12 months";
+    case PeriodPreset::allDates:
+        return "All dates";
+    case PeriodPreset::custom:
+        break;
+    }
+    return "Custom";
+}
+
+std::optional<ReportPeriod> presetPeriod(PeriodPreset preset, year_month_day today) {
+    const year_month thisMonth = today.year() / today.month();
+    const auto whole = [](year_month first, year_month last) {
+        return ReportPeriod{formatIsoDate(first / 1),
+                            formatIsoDate(year_month_day(last / std::chrono::last))};
+    };
+    switch (preset) {
+    case PeriodPreset::thisMonth:
+        return ReportPeriod{formatIsoDate(thisMonth / 1), formatIsoDate(today)};
+    case PeriodPreset::lastMonth:
+        return whole(thisMonth - months(1), thisMonth - months(1));
+    case PeriodPreset::thisYear:
+        return ReportPeriod{formatIsoDate(today.year() / January / 1), formatIsoDate(today)};
+    case PeriodPreset::lastYear:
+        return whole((today.year() - years(1)) / January, (today.year() - years(1)) / December);
+    case PeriodPreset::last12Months:
+        return ReportPeriod{formatIsoDate((thisMonth - months(11)) / 1), formatIsoDate(today)};
+    case PeriodPreset::allDates:
+        return ReportPeriod{};
+    case PeriodPreset::custom:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::string periodText(const ReportPeriod& period) {
+    if (period.from && period.to) {
+        return *period.from + " to " + *period.to;
+    }
+    if (period.from) {
+        return "From " + *period.from;
+    }
+    if (period.to) {
+        return "Up to " + *period.to;
+    }
+    return "All dates";
+}
+
+std::optional<std::string> stepOfDate(std::string_view isoDate, ReportGrain grain) {
+    const auto date = isoDate.size() == 10 ? parseLooseIsoDate(isoDate) : std::nullopt;
+    if (!date) {
+        return std::nullopt;
+    }
+    return stepText(date->year() / date->month(), grain);
+}
+
+std::optional<year_month_day> lastDayOfStep(std::string_view step) {
+    const auto first = firstMonthOfStep(step);
+    if (!first) {
+        return std::nullopt;
+    }
+    const year_month last = step.size() == 4 ? first->year() / December : *first;
+    return year_month_day(last / std::chrono::last);
+}
+
+std::vector<std::string> reportSteps(const ReportPeriod& period, ReportGrain grain,
+                                     const std::optional<std::string>& firstWithRows,
+                                     const std::optional<std::string>& lastWithRows) {
+    const auto firstStep = period.from ? stepOfDate(*period.from, grain) : firstWithRows;
+    const auto lastStep = period.to ? stepOfDate(*period.to, grain) : lastWithRows;
+    const auto first = firstStep ? firstMonthOfStep(*firstStep) : std::nullopt;
+    const auto last = lastStep ? firstMonthOfStep(*lastStep) : std::nullopt;
+    std::vector<std::string> steps;
+    if (!first || !last) {
+        return steps;
+    }
+    const months stride(grain == ReportGrain::month ? 1 : 12);
+    for (year_month step = *first; step <= *last; step += stride) {
+        steps.push_back(stepText(step, grain));
+    }
+    return steps;
+}

@@ -1,0 +1,57 @@
+// The reports window, its figures read on the store thread.
+
+#include "ui/main_screen.h"
+
+#include "common/dev_log.h"
+#include "rules/calendar_date.h"
+#include "services/sync/api_exception.h"
+#include "ui/dialog_flow.h"
+#include "ui/dialogs/reports_window.h"
+#include "ui/flow_launcher.h"
+#include "ui/store_thread.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <functional>
+
+namespace {
+
+// The read as work for the store thread. A plain function: the work is made outside any
+// coroutine frame.
+std::function<ReportFigures()> reportWork(ReportRequest request) {
+    return [request = std::move(request)] { return readReportFigures(request); };
+}
+
+// Reads the figures and hands them to the window, should it still be open.
+QCoro::Task<> readAndShowReport(QPointer<ReportsWindow> window, ReportRequest request) {
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    try {
+        const ReportFigures figures = co_await onStoreThread(reportWork(request));
+        devLog("REPORT: " + std::string(reportName(request.kind)) + " read in " +
+               std::to_string(stopwatch.elapsed()) + " ms");
+        if (window) {
+            window->showFigures(request, figures);
+        }
+    } catch (const std::exception& error) {
+        if (window) {
+            window->showReadFailure(request, QString::fromStdString(errorText(error)));
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+QCoro::Task<> MainScreen::showReportsWindow() {
+    const auto accounts = state.page.accounts().value();
+    ScopedDialog<ReportsWindow> window(
+        new ReportsWindow(this, accounts ? *accounts : std::vector<Account>{},
+                          state.page.selectedAccountId(), localToday()));
+    connect(window.get(), &ReportsWindow::reportRequested, window.get(),
+            [shown = QPointer(window.get())](const ReportRequest& request) {
+                launchFlow(readAndShowReport(shown, request), "report");
+            });
+    window->requestReport();
+    co_await openAndWait(window.get());
+}

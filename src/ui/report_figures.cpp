@@ -1,0 +1,34 @@
+#include "ui/report_figures.h"
+
+#include "services/store/local_db_service.h"
+
+std::string_view reportName(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::balance:
+        return "Balance over time";
+    case ReportKind::spending:
+        return "Spending by category";
+    case ReportKind::income:
+        return "Income by category";
+    case ReportKind::payees:
+        break;
+    }
+    return "Top payees";
+}
+
+ReportFigures readReportFigures(const ReportRequest& request) {
+    const ReportScope& scope = request.scope;
+    switch (request.kind) {
+    case ReportKind::balance:
+        return balanceSeries(LocalDbService::getBalanceChanges(scope), scope.period, scope.grain);
+    case ReportKind::spending:
+    case ReportKind::income:
+        return categoryBreakdown(LocalDbService::getCategoryTotals(scope),
+                                 request.kind == ReportKind::spending ? CategoryFlow::spending
+                                                                      : CategoryFlow::income,
+                                 scope.period, scope.grain, chartCategoryCount);
+    case ReportKind::payees:
+        break;
+    }
+    return topPayees(LocalDbService::getPayeeTotals(scope), topPayeeCount);
+}

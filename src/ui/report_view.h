@@ -1,0 +1,32 @@
+#pragma once
+
+#include "rules/report_tables.h"
+
+#include <QSplitter>
+#include <optional>
+
+class QChart;
+class QChartView;
+class QStandardItemModel;
+class QTableView;
+
+// One report on screen: its chart, and beside it the table of the same figures.
+class ReportView : public QSplitter {
+    Q_OBJECT
+public:
+    // `name` prefixes the object names of the chart ("<name>Chart") and the table
+    // ("<name>Table").
+    ReportView(QWidget* parent, const QString& name);
+
+    // Takes the chart over and lists the table.
+    void showReport(QChart* chart, ReportTable table);
+    // The table as last shown; none before the first figures arrive.
+    const std::optional<ReportTable>& shownTable() const { return table; }
+    QChartView* chartView() const { return chartArea; }
+
+private:
+    QChartView* chartArea;
+    QTableView* tableArea;
+    QStandardItemModel* model;
+    std::optional<ReportTable> table;
+};

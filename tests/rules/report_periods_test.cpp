@@ -1,0 +1,149 @@
+#include "rules/report_periods.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono;
+using Steps = std::vector<std::string>;
+
+year_month_day day(int y, unsigned m, unsigned d) {
+    return year(y) / month(m) / d;
+}
+
+TEST(ReportPeriodsTest, PresetsEndTodayOrCoverWholeMonthsAndYears) {
+    struct Case {
+        const char* name;
+        PeriodPreset preset;
+        year_month_day today;
+        std::optional<ReportPeriod> expected;
+    };
+    const Case cases[] = {
+        {"this month starts on the first", PeriodPreset::thisMonth, day(2024, 5, 17),
+         ReportPeriod{"2024-05-01", "2024-05-17"}},
+        {"this month on its first day", PeriodPreset::thisMonth, day(2024, 5, 1),
+         ReportPeriod{"2024-05-01", "2024-05-01"}},
+        {"last month of January is December of the year before", PeriodPreset::lastMonth,
+         day(2024, 1, 15), ReportPeriod{"2023-12-01", "2023-12-31"}},
+        {"last month ends on a leap day", PeriodPreset::lastMonth, day(2024, 3, 31),
+         ReportPeriod{"2024-02-01", "2024-02-29"}},
+        {"last month ends on the 28th outside leap years", PeriodPreset::lastMonth, day(2023, 3, 1),
+         ReportPeriod{"2023-02-01", "2023-02-28"}},
+        {"this year", PeriodPreset::thisYear, day(2024, 1, 15),
+         ReportPeriod{"2024-01-01", "2024-01-15"}},
+        {"last year", PeriodPreset::lastYear, day(2024, 1, 15),
+         ReportPeriod{"2023-01-01", "2023-12-31"}},
+        {"last 12 months are this month and the eleven before", PeriodPreset::last12Months,
+         day(2024, 1, 15), ReportPeriod{"2023-02-01", "2024-01-15"}},
+        {"all dates has open ends", PeriodPreset::allDates, day(2024, 1, 15), ReportPeriod{}},
+        {"custom dates are the user's", PeriodPreset::custom, day(2024, 1, 15), std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(presetPeriod(testCase.preset, testCase.today), testCase.expected)
+            << testCase.name;
+    }
+}
+
+TEST(ReportPeriodsTest, PeriodTextNamesOnlyTheEndsThatAreSet) {
+    EXPECT_EQ(periodText({"2024-01-01", "2024-03-31"}), "2024-01-01 to 2024-03-31");
+    EXPECT_EQ(periodText({"2024-01-01", std::nullopt}), "From 2024-01-01");
+    EXPECT_EQ(periodText({std::nullopt, "2024-03-31"}), "Up to 2024-03-31");
+    EXPECT_EQ(periodText({}), "All dates");
+}
+
+TEST(ReportPeriodsTest, StepsOfDatesAndTheirLastDays) {
+    EXPECT_EQ(stepOfDate("2024-02-10", ReportGrain::month), "2024-02");
+    EXPECT_EQ(stepOfDate("2024-02-10", ReportGrain::year), "2024");
+    for (const char* notADate : {"", "2024-2-10", "2024-02-30", "next week", "2024-02-10x"}) {
+        EXPECT_EQ(stepOfDate(notADate, ReportGrain::month), std::nullopt) << notADate;
+    }
+
+    struct Case {
+        const char* step;
+        std::optional<year_month_day> lastDay;
+    };
+    const Case cases[] = {
+        {"2024-02", day(2024, 2, 29)},
+        {"2023-02", day(2023, 2, 28)},
+        {"2024-12", day(2024, 12, 31)},
+        {"2024", day(2024, 12, 31)},
+        {"2024-13", std::nullopt},
+        {"2024-00", std::nullopt},
+        {"20x4", std::nullopt},
+        {"2024-1", std::nullopt},
+        {"", std::nullopt},
+        {"2024-02-01", std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(lastDayOfStep(testCase.step), testCase.lastDay) << testCase.step;
+    }
+}
+
+TEST(ReportPeriodsTest, StepsRunFromThePeriodsStartToItsEnd) {
+    struct Case {
+        const char* name;
+        ReportPeriod period;
+        ReportGrain grain;
+        std::optional<std::string> firstWithRows;
+        std::optional<std::string> lastWithRows;
+        Steps expected;
+    };
+    const Case cases[] = {
+        {"months across a new year, ends in the middle of months",
+         {"2023-11-15", "2024-02-03"},
+         ReportGrain::month,
+         "2023-12",
+         "2023-12",
+         {"2023-11", "2023-12", "2024-01", "2024-02"}},
+        {"one day is one step",
+         {"2024-02-29", "2024-02-29"},
+         ReportGrain::month,
+         std::nullopt,
+         std::nullopt,
+         {"2024-02"}},
+        {"years",
+         {"2021-06-01", "2024-01-31"},
+         ReportGrain::year,
+         std::nullopt,
+         std::nullopt,
+         {"2021", "2022", "2023", "2024"}},
+        {"open ends come from the rows",
+         {},
+         ReportGrain::month,
+         "2023-12",
+         "2024-02",
+         {"2023-12", "2024-01", "2024-02"}},
+        {"an open start with a set end",
+         {std::nullopt, "2024-01-31"},
+         ReportGrain::month,
+         "2023-12",
+         "2024-05",
+         {"2023-12", "2024-01"}},
+        {"open ends without rows give nothing",
+         {},
+         ReportGrain::month,
+         std::nullopt,
+         std::nullopt,
+         {}},
+        {"a start after the end gives nothing",
+         {"2024-03-01", "2024-01-31"},
+         ReportGrain::month,
+         std::nullopt,
+         std::nullopt,
+         {}},
+        {"an end that is no date gives nothing",
+         {"2024-01-01", "someday"},
+         ReportGrain::month,
+         std::nullopt,
+         std::nullopt,
+         {}},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(reportSteps(testCase.period, testCase.grain, testCase.firstWithRows,
+                              testCase.lastWithRows),
+                  testCase.expected)
+            << testCase.name;
+    }
+}
+
+} // namespace

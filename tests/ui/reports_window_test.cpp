@@ -1,0 +1,246 @@
+// The reports window as a user sees it: the table beside each chart, one account or all of
+// them, the copy on the clipboard and the chart saved as a picture.
+
+#include "import_export_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;
+
+class ReportsWindowTest : public ImportExportTest {
+protected:
+    // Checking pays rent and groceries and moves $500 to Savings; Savings earns interest. The
+    // salary comes before the period the tests choose.
+    void SetUp() override {
+        ImportExportTest::SetUp();
+        addAccount("chk", "Checking");
+        addAccount("sav", "Savings");
+        const auto row = [this](std::string id, std::string accountId, std::string date,
+                                std::string payee, std::string category, std::int64_t amount,
+                                std::int64_t balance) {
+            addRegisterRow({.id = std::move(id),
+                            .accountId = std::move(accountId),
+                            .date = std::move(date),
+                            .payee = std::move(payee),
+                            .category = std::move(category),
+                            .amount = amount,
+                            .balance = balance});
+        };
+        row("c1", "chk", "2023-12-20", "Employer", "Salary", 200000, 200000);
+        row("c2", "chk", "2024-01-05", "Grocer", "Food", -4000, 196000);
+        row("c3", "chk", "2024-02-03", "Landlord", "Rent", -120000, 26000);
+        row("c4", "chk", "2024-02-14", "Grocer", "Food", -2500, 23500);
+        row("s1", "sav", "2024-02-28", "Bank", "Interest", 125, 50125);
+        for (const auto& [id, accountId, other, amount, balance] :
+             {std::tuple{"t1", "chk", "sav", -50000, 146000},
+              std::tuple{"t2", "sav", "chk", 50000, 50000}}) {
+            addRegisterRow({.id = id,
+                            .accountId = accountId,
+                            .date = "2024-01-10",
+                            .payee = "Transfer",
+                            .category = "Transfer",
+                            .amount = amount,
+                            .balance = balance,
+                            .transferAccountId = other,
+                            .transferName = other,
+                            .transferGroupId = "g1"});
+        }
+    }
+
+    // Opens the window from the toolbar and chooses January and February 2024.
+    QDialog* openReports() {
+        openWindow();
+        QTest::mouseClick(toolbarButton("reportsButton"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return shownDialog("reportsWindow") != nullptr; }));
+        QDialog* reports = shownDialog("reportsWindow");
+        if (reports) {
+            child<QDateEdit>(reports, "reportFromDate")->setDate(QDate(2024, 1, 1));
+            child<QDateEdit>(reports, "reportToDate")->setDate(QDate(2024, 2, 29));
+            waitForFigures(reports);
+        }
+        return reports;
+    }
+
+    void waitForFigures(QDialog* reports) {
+        auto* status = child<QLabel>(reports, "reportStatusLabel");
+        EXPECT_TRUE(QTest::qWaitFor([status] { return status->text().isEmpty(); }))
+            << status->text().toStdString();
+    }
+
+    void chooseAccount(QDialog* reports, const char* name) {
+        auto* box = child<QComboBox>(reports, "reportAccountBox");
+        box->setCurrentIndex(box->findText(QString::fromLatin1(name)));
+        waitForFigures(reports);
+    }
+
+    void showTab(QDialog* reports, int index) {
+        child<QTabWidget>(reports, "reportTabs")->setCurrentIndex(index);
+        waitForFigures(reports);
+    }
+
+    // The table's header and rows as texts.
+    static Table tableTexts(QDialog* reports, const std::string& name) {
+        const auto* table = child<QTableView>(reports, (name + "Table").c_str());
+        Table texts;
+        if (!table) {
+            return texts;
+        }
+        const auto* model = table->model();
+        std::vector<std::string> header;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            header.push_back(model->headerData(column, Qt::Horizontal).toString().toStdString());
+        }
+        texts.push_back(header);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            std::vector<std::string> cells;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                cells.push_back(model->index(row, column).data().toString().toStdString());
+            }
+            texts.push_back(cells);
+        }
+        return texts;
+    }
+
+    static int seriesCount(QDialog* reports, const std::string& name) {
+        const auto* view = child<QChartView>(reports, (name + "Chart").c_str());
+        return view && view->chart() ? static_cast<int>(view->chart()->series().size()) : -1;
+    }
+};
+
+TEST_F(ReportsWindowTest, EachChartHasATableOfItsFigures) {
+    QDialog* reports = openReports();
+    ASSERT_NE(reports, nullptr);
+    struct Case {
+        const char* account;
+        int tab;
+        const char* name;
+        Table expected;
+    };
+    const Case cases[] = {
+        {"All accounts",
+         0,
+         "balance",
+         // The transfer between the two accounts changes nothing.
+         {{"Period", "Change", "Balance"},
+          {"Opening balance", "", "$2000.00"},
+          {"2024-01", "-$40.00", "$1960.00"},
+          {"2024-02", "-$1223.75", "$736.25"}}},
+        {"All accounts",
+         1,
+         "spending",
+         {{"Period", "Rent", "Food", "Total"},
+          {"2024-01", "$0.00", "$40.00", "$40.00"},
+          {"2024-02", "$1200.00", "$25.00", "$1225.00"},
+          {"Total", "$1200.00", "$65.00", "$1265.00"}}},
+        {"All accounts",
+         2,
+         "income",
+         {{"Period", "Interest", "Total"},
+          {"2024-01", "$0.00", "$0.00"},
+          {"2024-02", "$1.25", "$1.25"},
+          {"Total", "$1.25", "$1.25"}}},
+        {"All accounts",
+         3,
+         "payees",
+         {{"Payee", "Spent", "Payments"},
+          {"Landlord", "$1200.00", "1"},
+          {"Grocer", "$65.00", "2"}}},
+        {"Checking",
+         0,
+         "balance",
+         {{"Period", "Change", "Balance"},
+          {"Opening balance", "", "$2000.00"},
+          {"2024-01", "-$540.00", "$1460.00"},
+          {"2024-02", "-$1225.00", "$235.00"}}},
+        {"Checking",
+         1,
+         "spending",
+         // From one account the transfer is money gone.
+         {{"Period", "Rent", "Transfer", "Food", "Total"},
+          {"2024-01", "$0.00", "$500.00", "$40.00", "$540.00"},
+          {"2024-02", "$1200.00", "$0.00", "$25.00", "$1225.00"},
+          {"Total", "$1200.00", "$500.00", "$65.00", "$1765.00"}}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(std::string(testCase.account) + " " + testCase.name);
+        chooseAccount(reports, testCase.account);
+        showTab(reports, testCase.tab);
+        EXPECT_EQ(tableTexts(reports, testCase.name), testCase.expected);
+        EXPECT_EQ(seriesCount(reports, testCase.name), 1);
+    }
+}
+
+TEST_F(ReportsWindowTest, APeriodWithoutRowsSaysSo) {
+    QDialog* reports = openReports();
+    ASSERT_NE(reports, nullptr);
+    child<QDateEdit>(reports, "reportFromDate")->setDate(QDate(2030, 1, 1));
+    child<QDateEdit>(reports, "reportToDate")->setDate(QDate(2030, 1, 31));
+    showTab(reports, 3);
+    EXPECT_EQ(tableTexts(reports, "payees"), (Table{{"Payee", "Spent", "Payments"}}));
+    EXPECT_EQ(seriesCount(reports, "payees"), 0);
+    EXPECT_EQ(child<QChartView>(reports, "payeesChart")->chart()->title().toStdString(),
+              "No rows in this period");
+}
+
+TEST_F(ReportsWindowTest, CopyPutsTheTitleAndTableOnTheClipboard) {
+    QDialog* reports = openReports();
+    ASSERT_NE(reports, nullptr);
+    chooseAccount(reports, "Checking");
+    showTab(reports, 3);
+    clickButton(reports, "&Copy as Text");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "Top payees - Checking - 2024-01-01 to 2024-02-29\n"
+              "\nPayee\tSpent\tPayments"
+              "\nLandlord\t$1200.00\t1"
+              "\nTransfer\t$500.00\t1"
+              "\nGrocer\t$65.00\t2");
+    EXPECT_EQ(child<QLabel>(reports, "reportStatusLabel")->text().toStdString(), "Copied 3 rows");
+}
+
+TEST_F(ReportsWindowTest, TheChartIsSavedAsAPicture) {
+    QDialog* reports = openReports();
+    ASSERT_NE(reports, nullptr);
+    clickButton(reports, "&Save as PNG...");
+    const QString fileName = QString::fromStdString((root / "balance").string());
+    chooseInFileDialog("saveChartDialog", fileName);
+    const QString written = fileName + QStringLiteral(".png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); }));
+    const QImage image(written, "PNG");
+    EXPECT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), child<QChartView>(reports, "balanceChart")->size() *
+                                child<QChartView>(reports, "balanceChart")->devicePixelRatio());
+    EXPECT_EQ(child<QLabel>(reports, "reportStatusLabel")->text().toStdString(),
+              "Saved balance.png");
+}
+
+// Figures that come back after the window closed are dropped without harm.
+TEST_F(ReportsWindowTest, ClosingWhileFiguresAreReadIsSafe) {
+    openWindow();
+    auto gate = std::make_unique<StoreThreadGate>();
+    QTest::mouseClick(toolbarButton("reportsButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownDialog("reportsWindow") != nullptr; }));
+    QDialog* reports = shownDialog("reportsWindow");
+    EXPECT_EQ(child<QLabel>(reports, "reportStatusLabel")->text().toStdString(), "Reading...");
+    clickButton(reports, "Close");
+    letEventsRun();
+    EXPECT_EQ(shownDialog("reportsWindow"), nullptr);
+    gate.reset();
+    waitForStoreThreads();
+    letEventsRun();
+    EXPECT_TRUE(window->isVisible());
+}
+
+} // namespace

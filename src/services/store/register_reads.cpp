@@ -117,7 +117,7 @@ LocalDbService::RegisterStretch LocalDbService::getRegisterStretch(const std::st
         sql += " AND transaction_date <= ?";
         parameters.emplace_back(*dates.to);
     }
-    store::RawStatement query(db, sql + registerOrder, parameters);
+    store::RawStatement query(db, sql + store::registerOrder, parameters);
     stretch.rows = store::readRegisterTransactions(query);
     return stretch;
 }

@@ -17,23 +17,12 @@ namespace {
 
 using Balances = std::vector<std::pair<std::string, std::int64_t>>;
 
-// Every row of every table a finish writes, as one text to compare before and after.
+// Every row of every table a finish writes.
 std::string storedTables() {
-    std::string text;
-    for (const char* sql :
-         {"SELECT * FROM transactions ORDER BY id", "SELECT * FROM accounts ORDER BY id",
-          "SELECT * FROM pending_sync ORDER BY id",
-          "SELECT * FROM reconcile_statements ORDER BY id",
-          "SELECT * FROM reconcile_drafts ORDER BY accountid"}) {
-        SQLite::Statement query(LocalDbService::database(), sql);
-        for (const auto& row : store::readAllRows(query)) {
-            for (const auto& [column, value] : row) {
-                text += column + "=" + store::toJson(value).dump() + " ";
-            }
-            text += "\n";
-        }
-    }
-    return text;
+    return storedRows(
+        {"SELECT * FROM transactions ORDER BY id", "SELECT * FROM accounts ORDER BY id",
+         "SELECT * FROM pending_sync ORDER BY id", "SELECT * FROM reconcile_statements ORDER BY id",
+         "SELECT * FROM reconcile_drafts ORDER BY accountid"});
 }
 
 class ReconcileChangeTest : public StoreTest {

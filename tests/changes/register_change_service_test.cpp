@@ -15,21 +15,11 @@ namespace {
 
 using Balances = std::vector<std::pair<std::string, std::int64_t>>;
 
-// Every row of the three tables the changes write, as one text to compare before and after.
+// Every row of the three tables the changes write.
 std::string storedTables() {
-    std::string text;
-    for (const char* sql :
-         {"SELECT * FROM transactions ORDER BY id", "SELECT * FROM accounts ORDER BY id",
-          "SELECT * FROM pending_sync ORDER BY id"}) {
-        SQLite::Statement query(LocalDbService::database(), sql);
-        for (const auto& row : store::readAllRows(query)) {
-            for (const auto& [column, value] : row) {
-                text += column + "=" + store::toJson(value).dump() + " ";
-            }
-            text += "\n";
-        }
-    }
-    return text;
+    return storedRows({"SELECT * FROM transactions ORDER BY id",
+                       "SELECT * FROM accounts ORDER BY id",
+                       "SELECT * FROM pending_sync ORDER BY id"});
 }
 
 TransactionEdit storedEdit(const std::string& id) {

@@ -89,6 +89,12 @@ title=$(xdotool getwindowname "$window")
 [ "$title" = "$entry_name" ] || fail "window title '$title', desktop entry Name '$entry_name'"
 xprop -id "$window" WM_CLASS | grep -q "\"korrowin\", \"$wm_class\"" ||
   fail "window class $(xprop -id "$window" WM_CLASS), desktop entry StartupWMClass $wm_class"
+# The icon is a property the program sets on its window; the window may be seen mapped a moment
+# before the property arrives.
+for _ in $(seq 1 20); do
+  xprop -id "$window" _NET_WM_ICON | grep -q 'CARDINAL' && break
+  sleep 0.5
+done
 xprop -id "$window" _NET_WM_ICON | grep -q 'CARDINAL' || fail "the window has no icon"
 echo "  window $window: title '$title', class $wm_class, with an icon"
 

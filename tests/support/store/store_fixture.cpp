@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "services/store/sql_support.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <random>
 
@@ -39,6 +41,20 @@ void StoreTest::resetDatabase() {
 
 void StoreTest::exec(const std::string& sql) {
     LocalDbService::database().exec(sql);
+}
+
+std::string storedRows(std::initializer_list<const char*> queries) {
+    std::string text;
+    for (const char* sql : queries) {
+        SQLite::Statement query(LocalDbService::database(), sql);
+        for (const auto& row : store::readAllRows(query)) {
+            for (const auto& [column, value] : row) {
+                text += column + "=" + store::toJson(value).dump() + " ";
+            }
+            text += "\n";
+        }
+    }
+    return text;
 }
 
 std::int64_t StoreTest::queryInteger(const std::string& sql) {

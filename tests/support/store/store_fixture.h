@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,3 +47,7 @@ protected:
 private:
     DevLogSink previousSink;
 };
+
+// Every row the queries return on the open database, as one text: what a failed change must
+// leave as it was.
+std::string storedRows(std::initializer_list<const char*> queries);

@@ -161,11 +161,11 @@ void editNewestRow(benchmark::State& state, const DatabaseShape& shape, bool wai
     std::int64_t amount = -5'000;
     for (auto _ : state) {
         amount = amount == -5'000 ? -6'000 : -5'000;
-        const auto result = LocalDbService::updateLocalTransaction({.id = row.id,
-                                                                    .transactionDate = row.date,
-                                                                    .payee = "Payee",
-                                                                    .amount = amount,
-                                                                    .category = "Category"});
+        auto result = LocalDbService::updateLocalTransaction({.id = row.id,
+                                                              .transactionDate = row.date,
+                                                              .payee = "Payee",
+                                                              .amount = amount,
+                                                              .category = "Category"});
         LocalDbService::recalculateFrom(result);
     }
     state.counters["rows"] = static_cast<double>(shape.accounts) * shape.rowsPerAccount;

@@ -46,3 +46,13 @@ LocalTransactionMutationResult::positionFor(const std::string& accountId) const 
     }
     return nullptr;
 }
+
+std::shared_ptr<const RecalculatedBalances>
+LocalTransactionMutationResult::balancesFor(const std::string& accountId) const {
+    for (const auto& [id, balances] : balancesByAccount) {
+        if (id == accountId) {
+            return balances;
+        }
+    }
+    return nullptr;
+}

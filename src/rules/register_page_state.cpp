@@ -2,10 +2,53 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// The written rows are read back by id; a change of more rows than this (an import) is read as a
+// stretch of the register instead.
+constexpr std::size_t mostRowsReadById = 100;
+
+// The same change as a read of rows that knows nothing of the written ones.
+RegisterChange withoutWrittenRows(const RegisterChange& change) {
+    const auto* rows = std::get_if<RegisterRowsChanged>(&change);
+    if (!rows) {
+        return change;
+    }
+    if (!rows->balances) {
+        return WholeRegister{};
+    }
+    return RegisterChangedFrom{rows->fromDate};
+}
+
+const RegisterTransaction* storedRowWithId(const std::vector<RegisterTransaction>& stored,
+                                           const std::string& id) {
+    const auto found = std::find_if(stored.begin(), stored.end(),
+                                    [&id](const RegisterTransaction& row) { return row.id == id; });
+    return found == stored.end() ? nullptr : &*found;
+}
+
+} // namespace
 
 RegisterChange registerChangeOf(const LocalTransactionMutationResult& changed,
                                 const std::optional<std::string>& accountId) {
-    const TransactionPosition* position = accountId ? changed.positionFor(*accountId) : nullptr;
+    if (!accountId) {
+        return WholeRegister{};
+    }
+    const TransactionPosition* position = changed.positionFor(*accountId);
+    if (!changed.changedIds.empty() && changed.changedIds.size() <= mostRowsReadById) {
+        if (!position) {
+            // Written without moving: an edit of texts or marks.
+            return RegisterRowsChanged{.ids = changed.changedIds, .balances = {}, .fromDate = {}};
+        }
+        if (auto balances = changed.balancesFor(*accountId)) {
+            return RegisterRowsChanged{.ids = changed.changedIds,
+                                       .balances = std::move(balances),
+                                       .fromDate = position->transactionDate};
+        }
+    }
     if (!position) {
         return WholeRegister{};
     }
@@ -13,6 +56,10 @@ RegisterChange registerChangeOf(const LocalTransactionMutationResult& changed,
 }
 
 RegisterChange mergedChange(const RegisterChange& earlier, const RegisterChange& later) {
+    if (std::holds_alternative<RegisterRowsChanged>(earlier) ||
+        std::holds_alternative<RegisterRowsChanged>(later)) {
+        return mergedChange(withoutWrittenRows(earlier), withoutWrittenRows(later));
+    }
     if (std::holds_alternative<WholeRegister>(earlier) ||
         std::holds_alternative<WholeRegister>(later)) {
         return WholeRegister{};
@@ -108,6 +155,9 @@ void RegisterPageState::rowsReplaced() {
 
 RowsRead RegisterPageState::beginRowsRead(const RegisterChange& change) {
     RegisterChange reading = unshownChange ? mergedChange(*unshownChange, change) : change;
+    if (std::holds_alternative<RegisterRowsChanged>(reading) && !holdsWholeUnfilteredRegister()) {
+        reading = withoutWrittenRows(reading);
+    }
     const auto loaded = rowsLoad ? rowsLoad->value() : nullptr;
     const auto* row = std::get_if<RegisterRowChanged>(&reading);
     if (!loaded || unread.any() || (row && !canReplaceRow(row->row))) {
@@ -152,6 +202,89 @@ RegisterPageState::replaceableIndex(const RegisterTransaction& row) const {
         return std::nullopt;
     }
     return static_cast<std::size_t>(found - loaded->begin());
+}
+
+bool RegisterPageState::holdsWholeUnfilteredRegister() const {
+    return rowsLoad && rowsLoad->value() && !unread.any() && !(criteria && !criteria->isEmpty());
+}
+
+bool RegisterPageState::putChangedRows(const RegisterRowsChanged& change,
+                                       std::vector<RegisterTransaction> stored) {
+    if (!holdsWholeUnfilteredRegister()) {
+        return false;
+    }
+    std::optional<std::vector<RegisterTransaction>> rows;
+    if (change.balances) {
+        rows = rowsWithBalances(*change.balances, change.ids, stored);
+    } else {
+        rows = *rowsLoad->value();
+        for (auto& row : *rows) {
+            if (const auto* written = storedRowWithId(stored, row.id)) {
+                row = *written;
+            }
+        }
+    }
+    if (!rows) {
+        return false;
+    }
+    putRows({.rows = std::move(*rows), .matchingCount = matching});
+    return true;
+}
+
+// The loaded rows up to the one before the balances, then the rows the balances name in their
+// order: as stored when the change wrote them, else as loaded, each with its new balance. None
+// when a row is not where it should be (read meanwhile by another change).
+std::optional<std::vector<RegisterTransaction>>
+RegisterPageState::rowsWithBalances(const RecalculatedBalances& balances,
+                                    const std::vector<std::string>& changedIds,
+                                    const std::vector<RegisterTransaction>& stored) const {
+    const auto& loaded = *rowsLoad->value();
+    std::size_t kept = 0;
+    if (balances.rowBefore) {
+        // Changes are mostly near the end of a register: look from there.
+        const auto before =
+            std::find_if(loaded.rbegin(), loaded.rend(),
+                         [&balances](const auto& row) { return row.id == *balances.rowBefore; });
+        if (before == loaded.rend()) {
+            return std::nullopt;
+        }
+        kept = static_cast<std::size_t>(loaded.rend() - before);
+    }
+    // The loaded rows after the kept ones mostly come in the same order; they are looked up by id
+    // only after a row was added, moved or taken out.
+    std::size_t next = kept;
+    std::unordered_map<std::string_view, std::size_t> loadedIndex;
+    const auto loadedRow = [&](const std::string& id) -> const RegisterTransaction* {
+        if (next < loaded.size() && loaded[next].id == id) {
+            return &loaded[next++];
+        }
+        if (loadedIndex.empty()) {
+            for (std::size_t index = kept; index < loaded.size(); ++index) {
+                loadedIndex.emplace(loaded[index].id, index);
+            }
+        }
+        const auto found = loadedIndex.find(id);
+        if (found == loadedIndex.end()) {
+            return nullptr;
+        }
+        next = std::max(next, found->second + 1);
+        return &loaded[found->second];
+    };
+
+    const std::unordered_set<std::string_view> written(changedIds.begin(), changedIds.end());
+    std::vector<RegisterTransaction> rows;
+    rows.reserve(kept + balances.rows.size());
+    rows.insert(rows.end(), loaded.begin(), loaded.begin() + static_cast<std::ptrdiff_t>(kept));
+    for (const auto& [id, balance] : balances.rows) {
+        const RegisterTransaction* row =
+            written.contains(id) ? storedRowWithId(stored, id) : loadedRow(id);
+        if (!row) {
+            return std::nullopt;
+        }
+        rows.push_back(*row);
+        rows.back().balance = balance;
+    }
+    return rows;
 }
 
 bool RegisterPageState::canReplaceRow(const RegisterTransaction& row) const {

@@ -7,6 +7,7 @@
 #include "models/transaction_search_criteria.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -41,7 +42,16 @@ struct RegisterChangedFrom { // the rows dated this day or later may differ
 struct RegisterRowChanged { // only this row changed (as now stored), no balance moved
     RegisterTransaction row;
 };
-using RegisterChange = std::variant<WholeRegister, RegisterChangedFrom, RegisterRowChanged>;
+// The rows with these ids were written (added, edited or deleted). With `balances`, every row
+// from a position on that `fromDate` is the date of, in its order and with its balance as now
+// stored; without, no balance moved and the written rows stayed where they were.
+struct RegisterRowsChanged {
+    std::vector<std::string> ids;
+    std::shared_ptr<const RecalculatedBalances> balances;
+    std::string fromDate;
+};
+using RegisterChange =
+    std::variant<WholeRegister, RegisterChangedFrom, RegisterRowChanged, RegisterRowsChanged>;
 
 // One change covering both, `earlier` having been made first: the whole register when either
 // is, else from the earlier date of the two (one row changed twice is that row as now stored).
@@ -53,8 +63,9 @@ struct RowsRead {
     RegisterChange reading;
 };
 
-// What a change of rows did to the register of `accountId`: changed from the date of its earliest
-// changed position there, or the whole register when the change names none for it.
+// What a change of rows did to the register of `accountId`: the rows it wrote with the balances
+// it left there; else changed from the date of its earliest changed position there, or the whole
+// register when the change names none for it.
 RegisterChange registerChangeOf(const LocalTransactionMutationResult& changed,
                                 const std::optional<std::string>& accountId);
 
@@ -105,6 +116,11 @@ public:
     // date on, after them. The chosen row is cleared as by putRows. False, changing nothing,
     // when no rows are loaded or only one end of the register is.
     bool putRowsFrom(const std::string& fromDate, VisibleRows tail);
+    // Puts the rows a change wrote, as now stored (`stored`: those of the selected account among
+    // the change's ids), and the change's balances, keeping every other loaded row as it is. False,
+    // changing nothing, unless the whole register is loaded and no filter with conditions is set,
+    // or when the loaded rows do not hold a row the balances name.
+    bool putChangedRows(const RegisterRowsChanged& change, std::vector<RegisterTransaction> stored);
     // Whether replaceRow can put `row` in place: a loaded row has its id and date, and no filter
     // with conditions is set (the change may have taken the row out of the matches), and the
     // whole register is loaded.
@@ -131,6 +147,11 @@ public:
 
 private:
     std::optional<std::size_t> replaceableIndex(const RegisterTransaction& row) const;
+    bool holdsWholeUnfilteredRegister() const;
+    std::optional<std::vector<RegisterTransaction>>
+    rowsWithBalances(const RecalculatedBalances& balances,
+                     const std::vector<std::string>& changedIds,
+                     const std::vector<RegisterTransaction>& stored) const;
     void rowsReplaced();
 
     Accounts accountList = Accounts::loading();

@@ -87,6 +87,10 @@ RegisterReadResult readRegister(Account selected, std::optional<TransactionSearc
         result.rows = readRows(result.selection.id, filter, std::nullopt, firstRows);
     } else if (const auto* from = std::get_if<RegisterChangedFrom>(&result.reading)) {
         result.rows = readRows(result.selection.id, filter, from->date, FirstRows::all);
+    } else if (const auto* written = std::get_if<RegisterRowsChanged>(&result.reading)) {
+        result.rows = VisibleRows{
+            .rows = LocalDbService::getLocalTransactionsWithIds(result.selection.id, written->ids),
+            .matchingCount = {}};
     }
     result.reconciledThrough = LocalDbService::getReconciledThrough(result.selection.id);
     return result;
@@ -203,6 +207,12 @@ QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
         state.page.putRowsFrom(from->date, std::move(*result.rows));
     } else if (const auto* changed = std::get_if<RegisterRowChanged>(&result.reading)) {
         state.page.replaceRow(changed->row);
+    } else if (const auto* written = std::get_if<RegisterRowsChanged>(&result.reading)) {
+        if (!state.page.putChangedRows(*written, std::move(result.rows->rows))) {
+            // The loaded rows no longer match what the change left: read them all.
+            startRegisterRead({.scroll = reload.scroll, .operation = reload.operation});
+            co_return;
+        }
     } else if (reload.readsRemainingRows) {
         state.page.putRemainingRows(std::move(*result.rows));
     } else {

@@ -131,6 +131,15 @@ std::string describeRows(const RegisterPageState& page) {
     return text;
 }
 
+// A change that wrote the rows `ids` and left `rows` (id, balance) after `before`.
+RegisterRowsChanged written(std::vector<std::string> ids, std::optional<std::string> before,
+                            std::vector<std::pair<std::string, std::int64_t>> rows) {
+    return {.ids = std::move(ids),
+            .balances = std::make_shared<const RecalculatedBalances>(
+                RecalculatedBalances{.rowBefore = std::move(before), .rows = std::move(rows)}),
+            .fromDate = "2024-01-02"};
+}
+
 // replaceRow, having checked that canReplaceRow foretells its result.
 bool replaceAsAsked(RegisterPageState& page, const RegisterTransaction& changed) {
     const bool foretold = page.canReplaceRow(changed);
@@ -193,6 +202,60 @@ TEST(RegisterPageState, PartialUpdatesGiveTheRowsAWholeReadWould) {
         {"under a filter a changed row may leave the matches, so it is not put in place", true,
          [](auto& page) { return replaceAsAsked(page, dated("r2", "2024-01-02", 20)); }, false,
          "r1@01=1 r2@02=2 r3@03=3 ", 3},
+        {"an edited amount: the written row as stored, the rows after it with their balances",
+         false,
+         [](auto& page) {
+             return page.putChangedRows(written({"r2"}, "r1", {{"r2", 20}, {"r3", 21}}),
+                                        {dated("r2", "2024-01-02", 20)});
+         },
+         true, "r1@01=1 r2@02=20 r3@03=21 ", std::nullopt},
+        {"a deleted row drops out", false,
+         [](auto& page) {
+             return page.putChangedRows(written({"r2"}, "r1", {{"r3", 1}}), {});
+         },
+         true, "r1@01=1 r3@03=1 ", std::nullopt},
+        {"an added row stands where the balances name it", false,
+         [](auto& page) {
+             return page.putChangedRows(written({"n"}, "r2", {{"n", 7}, {"r3", 10}}),
+                                        {dated("n", "2024-01-02", 7)});
+         },
+         true, "r1@01=1 r2@02=2 n@02=7 r3@03=10 ", std::nullopt},
+        {"a row moved before every other one", false,
+         [](auto& page) {
+             return page.putChangedRows(
+                 written({"r3"}, std::nullopt, {{"r3", 5}, {"r1", 6}, {"r2", 8}}),
+                 {dated("r3", "2023-12-31", 5)});
+         },
+         true, "r3@31=5 r1@01=6 r2@02=8 ", std::nullopt},
+        {"a row written where it stood, with no balance moved", false,
+         [](auto& page) {
+             return page.putChangedRows({.ids = {"r2", "other-account"}, .balances = {}},
+                                        {dated("r2", "2024-01-02", 22)});
+         },
+         true, "r1@01=1 r2@02=22 r3@03=3 ", std::nullopt},
+        {"the row before the balances is not loaded", false,
+         [](auto& page) {
+             return page.putChangedRows(written({"r3"}, "gone", {{"r3", 5}}),
+                                        {dated("r3", "2024-01-03", 5)});
+         },
+         false, "r1@01=1 r2@02=2 r3@03=3 ", std::nullopt},
+        {"the balances name a row that is neither loaded nor written", false,
+         [](auto& page) {
+             return page.putChangedRows(written({"r3"}, "r2", {{"q", 1}, {"r3", 5}}),
+                                        {dated("r3", "2024-01-03", 5)});
+         },
+         false, "r1@01=1 r2@02=2 r3@03=3 ", std::nullopt},
+        {"a written row the read did not bring back", false,
+         [](auto& page) {
+             return page.putChangedRows(written({"r3"}, "r2", {{"r3", 5}}), {});
+         },
+         false, "r1@01=1 r2@02=2 r3@03=3 ", std::nullopt},
+        {"under a filter the written rows are not put", true,
+         [](auto& page) {
+             return page.putChangedRows(written({"r3"}, "r2", {{"r3", 5}}),
+                                        {dated("r3", "2024-01-03", 5)});
+         },
+         false, "r1@01=1 r2@02=2 r3@03=3 ", 3},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -239,7 +302,8 @@ TEST(RegisterPageState, OneEndOfARegisterTakesNoPartialChangeUntilTheRestIsPut) 
     EXPECT_FALSE(page.canReplaceRow(dated("r3", "2024-01-03", 9)));
     for (const RegisterChange& change :
          {RegisterChange(RegisterChangedFrom{"2024-01-03"}),
-          RegisterChange(RegisterRowChanged{dated("r3", "2024-01-03", 9)})}) {
+          RegisterChange(RegisterRowChanged{dated("r3", "2024-01-03", 9)}),
+          RegisterChange(written({"r3"}, "r2", {{"r3", 9}}))}) {
         EXPECT_TRUE(std::holds_alternative<WholeRegister>(page.beginRowsRead(change).reading));
     }
     EXPECT_EQ(describeRows(page), "r2@02=2 r3@03=3 ");
@@ -255,6 +319,66 @@ TEST(RegisterPageState, OneEndOfARegisterTakesNoPartialChangeUntilTheRestIsPut) 
     page.chooseRow(dated("r3", "2024-01-03", 9));
     page.putRemainingRows({.rows = {dated("r1", "2024-01-01", 1)}});
     EXPECT_FALSE(page.selectedRow().has_value()) << "a chosen row the rest lacks is gone";
+}
+
+} // namespace
+
+namespace {
+
+const char* kindOf(const RegisterChange& change) {
+    if (const auto* rows = std::get_if<RegisterRowsChanged>(&change)) {
+        return rows->balances ? "written rows with balances" : "written rows in place";
+    }
+    if (const auto* from = std::get_if<RegisterChangedFrom>(&change)) {
+        return from->date == "2024-01-02" ? "from 2024-01-02" : "from another date";
+    }
+    return std::holds_alternative<WholeRegister>(change) ? "whole register" : "one row";
+}
+
+// A change hands the rows it wrote to the page, unless the page cannot take them: then the rows
+// from the change's date on are read, or the whole register when the change moved no balance.
+TEST(RegisterPageState, WrittenRowsAreReadAsAStretchWhenThePageCannotTakeThem) {
+    LocalTransactionMutationResult changed;
+    changed.includePosition({.id = "r2", .accountId = "a", .transactionDate = "2024-01-02"});
+    changed.changedIds = {"r2"};
+    changed.balancesByAccount.emplace_back("a", written({}, "r1", {}).balances);
+    LocalTransactionMutationResult inPlace;
+    inPlace.changedIds = {"r2"};
+    LocalTransactionMutationResult manyRows = changed;
+    manyRows.changedIds.assign(101, "r");
+    LocalTransactionMutationResult notRecalculated = changed;
+    notRecalculated.balancesByAccount.clear();
+
+    const struct {
+        const char* name;
+        LocalTransactionMutationResult result;
+        const char* change;
+    } results[] = {
+        {"rows written and recalculated", changed, "written rows with balances"},
+        {"rows written in place", inPlace, "written rows in place"},
+        {"an import's many rows", manyRows, "from 2024-01-02"},
+        {"no balances handed over", notRecalculated, "from 2024-01-02"},
+        {"nothing named", {}, "whole register"},
+    };
+    for (const auto& [name, result, change] : results) {
+        EXPECT_STREQ(kindOf(registerChangeOf(result, "a")), change) << name;
+    }
+    EXPECT_STREQ(kindOf(registerChangeOf(changed, std::nullopt)), "whole register");
+
+    RegisterPageState page;
+    page.chooseAccount(account("a"));
+    page.putRows({.rows = {dated("r1", "2024-01-01", 1), dated("r2", "2024-01-02", 2)}});
+    const RegisterChange withBalances = written({"r2"}, "r1", {{"r2", 3}});
+    const RegisterChange withoutBalances = RegisterRowsChanged{.ids = {"r2"}};
+    EXPECT_STREQ(kindOf(page.beginRowsRead(withBalances).reading), "written rows with balances");
+    EXPECT_STREQ(kindOf(page.beginRowsRead(withoutBalances).reading), "whole register")
+        << "overtaken before it was shown, the first change is merged with the second";
+
+    page.setFilter(payeeFilter());
+    page.putRows({.rows = {dated("r2", "2024-01-02", 2)}, .matchingCount = 1});
+    EXPECT_STREQ(kindOf(page.beginRowsRead(withBalances).reading), "from 2024-01-02");
+    page.putRows({.rows = {dated("r2", "2024-01-02", 2)}, .matchingCount = 1});
+    EXPECT_STREQ(kindOf(page.beginRowsRead(withoutBalances).reading), "whole register");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "store_fixture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -95,6 +96,24 @@ protected:
     TransactionPosition positionOf(const std::string& id) {
         return *LocalDbService::getLocalTransactionPosition(id);
     }
+    // Recalculates after a change, as the change services do, and checks the balances it hands
+    // on to the window: every stored row after the row before the position, in order.
+    void recalculate(LocalTransactionMutationResult result) {
+        LocalDbService::recalculateFrom(result);
+        ASSERT_EQ(result.balancesByAccount.size(), result.earliestPositionByAccount.size());
+        for (const auto& [accountId, balances] : result.balancesByAccount) {
+            const Balances stored = registerBalances(accountId);
+            auto from = stored.begin();
+            if (balances->rowBefore) {
+                from = std::find_if(stored.begin(), stored.end(), [&](const auto& row) {
+                    return row.first == *balances->rowBefore;
+                });
+                ASSERT_NE(from, stored.end()) << *balances->rowBefore;
+                ++from;
+            }
+            EXPECT_EQ(Balances(from, stored.end()), balances->rows) << accountId;
+        }
+    }
 };
 
 TEST_F(TransactionMutationsTest, BalancesFollowEveryKindOfChange) {
@@ -104,10 +123,10 @@ TEST_F(TransactionMutationsTest, BalancesFollowEveryKindOfChange) {
         Balances checking;
         Balances savings;
     };
-    auto editAndRecalculate = [](const std::string& id, std::function<void(Edit&)> tweak) {
+    auto editAndRecalculate = [this](const std::string& id, std::function<void(Edit&)> tweak) {
         Edit edit = currentValues(id);
         tweak(edit);
-        LocalDbService::recalculateFrom(applyEdit(id, edit));
+        recalculate(applyEdit(id, edit));
     };
     const Balances savingsBefore = {{"b1", 500}, {"y", 650}};
     const std::vector<Case> cases = {
@@ -135,7 +154,7 @@ TEST_F(TransactionMutationsTest, BalancesFollowEveryKindOfChange) {
          {{"a1", 1000}, {"x", 850}, {"a2", 1050}, {"a3", 750}},
          savingsBefore},
         {"delete a row",
-         [] { LocalDbService::recalculateFrom(LocalDbService::softDeleteLocalTransaction("a2")); },
+         [&] { recalculate(LocalDbService::softDeleteLocalTransaction("a2")); },
          {{"a1", 1000}, {"x", 850}, {"a3", 550}},
          savingsBefore},
         {"change a transfer's amount",
@@ -147,7 +166,7 @@ TEST_F(TransactionMutationsTest, BalancesFollowEveryKindOfChange) {
          {{"x", -150}, {"a1", 850}, {"a2", 650}, {"a3", 350}},
          {{"y", 150}, {"b1", 650}}},
         {"delete a transfer from its partner row",
-         [] { LocalDbService::recalculateFrom(LocalDbService::softDeleteLocalTransaction("y")); },
+         [&] { recalculate(LocalDbService::softDeleteLocalTransaction("y")); },
          {{"a1", 1000}, {"a2", 800}, {"a3", 500}},
          {{"b1", 500}}},
         {"insert a transfer",
@@ -208,7 +227,9 @@ TEST_F(TransactionMutationsTest, EditingOnlyTextsReturnsNoPosition) {
         exec("UPDATE transactions SET updated_at = 'old', issync = 1, category = 'Rent'");
         Edit edit = currentValues("a2");
         tweak(edit);
-        EXPECT_TRUE(applyEdit("a2", edit).earliestPositionByAccount.empty()) << name;
+        const auto result = applyEdit("a2", edit);
+        EXPECT_TRUE(result.earliestPositionByAccount.empty()) << name;
+        EXPECT_EQ(result.changedIds, std::vector<std::string>{"a2"}) << name;
         EXPECT_EQ(currentValues("a2").payee, edit.payee) << name;
         EXPECT_EQ(currentValues("a2").category, edit.category) << name;
         EXPECT_EQ(currentValues("a2").comment, edit.comment) << name;
@@ -219,6 +240,12 @@ TEST_F(TransactionMutationsTest, EditingOnlyTextsReturnsNoPosition) {
         EXPECT_EQ(queryInteger("SELECT COUNT(*) FROM transactions WHERE updated_at = 'old'"), 5)
             << name;
     }
+    // The partner of a transfer is written too (its sync mark), so the window must show it anew.
+    Edit edit = currentValues("x");
+    edit.payee = "Other";
+    auto written = applyEdit("x", edit).changedIds;
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"x", "y"}));
 }
 
 TEST_F(TransactionMutationsTest, EditReportsTheEarlierOfTheOldAndNewPosition) {

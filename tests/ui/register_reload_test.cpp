@@ -1,4 +1,5 @@
-// After a change the window re-reads only the part of the register the change can have altered.
+// After a change the window re-reads only what the change can have altered: the rows it wrote,
+// with the balances it left handed over, or under a filter the rows from the change's date on.
 // Whatever it read, the table must then hold exactly the rows a whole read gives.
 
 #include "main_screen_fixture.h"
@@ -130,7 +131,7 @@ TEST_F(RegisterReloadTest, EachChangeShowsWhatAWholeReadShowsHavingReadOnlyWhatI
     const std::vector<Case> cases = {
         {"cleared mark on the oldest row", std::nullopt, clearedMark("d1"), 0},
         {"cleared mark under a filter", shopOnly, clearedMark("d1"), 7},
-        {"amount of the oldest row", std::nullopt, editAmount("d1", -700), 8},
+        {"amount of the oldest row", std::nullopt, editAmount("d1", -700), 1},
         {"amount of the newest row", std::nullopt, editAmount("d8", -700), 1},
         {"a row moved to an earlier date", std::nullopt,
          [] {
@@ -138,13 +139,34 @@ TEST_F(RegisterReloadTest, EachChangeShowsWhatAWholeReadShowsHavingReadOnlyWhatI
              edit.transactionDate = "2024-05-02";
              return registerChangeOf(RegisterChangeService::editTransaction(edit), "chk");
          },
-         7},
+         1},
+        {"the payee of the oldest row", std::nullopt,
+         [] {
+             TransactionEdit edit = storedEdit("d1");
+             edit.payee = "Grocer";
+             return registerChangeOf(RegisterChangeService::editTransaction(edit), "chk");
+         },
+         1},
         {"a new row on the newest day", std::nullopt,
          [] {
              return registerChangeOf(
                  RegisterChangeService::addTransaction(newRow("2024-05-08", -250)), "chk");
          },
-         2},
+         1},
+        {"a new transfer to savings", std::nullopt,
+         [] {
+             NewTransactionRows rows = newRow("2024-05-03", -250);
+             rows.row.transferGroupId = "g";
+             rows.row.transferAccountId = "sav";
+             NewLocalTransaction partner = rows.row;
+             partner.id = "new-partner";
+             partner.accountId = "sav";
+             partner.transferAccountId = "chk";
+             partner.amount = 250;
+             rows.partner = partner;
+             return registerChangeOf(RegisterChangeService::addTransaction(rows), "chk");
+         },
+         1},
         {"a new row in the middle under a filter", shopOnly,
          [] {
              return registerChangeOf(
@@ -152,7 +174,7 @@ TEST_F(RegisterReloadTest, EachChangeShowsWhatAWholeReadShowsHavingReadOnlyWhatI
          },
          5},
         {"a deleted middle row", std::nullopt,
-         [] { return registerChangeOf(RegisterChangeService::deleteTransaction("d5"), "chk"); }, 3},
+         [] { return registerChangeOf(RegisterChangeService::deleteTransaction("d5"), "chk"); }, 0},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

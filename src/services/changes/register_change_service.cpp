@@ -26,8 +26,10 @@ RegisterChangeService::addTransaction(const NewTransactionRows& rows) {
     }
     LocalTransactionMutationResult positions;
     positions.includePosition(storedPosition(rows.row.id));
+    positions.changedIds.push_back(rows.row.id);
     if (rows.partner) {
         positions.includePosition(storedPosition(rows.partner->id));
+        positions.changedIds.push_back(rows.partner->id);
     }
     LocalDbService::recalculateFrom(positions);
     LocalDbService::addPendingSync("create", rows.row.id, "transaction",

@@ -85,30 +85,30 @@ LocalDbService::getLocalTransactionPosition(const std::string& id) {
     return TransactionPosition::fromRow(store::readRow(query));
 }
 
-void LocalDbService::recalculateLocalAccountBalanceFrom(const std::string& accountId,
-                                                        const std::string& transactionDate,
-                                                        std::int64_t amount,
-                                                        const std::string& createdAt,
-                                                        const std::string& id) {
+RecalculatedBalances LocalDbService::recalculateLocalAccountBalanceFrom(
+    const std::string& accountId, const std::string& transactionDate, std::int64_t amount,
+    const std::string& createdAt, const std::string& id) {
     auto& db = database();
     const int directionRank = amount > 0 ? 0 : 1;
     store::WriteTransaction transaction(db);
 
     SQLite::Statement balanceBefore(db, balanceBeforePositionQuery);
     bindPosition(balanceBefore, accountId, transactionDate, directionRank, createdAt, id);
+    RecalculatedBalances recalculated;
     std::int64_t total = 0;
-    if (balanceBefore.executeStep() && !balanceBefore.getColumn(1).isNull()) {
-        total = wholeCents(store::readValue(balanceBefore.getColumn(1)), "balance",
-                           balanceBefore.getColumn(0).getString());
+    if (balanceBefore.executeStep()) {
+        recalculated.rowBefore = balanceBefore.getColumn(0).getString();
+        if (!balanceBefore.getColumn(1).isNull()) {
+            total = wholeCents(store::readValue(balanceBefore.getColumn(1)), "balance",
+                               *recalculated.rowBefore);
+        }
     }
 
     SQLite::Statement rowsFromPosition(db, rowsFromPositionQuery);
     bindPosition(rowsFromPosition, accountId, transactionDate, directionRank, createdAt, id);
     std::vector<std::pair<std::string, std::int64_t>> changedBalances;
-    std::int64_t affected = 0;
     while (rowsFromPosition.executeStep()) {
-        ++affected;
-        const std::string rowId = rowsFromPosition.getColumn(0).getString();
+        std::string rowId = rowsFromPosition.getColumn(0).getString();
         // A sum beyond 64 bits fails the recalculation rather than wrapping to a wrong balance.
         total = addCents(
             total, wholeCents(store::readValue(rowsFromPosition.getColumn(1)), "amount", rowId));
@@ -117,6 +117,7 @@ void LocalDbService::recalculateLocalAccountBalanceFrom(const std::string& accou
         if (isNull(storedBalance) ? total != 0 : !holdsCents(storedBalance, total)) {
             changedBalances.emplace_back(rowId, total);
         }
+        recalculated.rows.emplace_back(std::move(rowId), total);
     }
 
     if (!changedBalances.empty()) {
@@ -138,13 +139,19 @@ void LocalDbService::recalculateLocalAccountBalanceFrom(const std::string& accou
     }
     transaction.commit();
 
-    devLog("Local balance recalculation: account=" + accountId + ", affected=" +
-           std::to_string(affected) + ", changed=" + std::to_string(changedBalances.size()));
+    devLog("Local balance recalculation: account=" + accountId +
+           ", affected=" + std::to_string(recalculated.rows.size()) +
+           ", changed=" + std::to_string(changedBalances.size()));
+    return recalculated;
 }
 
-void LocalDbService::recalculateFrom(const LocalTransactionMutationResult& result) {
+void LocalDbService::recalculateFrom(LocalTransactionMutationResult& result) {
+    result.balancesByAccount.clear();
     for (const auto& [accountId, position] : result.earliestPositionByAccount) {
-        recalculateLocalAccountBalanceFrom(accountId, position.transactionDate, position.amount,
-                                           position.createdAtText(), position.id);
+        result.balancesByAccount.emplace_back(
+            accountId,
+            std::make_shared<const RecalculatedBalances>(recalculateLocalAccountBalanceFrom(
+                accountId, position.transactionDate, position.amount, position.createdAtText(),
+                position.id)));
     }
 }

@@ -77,6 +77,9 @@ public:
     // position on that date may have altered (the rows before it and their balances stay).
     static std::vector<RegisterTransaction> getLocalTransactionsFrom(const std::string& accountId,
                                                                      const std::string& fromDate);
+    // The live rows of `accountId` among `ids` (a few), in register order.
+    static std::vector<RegisterTransaction>
+    getLocalTransactionsWithIds(const std::string& accountId, const std::vector<std::string>& ids);
     // The first or the last `limit` rows of the register, in register order, with the number of
     // rows the whole register holds (both as of one moment): what a window shows of a long
     // register before the rest is read.
@@ -103,13 +106,13 @@ public:
                                                 const TransactionPosition& b);
     // Deleted rows are found as well; none when no row has the id.
     static std::optional<TransactionPosition> getLocalTransactionPosition(const std::string& id);
-    static void recalculateLocalAccountBalanceFrom(const std::string& accountId,
-                                                   const std::string& transactionDate,
-                                                   std::int64_t amount,
-                                                   const std::string& createdAt,
-                                                   const std::string& id);
-    // Runs the recalculation for every entry of a mutation result, in its order.
-    static void recalculateFrom(const LocalTransactionMutationResult& result);
+    static RecalculatedBalances
+    recalculateLocalAccountBalanceFrom(const std::string& accountId,
+                                       const std::string& transactionDate, std::int64_t amount,
+                                       const std::string& createdAt, const std::string& id);
+    // Runs the recalculation for every entry of a mutation result, in its order, and keeps each
+    // account's new balances in it.
+    static void recalculateFrom(LocalTransactionMutationResult& result);
 
     // ---- Transaction mutations ----
     static void insertLocalTransaction(const NewLocalTransaction& transaction);

@@ -70,6 +70,25 @@ LocalDbService::getLocalTransactionsFrom(const std::string& accountId,
     return store::readRegisterTransactions(query);
 }
 
+std::vector<RegisterTransaction>
+LocalDbService::getLocalTransactionsWithIds(const std::string& accountId,
+                                            const std::vector<std::string>& ids) {
+    if (ids.empty()) {
+        return {};
+    }
+    std::vector<SqlValue> parameters{accountId};
+    std::string placeholders;
+    for (const auto& id : ids) {
+        placeholders += placeholders.empty() ? "?" : ", ?";
+        parameters.emplace_back(id);
+    }
+    store::RawStatement query(database(),
+                              "SELECT " + store::registerSelectList("") + liveRowsOfAccount +
+                                  " AND id IN (" + placeholders + ")" + store::registerOrder,
+                              parameters);
+    return store::readRegisterTransactions(query);
+}
+
 LocalDbService::RegisterEndRows
 LocalDbService::getLocalTransactionsAtEnd(const std::string& accountId, RegisterEnd end,
                                           std::size_t limit) {

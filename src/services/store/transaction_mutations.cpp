@@ -42,6 +42,13 @@ void includePositions(LocalTransactionMutationResult& result,
     }
 }
 
+void includeChangedIds(LocalTransactionMutationResult& result,
+                       const std::vector<TransactionRow>& rows) {
+    for (const auto& row : rows) {
+        result.changedIds.push_back(sqlValueToText(valueOf(row, "id")));
+    }
+}
+
 } // namespace
 
 void LocalDbService::insertLocalTransaction(const NewLocalTransaction& transaction) {
@@ -62,16 +69,17 @@ LocalTransactionMutationResult LocalDbService::updateLocalTransaction(const Tran
     // Refused before anything is written: the partner could not carry the opposite amount.
     const std::int64_t partnerAmount = group.empty() ? 0 : negateCents(edit.amount);
 
+    const std::vector<TransactionRow> touched =
+        group.empty() ? std::vector{row}
+                      : readRows(db,
+                                 "SELECT * FROM transactions WHERE transfer_group_id = ? AND "
+                                 "is_deleted = 0 ORDER BY transaction_date, CASE WHEN amount > 0 "
+                                 "THEN 0 ELSE 1 END, COALESCE(created_at, ''), id",
+                                 group);
     LocalTransactionMutationResult result;
+    includeChangedIds(result, touched);
     if (positionChanged) {
-        includePositions(result, group.empty()
-                                     ? std::vector{row}
-                                     : readRows(db,
-                                                "SELECT * FROM transactions WHERE "
-                                                "transfer_group_id = ? AND is_deleted = 0 "
-                                                "ORDER BY transaction_date, CASE WHEN amount > 0 "
-                                                "THEN 0 ELSE 1 END, COALESCE(created_at, ''), id",
-                                                group));
+        includePositions(result, touched);
     }
 
     SQLite::Statement update(db, "UPDATE transactions SET transaction_date = ?, checknumber = ?, "
@@ -112,12 +120,15 @@ LocalTransactionMutationResult LocalDbService::softDeleteLocalTransaction(const 
     const TransactionRow row = readLiveRow(db, id);
     const std::string group = transferGroupOf(row);
 
+    const std::vector<TransactionRow> touched =
+        group.empty() ? std::vector{row}
+                      : readRows(db,
+                                 "SELECT * FROM transactions WHERE transfer_group_id = ? AND "
+                                 "is_deleted = 0",
+                                 group);
     LocalTransactionMutationResult result;
-    includePositions(result, group.empty() ? std::vector{row}
-                                           : readRows(db,
-                                                      "SELECT * FROM transactions WHERE "
-                                                      "transfer_group_id = ? AND is_deleted = 0",
-                                                      group));
+    includeChangedIds(result, touched);
+    includePositions(result, touched);
 
     // Deleting either row of a transfer deletes the pair.
     SQLite::Statement markDeleted(

@@ -21,27 +21,25 @@ namespace {
 //   date and side would be walked in one order and shown in the other.
 // - The leading date bound is implied by the OR below it; it is there so that the register index
 //   can start at the position's date instead of walking the whole account.
-constexpr const char* balanceBeforePositionQuery =
+const std::string balanceBeforePositionQuery =
     "SELECT id, balance FROM transactions WHERE accountid = ? AND is_deleted = 0 "
     "AND transaction_date <= ? AND ( transaction_date < ? "
     "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END < ? ) "
     "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END = ? "
     "AND COALESCE(created_at, '') < ? ) "
     "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END = ? "
-    "AND COALESCE(created_at, '') = ? AND id < ? ) ) "
-    "ORDER BY transaction_date DESC, CASE WHEN amount > 0 THEN 0 ELSE 1 END DESC, "
-    "COALESCE(created_at, '') DESC, id DESC LIMIT 1";
+    "AND COALESCE(created_at, '') = ? AND id < ? ) )" +
+    store::registerOrder("", store::RegisterDirection::newestFirst) + " LIMIT 1";
 
-constexpr const char* rowsFromPositionQuery =
+const std::string rowsFromPositionQuery =
     "SELECT id, amount, balance FROM transactions WHERE accountid = ? AND is_deleted = 0 "
     "AND transaction_date >= ? AND ( transaction_date > ? "
     "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END > ? ) "
     "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END = ? "
     "AND COALESCE(created_at, '') > ? ) "
     "OR ( transaction_date = ? AND CASE WHEN amount > 0 THEN 0 ELSE 1 END = ? "
-    "AND COALESCE(created_at, '') = ? AND id >= ? ) ) "
-    "ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, COALESCE(created_at, ''), "
-    "id";
+    "AND COALESCE(created_at, '') = ? AND id >= ? ) )" +
+    store::registerOrder();
 
 void bindPosition(SQLite::Statement& query, const std::string& accountId,
                   const std::string& transactionDate, int directionRank,

@@ -109,7 +109,7 @@ LocalDbService::getUnreconciledTransactions(const std::string& accountId,
                               "SELECT " + store::registerSelectList("") +
                                   " FROM transactions WHERE accountid = ? AND is_deleted = 0 AND "
                                   "(clr IS NULL OR clr NOT IN ('C', 'c') OR transaction_date > ?)" +
-                                  store::registerOrder,
+                                  store::registerOrder(),
                               {accountId, cutOff.value_or(beforeEveryDate)});
     return store::readRegisterTransactions(query);
 }

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr const char* reversedRegisterOrder =
-    " ORDER BY transaction_date DESC, CASE WHEN amount > 0 THEN 0 ELSE 1 END DESC, "
-    "COALESCE(created_at, '') DESC, id DESC";
 constexpr const char* liveRowsOfAccount =
     " FROM transactions WHERE accountid = ? AND is_deleted = 0";
 
@@ -42,7 +39,7 @@ std::vector<Account> LocalDbService::getLocalAccounts() {
 
 std::vector<TransactionRow> LocalDbService::getTransactions(const std::string& accountId) {
     SQLite::Statement query(database(),
-                            std::string("SELECT *") + liveRowsOfAccount + store::registerOrder);
+                            std::string("SELECT *") + liveRowsOfAccount + store::registerOrder());
     query.bind(1, accountId);
     return store::readAllRows(query);
 }
@@ -55,7 +52,7 @@ LocalDbService::getLocalTransactions(const std::string& accountId) {
     const store::ReadSnapshot snapshot(db);
     const std::size_t count = registerRowCount(db, accountId);
     store::RawStatement query(
-        db, "SELECT " + store::registerSelectList("") + liveRowsOfAccount + store::registerOrder,
+        db, "SELECT " + store::registerSelectList("") + liveRowsOfAccount + store::registerOrder(),
         {accountId});
     return store::readRegisterTransactions(query, count);
 }
@@ -65,7 +62,7 @@ LocalDbService::getLocalTransactionsFrom(const std::string& accountId,
                                          const std::string& fromDate) {
     store::RawStatement query(database(),
                               "SELECT " + store::registerSelectList("") + liveRowsOfAccount +
-                                  " AND transaction_date >= ?" + store::registerOrder,
+                                  " AND transaction_date >= ?" + store::registerOrder(),
                               {accountId, fromDate});
     return store::readRegisterTransactions(query);
 }
@@ -84,7 +81,7 @@ LocalDbService::getLocalTransactionsWithIds(const std::string& accountId,
     }
     store::RawStatement query(database(),
                               "SELECT " + store::registerSelectList("") + liveRowsOfAccount +
-                                  " AND id IN (" + placeholders + ")" + store::registerOrder,
+                                  " AND id IN (" + placeholders + ")" + store::registerOrder(),
                               parameters);
     return store::readRegisterTransactions(query);
 }
@@ -100,8 +97,10 @@ LocalDbService::getLocalTransactionsAtEnd(const std::string& accountId, Register
     store::RawStatement query(
         db,
         "SELECT " + store::registerSelectList("") + liveRowsOfAccount +
-            (end == RegisterEnd::first ? store::registerOrder : reversedRegisterOrder) + " LIMIT " +
-            std::to_string(limit),
+            store::registerOrder("", end == RegisterEnd::first
+                                         ? store::RegisterDirection::oldestFirst
+                                         : store::RegisterDirection::newestFirst) +
+            " LIMIT " + std::to_string(limit),
         {accountId});
     result.rows = store::readRegisterTransactions(query);
     if (end == RegisterEnd::last) {
@@ -116,11 +115,11 @@ LocalDbService::RegisterStretch LocalDbService::getRegisterStretch(const std::st
     const store::ReadSnapshot snapshot(db);
     RegisterStretch stretch;
     if (dates.from) {
-        store::RawStatement before(db,
-                                   std::string("SELECT balance") + liveRowsOfAccount +
-                                       " AND transaction_date < ?" + reversedRegisterOrder +
-                                       " LIMIT 1",
-                                   {accountId, *dates.from});
+        store::RawStatement before(
+            db,
+            std::string("SELECT balance") + liveRowsOfAccount + " AND transaction_date < ?" +
+                store::registerOrder("", store::RegisterDirection::newestFirst) + " LIMIT 1",
+            {accountId, *dates.from});
         if (before.step()) {
             const SqlValue balance = before.value(0);
             stretch.openingBalance = isNull(balance) ? 0 : requireInteger(balance, "balance");
@@ -136,7 +135,7 @@ LocalDbService::RegisterStretch LocalDbService::getRegisterStretch(const std::st
         sql += " AND transaction_date <= ?";
         parameters.emplace_back(*dates.to);
     }
-    store::RawStatement query(db, sql + store::registerOrder, parameters);
+    store::RawStatement query(db, sql + store::registerOrder(), parameters);
     stretch.rows = store::readRegisterTransactions(query);
     return stretch;
 }

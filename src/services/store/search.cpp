@@ -22,9 +22,6 @@ constexpr std::string_view matchSelectList =
     "COALESCE(a.name, '') AS account_name";
 constexpr std::string_view fromAndWhere =
     " FROM transactions t LEFT JOIN accounts a ON a.id = t.accountid WHERE ";
-constexpr std::string_view registerOrder =
-    " ORDER BY t.transaction_date, CASE WHEN t.amount > 0 THEN 0 ELSE 1 END, "
-    "COALESCE(t.created_at, ''), t.id";
 
 struct ContainsFilter {
     std::string TransactionSearchCriteria::*text;
@@ -83,7 +80,7 @@ public:
             sql += index == 0 ? "" : " AND ";
             sql += conditions[index];
         }
-        sql += registerOrder;
+        sql += store::registerOrder("t.");
         return {std::move(sql), std::move(parameters)};
     }
 

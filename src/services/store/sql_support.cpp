@@ -75,6 +75,19 @@ std::int64_t queryInteger(SQLite::Database& db, const std::string& sql) {
     return statement.getColumn(0).getInt64();
 }
 
+std::string registerOrder(std::string_view tablePrefix, RegisterDirection direction) {
+    const std::string prefix(tablePrefix);
+    const char* suffix = direction == RegisterDirection::newestFirst ? " DESC" : "";
+    std::string order;
+    for (const std::string& key :
+         {prefix + "transaction_date", "CASE WHEN " + prefix + "amount > 0 THEN 0 ELSE 1 END",
+          "COALESCE(" + prefix + "created_at, '')", prefix + "id"}) {
+        order += order.empty() ? " ORDER BY " : ", ";
+        order += key + suffix;
+    }
+    return order;
+}
+
 std::string registerSelectList(std::string_view tablePrefix) {
     std::string list;
     for (const auto column : RegisterTransaction::columns) {

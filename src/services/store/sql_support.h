@@ -68,10 +68,12 @@ struct RegisterTransaction;
 namespace store {
 class RawStatement;
 
-// The register order as the ORDER BY of a read of one table's rows (no table prefix).
-inline constexpr const char* registerOrder =
-    " ORDER BY transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, COALESCE(created_at, ''), "
-    "id";
+enum class RegisterDirection { oldestFirst, newestFirst };
+// The register order as an ORDER BY, each column prefixed with `tablePrefix` ("t." in a join, ""
+// otherwise). The register index holds the rows in this order, so every read and the
+// recalculation walk the same order.
+std::string registerOrder(std::string_view tablePrefix = "",
+                          RegisterDirection direction = RegisterDirection::oldestFirst);
 
 // The register record's columns as a select list, in the record's field order, each prefixed
 // with `tablePrefix` ("t." in a join, "" otherwise).

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<TransactionRow> readRows(SQLite::Database& db, const char* sql,
+std::vector<TransactionRow> readRows(SQLite::Database& db, const std::string& sql,
                                      const std::string& key) {
     SQLite::Statement query(db, sql);
     query.bind(1, key);
@@ -73,8 +73,8 @@ LocalTransactionMutationResult LocalDbService::updateLocalTransaction(const Tran
         group.empty() ? std::vector{row}
                       : readRows(db,
                                  "SELECT * FROM transactions WHERE transfer_group_id = ? AND "
-                                 "is_deleted = 0 ORDER BY transaction_date, CASE WHEN amount > 0 "
-                                 "THEN 0 ELSE 1 END, COALESCE(created_at, ''), id",
+                                 "is_deleted = 0" +
+                                     store::registerOrder(),
                                  group);
     LocalTransactionMutationResult result;
     includeChangedIds(result, touched);

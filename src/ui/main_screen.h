@@ -9,6 +9,7 @@
 #include "rules/register_page_state.h"
 #include "services/changes/reconcile_change_service.h"
 #include "services/sync/sync_status.h"
+#include "ui/transaction_form.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,6 +30,7 @@ class QStackedLayout;
 class QTimer;
 class RegisterPage;
 struct SwitchOwnerIdentity;
+class TransactionDialog;
 class TransientMessageBar;
 
 // The program's only window: a spinner while it starts, the lock screen while it is locked, and
@@ -197,6 +199,11 @@ private:
 
     QCoro::Task<> searchAllAccounts(TransactionSearchCriteria criteria);
 
+    // Reads the typing suggestions again for a dialog opened with `offered`, the lists of the
+    // last read, and hands them to it when they differ.
+    QCoro::Task<> refreshDialogSuggestions(QPointer<TransactionDialog> dialog,
+                                           TransactionSuggestions offered);
+
     // The reconcile view's results: a finish written as one store change (its ticks kept as a
     // draft when it fails), or the draft kept; false, with a message, when keeping it failed.
     QCoro::Task<> finishStatement(StatementFinish finish, ReconcileDraft draft);
@@ -221,6 +228,9 @@ private:
     QCoro::Task<> switchToConfirmedOwner(SwitchOwnerIdentity owner, std::string password);
 
     State state;
+    // The transaction dialog opens with these at once and gets newer ones when they are read: at
+    // a million rows the lists take half a second to read again after a change.
+    std::optional<TransactionSuggestions> lastSuggestions;
     int storeWorkInFlight = 0;
     QTimer* storeBusyDelay = nullptr;
     QStackedLayout* pages = nullptr;

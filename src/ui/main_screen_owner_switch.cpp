@@ -129,6 +129,8 @@ QCoro::Task<> MainScreen::switchToConfirmedOwner(SwitchOwnerIdentity owner, std:
     std::string message;
     try {
         LocalDbService::clearDataForAccountOwnerSwitch();
+        // The old owner's entries are suggested to nobody.
+        lastSuggestions.reset();
         for (const auto& [key, value] : switchOwnerValuesToStore(owner, password)) {
             LocalDbService::setAppState(key, value);
         }

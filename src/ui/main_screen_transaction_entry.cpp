@@ -11,6 +11,7 @@
 #include "services/store/local_db_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/transaction_dialog.h"
+#include "ui/flow_launcher.h"
 #include "ui/store_thread.h"
 #include "ui/theme.h"
 
@@ -92,22 +93,32 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
     TransactionDialogContent content;
     content.isEdit = transaction.has_value();
     QPointer<MainScreen> self(this);
-    try {
-        const StoreWork work(*this);
-        content.suggestions = co_await onStoreThread(&readSuggestions);
-    } catch (const std::exception& error) {
-        logFailure("reading suggestions", error);
-        co_return;
-    }
-    if (!self) {
-        co_return;
+    const bool readAgainWhenOpen = lastSuggestions.has_value();
+    if (readAgainWhenOpen) {
+        content.suggestions = *lastSuggestions;
+    } else {
+        try {
+            const StoreWork work(*this);
+            content.suggestions = co_await onStoreThread(&readSuggestions);
+        } catch (const std::exception& error) {
+            logFailure("reading suggestions", error);
+            co_return;
+        }
+        if (!self) {
+            co_return;
+        }
+        lastSuggestions = content.suggestions;
     }
     content.fields = initialTransactionFieldTexts(transaction, localToday());
     if (!transaction) {
         content.transferAccounts = transferAccountChoices(*accounts, account.id);
     }
 
+    const TransactionSuggestions offered = content.suggestions;
     ScopedDialog<TransactionDialog> dialog(new TransactionDialog(this, std::move(content)));
+    if (readAgainWhenOpen) {
+        launchFlow(refreshDialogSuggestions(dialog.get(), offered), "reading suggestions");
+    }
     const int result = co_await openAndWait(dialog.get());
     if (!self || !dialog || result != QDialog::Accepted) {
         co_return;
@@ -130,5 +141,26 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
     }
     if (self) {
         refreshAfterRowsChanged(changed);
+    }
+}
+
+QCoro::Task<> MainScreen::refreshDialogSuggestions(QPointer<TransactionDialog> dialog,
+                                                   TransactionSuggestions offered) {
+    QPointer<MainScreen> self(this);
+    TransactionSuggestions suggestions;
+    try {
+        const StoreWork work(*this);
+        suggestions = co_await onStoreThread(&readSuggestions);
+    } catch (const std::exception& error) {
+        // The dialog keeps the lists it opened with.
+        logFailure("reading suggestions again", error);
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    lastSuggestions = suggestions;
+    if (dialog && suggestions != offered) {
+        dialog->setSuggestions(suggestions);
     }
 }

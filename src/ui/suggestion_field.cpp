@@ -32,6 +32,13 @@ QAbstractItemView* SuggestionField::suggestionList() const {
     return completer->popup();
 }
 
+void SuggestionField::setSuggestions(std::vector<std::string> entries) {
+    suggestions = std::move(entries);
+    if (completer->popup()->isVisible()) {
+        offerSuggestionsFor(text());
+    }
+}
+
 void SuggestionField::offerSuggestionsFor(const QString& typed) {
     QStringList texts;
     for (const auto& suggestion : prefixSuggestions(typed.toStdString(), suggestions)) {

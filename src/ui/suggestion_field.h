@@ -19,6 +19,8 @@ public:
 
     // The list under the field; visible while it offers something.
     QAbstractItemView* suggestionList() const;
+    // Offers these entries from now on (the list open under the field shows them at once).
+    void setSuggestions(std::vector<std::string> entries);
 
 private:
     void offerSuggestionsFor(const QString& typed);

@@ -180,9 +180,6 @@ QComboBox* TransactionForm::buildCategoryDropdown(const std::string& category,
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMaxVisibleItems(visibleCategories);
-    for (const auto& entry : categories) {
-        box->addItem(fromStd(entry));
-    }
     auto* completer = new QCompleter(box->model(), box);
     completer->setFilterMode(Qt::MatchContains);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -191,9 +188,26 @@ QComboBox* TransactionForm::buildCategoryDropdown(const std::string& category,
     box->setCompleter(completer);
     completer->popup()->setObjectName(QStringLiteral("categorySuggestionList"));
     box->lineEdit()->setPlaceholderText(QStringLiteral("Select or enter a category"));
-    box->setCurrentIndex(-1);
-    box->setEditText(fromStd(category));
+    fillCategories(box, categories, fromStd(category));
     return box;
+}
+
+void TransactionForm::fillCategories(QComboBox* box, const std::vector<std::string>& categories,
+                                     const QString& category) {
+    box->clear();
+    for (const auto& entry : categories) {
+        box->addItem(fromStd(entry));
+    }
+    box->setCurrentIndex(-1);
+    box->setEditText(category);
+}
+
+void TransactionForm::setSuggestions(const TransactionSuggestions& suggestions) {
+    payeeField->setSuggestions(suggestions.payees);
+    commentField->setSuggestions(suggestions.comments);
+    const int cursor = categoryBox->lineEdit()->cursorPosition();
+    fillCategories(categoryBox, suggestions.categories, categoryBox->currentText());
+    categoryBox->lineEdit()->setCursorPosition(cursor);
 }
 
 QLineEdit* TransactionForm::buildNumberField(const char* objectName, const std::string& text,

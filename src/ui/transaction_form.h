@@ -19,6 +19,8 @@ struct TransactionSuggestions {
     std::vector<std::string> payees;
     std::vector<std::string> comments;
     std::vector<std::string> categories;
+
+    bool operator==(const TransactionSuggestions&) const = default;
 };
 
 // The seven fields of a transaction in one of two arrangements, chosen each time the form is
@@ -33,6 +35,8 @@ public:
                     QWidget* parent);
 
     TransactionFieldTexts fieldTexts() const;
+    // Offers these entries from now on; everything typed or chosen stays as it is.
+    void setSuggestions(const TransactionSuggestions& suggestions);
     bool isWide() const { return arrangement == Arrangement::wide; }
     // Takes the arrangement for this width at once; the dialog calls it before the form is
     // shown, so the dialog opens at its final size.
@@ -57,6 +61,9 @@ private:
                                               const std::vector<std::string>& comments);
     QComboBox* buildCategoryDropdown(const std::string& category,
                                      const std::vector<std::string>& categories);
+    // The box's entries, with `category` as its text (chosen or typed).
+    static void fillCategories(QComboBox* box, const std::vector<std::string>& categories,
+                               const QString& category);
     QLineEdit* buildNumberField(const char* objectName, const std::string& text,
                                 Qt::InputMethodHints hints);
     QWidget* buildCell(const char* labelName, const QString& label, QWidget* control);

@@ -181,6 +181,47 @@ TEST_F(TransactionFormTest, PayeeSuggestionsByTrimmedPrefixInListOrder) {
     awaitFlow(flow);
 }
 
+// After a change the lists take a while to read again at a million rows: the dialog opens at once
+// with the lists of the last read and takes the new ones when they come, keeping what was typed.
+TEST_F(TransactionFormTest, ADialogOpensAtOnceAndTakesNewerEntriesWhenTheyAreRead) {
+    arrangeSuggestions();
+    openWindow();
+    QCoro::Task<> flow;
+    ASSERT_NE(openDialog(flow), nullptr);
+    QTest::keyClick(dialog(), Qt::Key_Escape);
+    awaitFlow(flow);
+    addRegisterRow({.id = "r5",
+                    .accountId = "chk",
+                    .date = today(),
+                    .payee = "Shoe Store",
+                    .category = "Shoes",
+                    .amount = -100});
+
+    StoreThreadGate gate; // the lists cannot be read again until it opens
+    flow = window->showTransactionDialog();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() != nullptr; }));
+    auto* payee = suggestionField("payeeField");
+    typeInto(payee, "sho");
+    EXPECT_EQ(listedTexts(payee->suggestionList()),
+              (std::vector<std::string>{"shop-rite", "Shopwell"}));
+    QComboBox* category = categoryBox();
+    EXPECT_EQ(category->findText(QStringLiteral("Shoes")), -1);
+    typeInto(category->lineEdit(), "Sh");
+    category->lineEdit()->setCursorPosition(1);
+
+    gate.open();
+    waitForStoreWork();
+    EXPECT_EQ(listedTexts(payee->suggestionList()),
+              (std::vector<std::string>{"Shoe Store", "shop-rite", "Shopwell"}))
+        << "the open list shows the new entries";
+    EXPECT_NE(category->findText(QStringLiteral("Shoes")), -1);
+    EXPECT_EQ(category->currentText().toStdString(), "Sh");
+    EXPECT_EQ(category->lineEdit()->cursorPosition(), 1);
+    EXPECT_EQ(payee->text().toStdString(), "sho");
+    QTest::keyClick(dialog(), Qt::Key_Escape);
+    awaitFlow(flow);
+}
+
 TEST_F(TransactionFormTest, ChoosingAPayeeWithTheKeyboardEnablesSaveAndMovesOn) {
     arrangeSuggestions();
     openWindow();

@@ -40,6 +40,10 @@ public:
     TransactionDialog(QWidget* window, TransactionDialogContent content);
 
     TransactionDialogEntries entries() const;
+    // Newer lists than the dialog opened with.
+    void setSuggestions(const TransactionSuggestions& suggestions) {
+        form->setSuggestions(suggestions);
+    }
 
     static int contentWidthFor(int windowWidth);
 

@@ -325,21 +325,25 @@ private:
         Figure figure{"new row dated today", {}, {}};
         std::fprintf(stderr, "measuring: %s\n", "new row dated today");
         for (int run = 0; run < runs; ++run) {
-            const int before = shownRows();
-            NewLocalTransaction row;
-            row.id = "bench-new-" + std::to_string(run);
-            row.accountId = large().id;
-            row.transactionDate = dateFor(todayDay());
-            row.payee = "Coffee Corner";
-            row.amount = -450;
-            figure.runs.push_back(act(
-                [&] {
-                    reload(std::bind(&RegisterChangeService::addTransaction,
-                                     NewTransactionRows{.row = row, .partner = {}}));
-                },
-                [&] { return shownRows() == before + 1; }));
+            figure.runs.push_back(addRowToday("bench-new-" + std::to_string(run)));
         }
         figures.push_back(std::move(figure));
+    }
+
+    Measured addRowToday(const std::string& id) {
+        const int before = shownRows();
+        NewLocalTransaction row;
+        row.id = id;
+        row.accountId = large().id;
+        row.transactionDate = dateFor(todayDay());
+        row.payee = "Coffee Corner";
+        row.amount = -450;
+        return act(
+            [&] {
+                reload(std::bind(&RegisterChangeService::addTransaction,
+                                 NewTransactionRows{.row = row, .partner = {}}));
+            },
+            [&] { return shownRows() == before + 1; });
     }
 
     // An amount edit and a delete, each on a row among the newest 1,000.
@@ -427,20 +431,31 @@ private:
         return taken;
     }
 
-    // The window's New flow up to the dialog shown (it reads its suggestions first).
+    // The window's New flow up to the dialog shown, when nothing changed since the last one and
+    // right after a change (which leaves its suggestion lists to be read again).
     void measureDialogOpening() {
-        Figure figure{"transaction dialog opened (New)", {}, {}};
+        Figure unchanged{"transaction dialog opened (New)", {}, {}};
         std::fprintf(stderr, "measuring: %s\n", "transaction dialog opened (New)");
+        Figure afterChange{"transaction dialog opened right after a new row", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", "transaction dialog opened right after a new row");
         for (int run = 0; run < runs; ++run) {
-            std::optional<QCoro::Task<>> flow;
-            figure.runs.push_back(act([&] { flow.emplace(screen->showTransactionDialog()); },
-                                      [this] { return shownTransactionDialog() != nullptr; }));
-            shownTransactionDialog()->reject();
-            while (!flow->isReady()) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            }
+            unchanged.runs.push_back(openAndCloseTransactionDialog());
+            addRowToday("bench-before-dialog-" + std::to_string(run));
+            afterChange.runs.push_back(openAndCloseTransactionDialog());
         }
-        figures.push_back(std::move(figure));
+        figures.push_back(std::move(unchanged));
+        figures.push_back(std::move(afterChange));
+    }
+
+    Measured openAndCloseTransactionDialog() {
+        std::optional<QCoro::Task<>> flow;
+        const Measured measured = act([&] { flow.emplace(screen->showTransactionDialog()); },
+                                      [this] { return shownTransactionDialog() != nullptr; });
+        shownTransactionDialog()->reject();
+        while (!flow->isReady()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return measured;
     }
 
     QDialog* shownTransactionDialog() const {

@@ -209,7 +209,7 @@ bool RegisterPageState::holdsWholeUnfilteredRegister() const {
 }
 
 bool RegisterPageState::putChangedRows(const RegisterRowsChanged& change,
-                                       std::vector<RegisterTransaction> stored) {
+                                       const std::vector<RegisterTransaction>& stored) {
     if (!holdsWholeUnfilteredRegister()) {
         return false;
     }
@@ -233,7 +233,7 @@ bool RegisterPageState::putChangedRows(const RegisterRowsChanged& change,
 
 // The loaded rows up to the one before the balances, then the rows the balances name in their
 // order: as stored when the change wrote them, else as loaded, each with its new balance. None
-// when a row is not where it should be (read meanwhile by another change).
+// when a row is missing from both, which a later change read meanwhile can cause.
 std::optional<std::vector<RegisterTransaction>>
 RegisterPageState::rowsWithBalances(const RecalculatedBalances& balances,
                                     const std::vector<std::string>& changedIds,

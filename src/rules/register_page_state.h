@@ -120,7 +120,8 @@ public:
     // the change's ids), and the change's balances, keeping every other loaded row as it is. False,
     // changing nothing, unless the whole register is loaded and no filter with conditions is set,
     // or when the loaded rows do not hold a row the balances name.
-    bool putChangedRows(const RegisterRowsChanged& change, std::vector<RegisterTransaction> stored);
+    bool putChangedRows(const RegisterRowsChanged& change,
+                        const std::vector<RegisterTransaction>& stored);
     // Whether replaceRow can put `row` in place: a loaded row has its id and date, and no filter
     // with conditions is set (the change may have taken the row out of the matches), and the
     // whole register is loaded.

@@ -208,7 +208,7 @@ QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
     } else if (const auto* changed = std::get_if<RegisterRowChanged>(&result.reading)) {
         state.page.replaceRow(changed->row);
     } else if (const auto* written = std::get_if<RegisterRowsChanged>(&result.reading)) {
-        if (!state.page.putChangedRows(*written, std::move(result.rows->rows))) {
+        if (!state.page.putChangedRows(*written, result.rows->rows)) {
             // The loaded rows no longer match what the change left: read them all.
             startRegisterRead({.scroll = reload.scroll, .operation = reload.operation});
             co_return;

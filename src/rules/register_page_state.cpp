@@ -164,7 +164,10 @@ RowsRead RegisterPageState::beginRowsRead(const RegisterChange& change) {
         reading = WholeRegister{};
     }
     unshownChange = reading;
-    return {.ticket = ++rowsVersion, .reading = std::move(reading)};
+    const bool laidOverLoadedRows = std::holds_alternative<RegisterRowsChanged>(reading);
+    return {.ticket = ++rowsVersion,
+            .reading = std::move(reading),
+            .loaded = laidOverLoadedRows ? loaded : nullptr};
 }
 
 bool RegisterPageState::putRowsFrom(const std::string& fromDate, VisibleRows tail) {
@@ -208,37 +211,13 @@ bool RegisterPageState::holdsWholeUnfilteredRegister() const {
     return rowsLoad && rowsLoad->value() && !unread.any() && !(criteria && !criteria->isEmpty());
 }
 
-bool RegisterPageState::putChangedRows(const RegisterRowsChanged& change,
-                                       const std::vector<RegisterTransaction>& stored) {
-    if (!holdsWholeUnfilteredRegister()) {
-        return false;
-    }
-    std::optional<std::vector<RegisterTransaction>> rows;
-    if (change.balances) {
-        rows = rowsWithBalances(*change.balances, change.ids, stored);
-    } else {
-        rows = *rowsLoad->value();
-        for (auto& row : *rows) {
-            if (const auto* written = storedRowWithId(stored, row.id)) {
-                row = *written;
-            }
-        }
-    }
-    if (!rows) {
-        return false;
-    }
-    putRows({.rows = std::move(*rows), .matchingCount = matching});
-    return true;
-}
+namespace {
 
-// The loaded rows up to the one before the balances, then the rows the balances name in their
-// order: as stored when the change wrote them, else as loaded, each with its new balance. None
-// when a row is missing from both, which a later change read meanwhile can cause.
+// The loaded rows up to the one before the balances, then the rows the balances name.
 std::optional<std::vector<RegisterTransaction>>
-RegisterPageState::rowsWithBalances(const RecalculatedBalances& balances,
-                                    const std::vector<std::string>& changedIds,
-                                    const std::vector<RegisterTransaction>& stored) const {
-    const auto& loaded = *rowsLoad->value();
+rowsWithBalances(const std::vector<RegisterTransaction>& loaded,
+                 const RecalculatedBalances& balances, const std::vector<std::string>& changedIds,
+                 const std::vector<RegisterTransaction>& stored) {
     std::size_t kept = 0;
     if (balances.rowBefore) {
         // Changes are mostly near the end of a register: look from there.
@@ -283,6 +262,23 @@ RegisterPageState::rowsWithBalances(const RecalculatedBalances& balances,
         }
         rows.push_back(*row);
         rows.back().balance = balance;
+    }
+    return rows;
+}
+
+} // namespace
+
+std::optional<std::vector<RegisterTransaction>>
+rowsAfterChange(const std::vector<RegisterTransaction>& loaded, const RegisterRowsChanged& change,
+                const std::vector<RegisterTransaction>& stored) {
+    if (change.balances) {
+        return rowsWithBalances(loaded, *change.balances, change.ids, stored);
+    }
+    std::vector<RegisterTransaction> rows = loaded;
+    for (auto& row : rows) {
+        if (const auto* written = storedRowWithId(stored, row.id)) {
+            row = *written;
+        }
     }
     return rows;
 }

@@ -61,7 +61,19 @@ RegisterChange mergedChange(const RegisterChange& earlier, const RegisterChange&
 struct RowsRead {
     std::uint64_t ticket = 0;
     RegisterChange reading;
+    // For written rows: the loaded rows the change is laid over (shared, never changed).
+    using LoadedRows = std::shared_ptr<const std::vector<RegisterTransaction>>;
+    LoadedRows loaded;
 };
+
+// The register after a change, from the rows loaded before it: `stored` (the selected account's
+// rows among the change's ids, as now stored) put in, and with balances every row the balances
+// name in their order, as stored when written, else as loaded, each with its new balance. None
+// when a row is missing from both, which a change made while this one was read can cause. It
+// copies every row, so for a long register it runs off the UI thread.
+std::optional<std::vector<RegisterTransaction>>
+rowsAfterChange(const std::vector<RegisterTransaction>& loaded, const RegisterRowsChanged& change,
+                const std::vector<RegisterTransaction>& stored);
 
 // What a change of rows did to the register of `accountId`: the rows it wrote with the balances
 // it left there; else changed from the date of its earliest changed position there, or the whole
@@ -116,12 +128,6 @@ public:
     // date on, after them. The chosen row is cleared as by putRows. False, changing nothing,
     // when no rows are loaded or only one end of the register is.
     bool putRowsFrom(const std::string& fromDate, VisibleRows tail);
-    // Puts the rows a change wrote, as now stored (`stored`: those of the selected account among
-    // the change's ids), and the change's balances, keeping every other loaded row as it is. False,
-    // changing nothing, unless the whole register is loaded and no filter with conditions is set,
-    // or when the loaded rows do not hold a row the balances name.
-    bool putChangedRows(const RegisterRowsChanged& change,
-                        const std::vector<RegisterTransaction>& stored);
     // Whether replaceRow can put `row` in place: a loaded row has its id and date, and no filter
     // with conditions is set (the change may have taken the row out of the matches), and the
     // whole register is loaded.
@@ -149,10 +155,6 @@ public:
 private:
     std::optional<std::size_t> replaceableIndex(const RegisterTransaction& row) const;
     bool holdsWholeUnfilteredRegister() const;
-    std::optional<std::vector<RegisterTransaction>>
-    rowsWithBalances(const RecalculatedBalances& balances,
-                     const std::vector<std::string>& changedIds,
-                     const std::vector<RegisterTransaction>& stored) const;
     void rowsReplaced();
 
     Accounts accountList = Accounts::loading();

@@ -70,8 +70,23 @@ struct RegisterReadResult {
     std::optional<std::string> reconciledThrough; // of the selection
 };
 
+// The register after a change that wrote `written`, laid over the `loaded` rows; read whole when
+// they no longer take it.
+VisibleRows readAfterWrites(const std::string& accountId,
+                            const std::vector<RegisterTransaction>& loaded,
+                            const RegisterRowsChanged& written) {
+    auto rows = rowsAfterChange(
+        loaded, written, LocalDbService::getLocalTransactionsWithIds(accountId, written.ids));
+    if (!rows) {
+        devLog("REGISTER PAGE: the loaded rows did not take a change; reading them all");
+        return readRows(accountId, std::nullopt, std::nullopt, FirstRows::all);
+    }
+    return {.rows = std::move(*rows), .matchingCount = {}};
+}
+
 RegisterReadResult readRegister(Account selected, std::optional<TransactionSearchCriteria> filter,
-                                RegisterChange reading, bool withAccounts, FirstRows firstRows) {
+                                RegisterChange reading, RowsRead::LoadedRows loaded,
+                                bool withAccounts, FirstRows firstRows) {
     RegisterReadResult result{
         .accounts = {}, .selection = selected, .reading = reading, .rows = {}};
     if (withAccounts) {
@@ -88,9 +103,7 @@ RegisterReadResult readRegister(Account selected, std::optional<TransactionSearc
     } else if (const auto* from = std::get_if<RegisterChangedFrom>(&result.reading)) {
         result.rows = readRows(result.selection.id, filter, from->date, FirstRows::all);
     } else if (const auto* written = std::get_if<RegisterRowsChanged>(&result.reading)) {
-        result.rows = VisibleRows{
-            .rows = LocalDbService::getLocalTransactionsWithIds(result.selection.id, written->ids),
-            .matchingCount = {}};
+        result.rows = readAfterWrites(result.selection.id, *loaded, *written);
     }
     result.reconciledThrough = LocalDbService::getReconciledThrough(result.selection.id);
     return result;
@@ -100,8 +113,9 @@ RegisterReadResult readRegister(Account selected, std::optional<TransactionSearc
 // that awaits it (see onStoreThread).
 std::function<RegisterReadResult()>
 registerReadWork(Account selected, std::optional<TransactionSearchCriteria> filter,
-                 RegisterChange reading, bool withAccounts, FirstRows firstRows) {
-    return [=] { return readRegister(selected, filter, reading, withAccounts, firstRows); };
+                 RegisterChange reading, RowsRead::LoadedRows loaded, bool withAccounts,
+                 FirstRows firstRows) {
+    return [=] { return readRegister(selected, filter, reading, loaded, withAccounts, firstRows); };
 }
 
 } // namespace
@@ -183,7 +197,7 @@ QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
     RegisterReadResult result;
     try {
         result = co_await onStoreThread(
-            registerReadWork(selected, state.page.filterFor(selected.id), read.reading,
+            registerReadWork(selected, state.page.filterFor(selected.id), read.reading, read.loaded,
                              reload.withAccounts, reload.firstRows));
     } catch (const std::exception& error) {
         if (self && state.page.isLatestRowsRead(read.ticket)) {
@@ -207,12 +221,6 @@ QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
         state.page.putRowsFrom(from->date, std::move(*result.rows));
     } else if (const auto* changed = std::get_if<RegisterRowChanged>(&result.reading)) {
         state.page.replaceRow(changed->row);
-    } else if (const auto* written = std::get_if<RegisterRowsChanged>(&result.reading)) {
-        if (!state.page.putChangedRows(*written, result.rows->rows)) {
-            // The loaded rows no longer match what the change left: read them all.
-            startRegisterRead({.scroll = reload.scroll, .operation = reload.operation});
-            co_return;
-        }
     } else if (reload.readsRemainingRows) {
         state.page.putRemainingRows(std::move(*result.rows));
     } else {

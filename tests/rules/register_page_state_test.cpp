@@ -140,6 +140,17 @@ RegisterRowsChanged written(std::vector<std::string> ids, std::optional<std::str
             .fromDate = "2024-01-02"};
 }
 
+// The rows after a change laid over the loaded ones, put as the window puts them; false, putting
+// nothing, when the loaded rows do not take the change.
+bool putAfterChange(RegisterPageState& page, const RegisterRowsChanged& change,
+                    const std::vector<RegisterTransaction>& stored) {
+    auto rows = rowsAfterChange(*page.rows()->value(), change, stored);
+    if (rows) {
+        page.putRows({.rows = std::move(*rows)});
+    }
+    return rows.has_value();
+}
+
 // replaceRow, having checked that canReplaceRow foretells its result.
 bool replaceAsAsked(RegisterPageState& page, const RegisterTransaction& changed) {
     const bool foretold = page.canReplaceRow(changed);
@@ -205,57 +216,51 @@ TEST(RegisterPageState, PartialUpdatesGiveTheRowsAWholeReadWould) {
         {"an edited amount: the written row as stored, the rows after it with their balances",
          false,
          [](auto& page) {
-             return page.putChangedRows(written({"r2"}, "r1", {{"r2", 20}, {"r3", 21}}),
-                                        {dated("r2", "2024-01-02", 20)});
+             return putAfterChange(page, written({"r2"}, "r1", {{"r2", 20}, {"r3", 21}}),
+                                   {dated("r2", "2024-01-02", 20)});
          },
          true, "r1@01=1 r2@02=20 r3@03=21 ", std::nullopt},
         {"a deleted row drops out", false,
          [](auto& page) {
-             return page.putChangedRows(written({"r2"}, "r1", {{"r3", 1}}), {});
+             return putAfterChange(page, written({"r2"}, "r1", {{"r3", 1}}), {});
          },
          true, "r1@01=1 r3@03=1 ", std::nullopt},
         {"an added row stands where the balances name it", false,
          [](auto& page) {
-             return page.putChangedRows(written({"n"}, "r2", {{"n", 7}, {"r3", 10}}),
-                                        {dated("n", "2024-01-02", 7)});
+             return putAfterChange(page, written({"n"}, "r2", {{"n", 7}, {"r3", 10}}),
+                                   {dated("n", "2024-01-02", 7)});
          },
          true, "r1@01=1 r2@02=2 n@02=7 r3@03=10 ", std::nullopt},
         {"a row moved before every other one", false,
          [](auto& page) {
-             return page.putChangedRows(
-                 written({"r3"}, std::nullopt, {{"r3", 5}, {"r1", 6}, {"r2", 8}}),
-                 {dated("r3", "2023-12-31", 5)});
+             return putAfterChange(page,
+                                   written({"r3"}, std::nullopt, {{"r3", 5}, {"r1", 6}, {"r2", 8}}),
+                                   {dated("r3", "2023-12-31", 5)});
          },
          true, "r3@31=5 r1@01=6 r2@02=8 ", std::nullopt},
         {"a row written where it stood, with no balance moved", false,
          [](auto& page) {
-             return page.putChangedRows({.ids = {"r2", "other-account"}, .balances = {}},
-                                        {dated("r2", "2024-01-02", 22)});
+             return putAfterChange(page, {.ids = {"r2", "other-account"}, .balances = {}},
+                                   {dated("r2", "2024-01-02", 22)});
          },
          true, "r1@01=1 r2@02=22 r3@03=3 ", std::nullopt},
         {"the row before the balances is not loaded", false,
          [](auto& page) {
-             return page.putChangedRows(written({"r3"}, "gone", {{"r3", 5}}),
-                                        {dated("r3", "2024-01-03", 5)});
+             return putAfterChange(page, written({"r3"}, "gone", {{"r3", 5}}),
+                                   {dated("r3", "2024-01-03", 5)});
          },
          false, "r1@01=1 r2@02=2 r3@03=3 ", std::nullopt},
         {"the balances name a row that is neither loaded nor written", false,
          [](auto& page) {
-             return page.putChangedRows(written({"r3"}, "r2", {{"q", 1}, {"r3", 5}}),
-                                        {dated("r3", "2024-01-03", 5)});
+             return putAfterChange(page, written({"r3"}, "r2", {{"q", 1}, {"r3", 5}}),
+                                   {dated("r3", "2024-01-03", 5)});
          },
          false, "r1@01=1 r2@02=2 r3@03=3 ", std::nullopt},
         {"a written row the read did not bring back", false,
          [](auto& page) {
-             return page.putChangedRows(written({"r3"}, "r2", {{"r3", 5}}), {});
+             return putAfterChange(page, written({"r3"}, "r2", {{"r3", 5}}), {});
          },
          false, "r1@01=1 r2@02=2 r3@03=3 ", std::nullopt},
-        {"under a filter the written rows are not put", true,
-         [](auto& page) {
-             return page.putChangedRows(written({"r3"}, "r2", {{"r3", 5}}),
-                                        {dated("r3", "2024-01-03", 5)});
-         },
-         false, "r1@01=1 r2@02=2 r3@03=3 ", 3},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

@@ -4,6 +4,7 @@
 #include "common/dev_log.h"
 #include "common/local_time.h"
 #include "services/store/local_db_service.h"
+#include "services/store/raw_statement.h"
 #include "services/store/sql_support.h"
 #include "services/store/write_transaction.h"
 
@@ -41,12 +42,14 @@ const std::string rowsFromPositionQuery =
     "AND COALESCE(created_at, '') = ? AND id >= ? ) )" +
     store::registerOrder();
 
-void bindPosition(SQLite::Statement& query, const std::string& accountId,
-                  const std::string& transactionDate, int directionRank,
-                  const std::string& createdAt, const std::string& id) {
-    store::bindAll(query, accountId, transactionDate, transactionDate, transactionDate,
-                   directionRank, transactionDate, directionRank, createdAt, transactionDate,
-                   directionRank, createdAt, id);
+// The parameters of both queries for one position.
+std::vector<SqlValue> positionParameters(const std::string& accountId,
+                                         const std::string& transactionDate,
+                                         std::int64_t directionRank, const std::string& createdAt,
+                                         const std::string& id) {
+    return {accountId,       transactionDate, transactionDate, transactionDate,
+            directionRank,   transactionDate, directionRank,   createdAt,
+            transactionDate, directionRank,   createdAt,       id};
 }
 
 // Balances are only ever summed from whole cents: a stored amount or starting balance of another
@@ -87,31 +90,29 @@ RecalculatedBalances LocalDbService::recalculateLocalAccountBalanceFrom(
     const std::string& accountId, const std::string& transactionDate, std::int64_t amount,
     const std::string& createdAt, const std::string& id) {
     auto& db = database();
-    const int directionRank = amount > 0 ? 0 : 1;
     store::WriteTransaction transaction(db);
+    const auto parameters =
+        positionParameters(accountId, transactionDate, amount > 0 ? 0 : 1, createdAt, id);
 
-    SQLite::Statement balanceBefore(db, balanceBeforePositionQuery);
-    bindPosition(balanceBefore, accountId, transactionDate, directionRank, createdAt, id);
+    // Read through SQLite's C interface: the walk can cover a whole register.
+    store::RawStatement balanceBefore(db, balanceBeforePositionQuery, parameters);
     RecalculatedBalances recalculated;
     std::int64_t total = 0;
-    if (balanceBefore.executeStep()) {
-        recalculated.rowBefore = balanceBefore.getColumn(0).getString();
-        if (!balanceBefore.getColumn(1).isNull()) {
-            total = wholeCents(store::readValue(balanceBefore.getColumn(1)), "balance",
-                               *recalculated.rowBefore);
+    if (balanceBefore.step()) {
+        recalculated.rowBefore = balanceBefore.text(0);
+        if (const SqlValue balance = balanceBefore.value(1); !isNull(balance)) {
+            total = wholeCents(balance, "balance", *recalculated.rowBefore);
         }
     }
 
-    SQLite::Statement rowsFromPosition(db, rowsFromPositionQuery);
-    bindPosition(rowsFromPosition, accountId, transactionDate, directionRank, createdAt, id);
+    store::RawStatement rowsFromPosition(db, rowsFromPositionQuery, parameters);
     std::vector<std::pair<std::string, std::int64_t>> changedBalances;
-    while (rowsFromPosition.executeStep()) {
-        std::string rowId = rowsFromPosition.getColumn(0).getString();
+    while (rowsFromPosition.step()) {
+        std::string rowId = rowsFromPosition.text(0);
         // A sum beyond 64 bits fails the recalculation rather than wrapping to a wrong balance.
-        total = addCents(
-            total, wholeCents(store::readValue(rowsFromPosition.getColumn(1)), "amount", rowId));
+        total = addCents(total, wholeCents(rowsFromPosition.value(1), "amount", rowId));
         // A NULL balance counts as 0; any other kind is rewritten with the sum.
-        const auto storedBalance = store::readValue(rowsFromPosition.getColumn(2));
+        const SqlValue storedBalance = rowsFromPosition.value(2);
         if (isNull(storedBalance) ? total != 0 : !holdsCents(storedBalance, total)) {
             changedBalances.emplace_back(rowId, total);
         }

@@ -208,6 +208,33 @@ TEST_F(ReconcileTest, EveryToolbarButtonFitsTheSmallestWindow) {
     }
 }
 
+// A second click while the first is still reading the account opens no second view, which
+// could finish a second statement over rows the first one already marked.
+TEST_F(ReconcileTest, ASecondClickWhileTheViewIsOpeningOpensNoSecondView) {
+    arrangeCheckingAccount();
+    openWindow();
+    auto gate = std::make_unique<StoreThreadGate>();
+    auto* reconcile = toolbarButton("reconcileButton");
+    QTest::mouseClick(reconcile, Qt::LeftButton);
+    QTest::mouseClick(reconcile, Qt::LeftButton);
+    gate.reset();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() != nullptr; }));
+    waitForStoreWork();
+    letEventsRun();
+    const auto views = window->findChildren<QDialog*>(QStringLiteral("reconcileDialog"));
+    EXPECT_EQ(std::count_if(views.begin(), views.end(),
+                            [](const QDialog* view) { return view->isVisible(); }),
+              1);
+    QTest::keyClick(reconcileDialog(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() == nullptr; }));
+
+    // Once the view is closed the button opens it again.
+    QTest::mouseClick(reconcile, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() != nullptr; }));
+    QTest::keyClick(reconcileDialog(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() == nullptr; }));
+}
+
 TEST_F(ReconcileTest, TickedRowsThatExplainTheStatementAreFinishedAndShownReconciled) {
     arrangeCheckingAccount();
     openWindow();

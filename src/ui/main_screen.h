@@ -69,6 +69,8 @@ public:
     // ---- Row actions ----
     void toggleTransactionCleared(RegisterTransaction row);
     QCoro::Task<> setClearedMark(RegisterTransaction row);
+    // Asks before a reconciled row loses its cleared mark; true when the user confirmed.
+    QCoro::Task<bool> confirmUnclearingReconciled(RegisterTransaction row);
     QCoro::Task<> confirmDeleteTransaction();
 
     // A message at the bottom of the window for four seconds.

@@ -179,6 +179,10 @@ public:
     getLastReconcileStatement(const std::string& accountId);
     // The latest statement date of the account: rows cleared on or before it are reconciled.
     static std::optional<std::string> getReconciledThrough(const std::string& accountId);
+    // The date of the statement that reconciled a cleared row of `rowDate`: the account's earliest
+    // statement dated on or after it; none when no statement is that late.
+    static std::optional<std::string> getReconcilingStatementDate(const std::string& accountId,
+                                                                  const std::string& rowDate);
     // Only as part of finishing a statement (ReconcileChangeService), inside its transaction.
     static void recordReconcileStatement(const std::string& accountId,
                                          const ReconcileStatement& statement);

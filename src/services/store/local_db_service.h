@@ -215,8 +215,11 @@ public:
     // ---- Reports (sums made by SQLite, so a million rows cost no memory) ----
     // Steps of the period without rows are not listed.
     static BalanceChanges getBalanceChanges(const ReportScope& scope);
-    // By step, then category; over all accounts without the transfers between them.
-    static std::vector<CategoryPeriodTotal> getCategoryTotals(const ReportScope& scope);
+    // By step, then category; over all accounts without the transfers between them. Only the
+    // money of the flow: the payments as spent, or the deposits as received (the other is 0),
+    // and only the steps and categories that have some.
+    static std::vector<CategoryPeriodTotal> getCategoryTotals(const ReportScope& scope,
+                                                              CategoryFlow flow);
     // Every payee paid within the period (the grain plays no part), in no particular order; over
     // all accounts without the transfers between them.
     static std::vector<PayeeTotal> getPayeeTotals(const ReportScope& scope);

@@ -62,6 +62,11 @@ RegisterPage::RegisterPage(QWidget* parent)
             emit clearedMarkToggled(*transaction);
         }
     });
+    connect(registerTable, &RegisterTableView::clearedMarkKeyPressed, this, [this] {
+        if (const auto* transaction = registerModel->selectedTransaction()) {
+            emit clearedMarkToggled(*transaction);
+        }
+    });
     connect(toolbar, &RegisterToolbar::newClicked, this, &RegisterPage::newRequested);
     connect(toolbar, &RegisterToolbar::editClicked, this, &RegisterPage::editRequested);
     connect(toolbar, &RegisterToolbar::deleteClicked, this, &RegisterPage::deleteRequested);
@@ -81,15 +86,6 @@ RegisterPage::RegisterPage(QWidget* parent)
     auto* newTransaction = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     newTransaction->setContext(Qt::WidgetWithChildrenShortcut);
     connect(newTransaction, &QShortcut::activated, this, &RegisterPage::newRequested);
-    // Space in the register sets or takes away the cleared mark of the chosen row, as its Clr box
-    // does.
-    auto* clearedMark = new QShortcut(QKeySequence(Qt::Key_Space), registerTable);
-    clearedMark->setContext(Qt::WidgetShortcut);
-    connect(clearedMark, &QShortcut::activated, this, [this] {
-        if (const auto* transaction = registerModel->selectedTransaction()) {
-            emit clearedMarkToggled(*transaction);
-        }
-    });
 }
 
 void RegisterPage::showContent(const RegisterPageContent& content) {

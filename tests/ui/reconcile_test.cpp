@@ -227,8 +227,9 @@ TEST_F(ReconcileTest, ASecondClickWhileTheViewIsOpeningOpensNoSecondView) {
               1);
     QTest::keyClick(reconcileDialog(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() == nullptr; }));
+    letEventsRun(); // the flow resumes after the view has gone
 
-    // Once the view is closed the button opens it again.
+    // Once the flow is over the button opens the view again.
     QTest::mouseClick(reconcile, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() != nullptr; }));
     QTest::keyClick(reconcileDialog(), Qt::Key_Escape);
@@ -526,7 +527,7 @@ TEST_F(ReconcileTest, UnclearingAReconciledRowAsksFirst) {
     clickClearedBox(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }));
     clickButton(question(), "Unclear");
-    letEventsRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowClr(1) == "open"; }));
     EXPECT_EQ(storedClr("rent"), std::nullopt);
     ASSERT_EQ(LocalDbService::getPendingSyncItems().size(), 1u);
     EXPECT_EQ(LocalDbService::getPendingSyncItems()[0].action, "update");
@@ -541,7 +542,7 @@ TEST_F(ReconcileTest, UnclearingAReconciledRowAsksFirst) {
     pressSpaceOn(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }));
     clickButton(question(), "Unclear");
-    letEventsRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowClr(0) == "open"; }));
     EXPECT_EQ(storedClr("pay"), std::nullopt);
 
     // A row cleared after the last statement, and an open row, change with one press.

@@ -61,8 +61,11 @@ int main(int argc, char** argv) {
     const auto balance = [](const ReportScope& scope) {
         return LocalDbService::getBalanceChanges(scope).changes.size();
     };
-    const auto categories = [](const ReportScope& scope) {
-        return LocalDbService::getCategoryTotals(scope).size();
+    const auto spending = [](const ReportScope& scope) {
+        return LocalDbService::getCategoryTotals(scope, CategoryFlow::spending).size();
+    };
+    const auto income = [](const ReportScope& scope) {
+        return LocalDbService::getCategoryTotals(scope, CategoryFlow::income).size();
     };
     const auto payees = [](const ReportScope& scope) {
         return LocalDbService::getPayeeTotals(scope).size();
@@ -73,10 +76,11 @@ int main(int argc, char** argv) {
         {"1a balance: all accounts, all dates", balance, {std::nullopt, {}, ReportGrain::month}},
         {"1b balance: one account, all dates", balance, {oneAccount, {}, ReportGrain::month}},
         {"1c balance: all accounts, one year", balance, {std::nullopt, oneYear}},
-        {"2a categories: all accounts, all dates", categories, {std::nullopt, {}}},
-        {"2b categories: one account, all dates", categories, {oneAccount, {}}},
-        {"2c categories: all accounts, one year", categories, {std::nullopt, oneYear}},
-        {"2d categories: all accounts, by year", categories, {std::nullopt, {}, ReportGrain::year}},
+        {"2a categories: all accounts, all dates", spending, {std::nullopt, {}}},
+        {"2b categories: one account, all dates", spending, {oneAccount, {}}},
+        {"2c categories: all accounts, one year", spending, {std::nullopt, oneYear}},
+        {"2d categories: all accounts, by year", spending, {std::nullopt, {}, ReportGrain::year}},
+        {"2e income categories: all accounts, all dates", income, {std::nullopt, {}}},
         {"3a payees: all accounts, all dates", payees, {std::nullopt, {}}},
         {"3b payees: all accounts, one year", payees, {std::nullopt, oneYear}},
     };

@@ -43,6 +43,9 @@ struct BalanceChanges {
     bool operator==(const BalanceChanges&) const = default;
 };
 
+// The money a category report follows: the payments (spending) or the deposits (income).
+enum class CategoryFlow { spending, income };
+
 // The payments and deposits of one category in one step, both as positive cents. A row without
 // a category counts under the empty text.
 struct CategoryPeriodTotal {

@@ -48,6 +48,12 @@ std::string adjustmentQuestionText(std::int64_t difference, std::string_view sta
            " to the register, and finish?";
 }
 
+std::string unclearReconciledQuestionText(std::string_view statementDate) {
+    return "This transaction was reconciled with the statement of " + std::string(statementDate) +
+           ". Unclearing it changes that statement's balance, and the next reconcile will show "
+           "the difference.\n\nUnclear it anyway?";
+}
+
 std::string statementFinishedText(std::string_view statementDate) {
     return "Reconciled with the statement of " + std::string(statementDate);
 }

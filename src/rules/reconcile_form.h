@@ -44,6 +44,11 @@ std::optional<std::string> reconciledDriftText(std::int64_t drift);
 // The question of the confirmation step before an adjustment row is written.
 std::string adjustmentQuestionText(std::int64_t difference, std::string_view statementDate);
 
+// The question before a reconciled row loses its cleared mark.
+inline constexpr std::string_view unclearReconciledTitle = "Unclear Reconciled Transaction?";
+inline constexpr std::string_view unclearReconciledConfirmText = "Unclear";
+std::string unclearReconciledQuestionText(std::string_view statementDate);
+
 // Transient messages after the view has closed.
 std::string statementFinishedText(std::string_view statementDate);
 inline constexpr std::string_view reconcileKeptForLaterText =

@@ -28,7 +28,6 @@ BalanceSeries balanceSeries(const BalanceChanges& changes, const ReportPeriod& p
                             ReportGrain grain);
 
 // ---- Spending or income by category ----
-enum class CategoryFlow { spending, income };
 inline constexpr const char* noCategoryName = "(No category)";
 inline constexpr const char* otherCategoriesName = "Other categories";
 

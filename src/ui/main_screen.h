@@ -71,6 +71,8 @@ public:
     // ---- Row actions ----
     void toggleTransactionCleared(RegisterTransaction row);
     QCoro::Task<> setClearedMark(RegisterTransaction row);
+    // Asks before a reconciled row loses its cleared mark; true when the user confirmed.
+    QCoro::Task<bool> confirmUnclearingReconciled(RegisterTransaction row);
     QCoro::Task<> confirmDeleteTransaction();
 
     // A message at the bottom of the window for four seconds.
@@ -145,6 +147,8 @@ private:
         // Rows written of the total while a sync run writes its download.
         std::optional<std::pair<std::size_t, std::size_t>> downloadProgress;
         bool isSettingsDialogOpen = false;
+        // From the click on Reconcile until what its view handed back is written.
+        bool isReconcileRunning = false;
         // An owner switch, details change or password reset is waiting on the server.
         bool isOwnerOperationRunning = false;
         bool isInitialized = false;
@@ -196,6 +200,23 @@ private:
         QPointer<MainScreen> screen;
     };
     void showStoreBusyIfStillWorking();
+
+    // Holds, for its life, the mark that a flow of which only one may run is running: a second
+    // click while the first still reads, shows its dialog or writes starts nothing. False when
+    // one was running already.
+    class SoleFlow {
+    public:
+        SoleFlow(MainScreen& screen, bool State::*running);
+        ~SoleFlow();
+        SoleFlow(const SoleFlow&) = delete;
+        SoleFlow& operator=(const SoleFlow&) = delete;
+        explicit operator bool() const { return owns; }
+
+    private:
+        QPointer<MainScreen> screen;
+        bool State::*running;
+        bool owns;
+    };
 
     QCoro::Task<> searchAllAccounts(TransactionSearchCriteria criteria);
 

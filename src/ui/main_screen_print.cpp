@@ -2,10 +2,12 @@
 
 #include "ui/main_screen.h"
 
+#include "common/dev_log.h"
 #include "rules/calendar_date.h"
 #include "rules/register_print.h"
 #include "rules/report_periods.h"
 #include "services/store/local_db_service.h"
+#include "services/sync/api_exception.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/print_register_dialog.h"
 #include "ui/register_printout.h"
@@ -101,8 +103,23 @@ QCoro::Task<> MainScreen::showPrintDialog() {
         rowsFilter = filter;
     }
     auto work = printedRowsWork(account->id, choice.rows, std::move(rowsFilter));
-    const PrintedRows printed = co_await onStoreThread(std::move(work));
+    PrintedRows printed;
+    std::optional<std::string> failure;
+    {
+        const StoreWork storeWork(*this);
+        try {
+            printed = co_await onStoreThread(std::move(work));
+        } catch (const std::exception& error) {
+            devLog(std::string("PRINT: reading the rows failed: ") + error.what());
+            failure = errorText(error);
+        }
+    }
     if (!self) {
+        co_return;
+    }
+    if (failure) {
+        showTransientMessage(QStringLiteral("The register could not be read for printing: ") +
+                             toQString(*failure));
         co_return;
     }
     if (!choice.rows.dates && printed.rows->empty()) {

@@ -46,6 +46,10 @@ QCoro::Task<> MainScreen::showReconcileDialog() {
     if (!account) {
         co_return;
     }
+    const SoleFlow sole(*this, &State::isReconcileRunning);
+    if (!sole) {
+        co_return;
+    }
     QPointer<MainScreen> self(this);
     ReconcileSession session;
     {

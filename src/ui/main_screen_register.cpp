@@ -175,6 +175,19 @@ MainScreen::StoreWork::~StoreWork() {
     }
 }
 
+MainScreen::SoleFlow::SoleFlow(MainScreen& window, bool State::*running)
+    : screen(&window)
+    , running(running)
+    , owns(!(window.state.*running)) {
+    window.state.*running = true;
+}
+
+MainScreen::SoleFlow::~SoleFlow() {
+    if (owns && screen) {
+        screen->state.*running = false;
+    }
+}
+
 void MainScreen::showStoreBusyIfStillWorking() {
     if (storeWorkInFlight > 0 && !state.isStoreBusy) {
         state.isStoreBusy = true;

@@ -4,8 +4,11 @@
 #include "ui/main_screen.h"
 
 #include "common/dev_log.h"
+#include "rules/reconcile.h"
+#include "rules/reconcile_form.h"
 #include "rules/register_texts.h"
 #include "services/changes/register_change_service.h"
+#include "services/store/local_db_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/flow_launcher.h"
@@ -29,6 +32,12 @@ void MainScreen::toggleTransactionCleared(RegisterTransaction row) {
 
 QCoro::Task<> MainScreen::setClearedMark(RegisterTransaction row) {
     QPointer<MainScreen> self(this);
+    if (isReconciled(row, state.page.reconciledThrough())) {
+        const bool confirmed = co_await confirmUnclearingReconciled(row);
+        if (!self || !confirmed) {
+            co_return;
+        }
+    }
     const StoreWork work(*this);
     std::optional<RegisterTransaction> stored;
     try {
@@ -43,6 +52,38 @@ QCoro::Task<> MainScreen::setClearedMark(RegisterTransaction row) {
     if (self && stored) {
         refreshAfterChange(RegisterRowChanged{std::move(*stored)});
     }
+}
+
+QCoro::Task<bool> MainScreen::confirmUnclearingReconciled(RegisterTransaction row) {
+    // The row is one of the selected register's: its cut-off said it was reconciled.
+    const std::string accountId = state.page.selectedAccountId().value_or("");
+    QPointer<MainScreen> self(this);
+    std::optional<std::string> statementDate;
+    {
+        const StoreWork work(*this);
+        try {
+            statementDate = co_await onStoreThread(std::bind(
+                &LocalDbService::getReconcilingStatementDate, accountId, row.transactionDate));
+        } catch (const std::exception& error) {
+            // Without the statement the question cannot be asked, so the mark stays.
+            logFailure("reading the reconciling statement", error);
+            co_return false;
+        }
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (!statementDate) {
+        // The statement went (an owner switch forgets them): the row is no longer reconciled.
+        co_return true;
+    }
+    ScopedDialog<ConfirmDialog> dialog(new ConfirmDialog(
+        this, {.title = toQString(unclearReconciledTitle),
+               .message = toQString(unclearReconciledQuestionText(*statementDate)),
+               .confirmText = toQString(unclearReconciledConfirmText),
+               .cancelByDefault = true}));
+    dialog->setObjectName(QStringLiteral("unclearReconciledDialog"));
+    co_return co_await openAndWait(dialog.get()) == QDialog::Accepted;
 }
 
 QCoro::Task<> MainScreen::confirmDeleteTransaction() {

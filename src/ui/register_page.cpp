@@ -62,6 +62,11 @@ RegisterPage::RegisterPage(QWidget* parent)
             emit clearedMarkToggled(*transaction);
         }
     });
+    connect(registerTable, &RegisterTableView::clearedMarkKeyPressed, this, [this] {
+        if (const auto* transaction = registerModel->selectedTransaction()) {
+            emit clearedMarkToggled(*transaction);
+        }
+    });
     connect(toolbar, &RegisterToolbar::newClicked, this, &RegisterPage::newRequested);
     connect(toolbar, &RegisterToolbar::editClicked, this, &RegisterPage::editRequested);
     connect(toolbar, &RegisterToolbar::deleteClicked, this, &RegisterPage::deleteRequested);

@@ -49,8 +49,8 @@ public:
 signals:
     void accountChosen(const Account& account);
     void rowChosen(const RegisterTransaction& row);
-    void clearedMarkToggled(const RegisterTransaction& row);
-    void newRequested(); // the toolbar button and Ctrl+N
+    void clearedMarkToggled(const RegisterTransaction& row); // its Clr box, or Space when chosen
+    void newRequested();                                     // the toolbar button and Ctrl+N
     void editRequested();
     void deleteRequested();
     void currentSearchRequested();

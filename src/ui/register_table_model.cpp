@@ -94,6 +94,10 @@ void RegisterTableModel::setSelectedTransactionId(const std::optional<std::strin
     }
 }
 
+const RegisterTransaction* RegisterTableModel::selectedTransaction() const {
+    return selectedRow >= 0 ? transactionAt(selectedRow) : nullptr;
+}
+
 void RegisterTableModel::setRowColorTheme(const std::string& theme) {
     if (theme != rowColorTheme) {
         rowColorTheme = theme;

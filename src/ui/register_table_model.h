@@ -39,6 +39,8 @@ public:
 
     // None for a row not read yet.
     const RegisterTransaction* transactionAt(int row) const;
+    // The chosen row; none while no listed row is chosen.
+    const RegisterTransaction* selectedTransaction() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

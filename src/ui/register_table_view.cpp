@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -197,6 +198,17 @@ void RegisterTableView::mouseReleaseEvent(QMouseEvent* event) {
     } else {
         emit rowClicked(released.row());
     }
+}
+
+void RegisterTableView::keyPressEvent(QKeyEvent* event) {
+    // A key press, not a shortcut: the view takes printable keys for its keyboard search before
+    // any shortcut sees them.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        emit clearedMarkKeyPressed();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void RegisterTableView::mouseMoveEvent(QMouseEvent* event) {

@@ -30,6 +30,8 @@ public:
 signals:
     void rowClicked(int row);
     void clearedBoxClicked(int row);
+    // Space: the chosen row's cleared mark, as its Clr box.
+    void clearedMarkKeyPressed();
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -38,6 +40,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void layoutColumns();

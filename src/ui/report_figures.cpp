@@ -22,11 +22,12 @@ ReportFigures readReportFigures(const ReportRequest& request) {
     case ReportKind::balance:
         return balanceSeries(LocalDbService::getBalanceChanges(scope), scope.period, scope.grain);
     case ReportKind::spending:
-    case ReportKind::income:
-        return categoryBreakdown(LocalDbService::getCategoryTotals(scope),
-                                 request.kind == ReportKind::spending ? CategoryFlow::spending
-                                                                      : CategoryFlow::income,
-                                 scope.period, scope.grain, chartCategoryCount);
+    case ReportKind::income: {
+        const CategoryFlow flow =
+            request.kind == ReportKind::spending ? CategoryFlow::spending : CategoryFlow::income;
+        return categoryBreakdown(LocalDbService::getCategoryTotals(scope, flow), flow, scope.period,
+                                 scope.grain, chartCategoryCount);
+    }
     case ReportKind::payees:
         break;
     }

@@ -31,7 +31,7 @@ ReportView::ReportView(QWidget* parent, const QString& name)
     setChildrenCollapsible(false);
 }
 
-void ReportView::showReport(QChart* chart, ReportTable shown) {
+void ReportView::showReport(QChart* chart, ReportTable shown, std::string shownTitle) {
     // The view gives up its earlier chart without deleting it.
     QChart* earlier = chartArea->chart();
     chartArea->setChart(chart);
@@ -56,4 +56,5 @@ void ReportView::showReport(QChart* chart, ReportTable shown) {
     }
     tableArea->resizeColumnsToContents();
     table = std::move(shown);
+    title = std::move(shownTitle);
 }

@@ -4,6 +4,7 @@
 
 #include <QSplitter>
 #include <optional>
+#include <string>
 
 class QChart;
 class QChartView;
@@ -18,10 +19,13 @@ public:
     // ("<name>Table").
     ReportView(QWidget* parent, const QString& name);
 
-    // Takes the chart over and lists the table.
-    void showReport(QChart* chart, ReportTable table);
+    // Takes the chart over and lists the table; `title` names what they show.
+    void showReport(QChart* chart, ReportTable table, std::string title);
     // The table as last shown; none before the first figures arrive.
     const std::optional<ReportTable>& shownTable() const { return table; }
+    // The title of the figures shown, which may be older than the choices above them while new
+    // figures are read or after a read failed.
+    const std::string& shownTitle() const { return title; }
     QChartView* chartView() const { return chartArea; }
 
 private:
@@ -29,4 +33,5 @@ private:
     QTableView* tableArea;
     QStandardItemModel* model;
     std::optional<ReportTable> table;
+    std::string title;
 };

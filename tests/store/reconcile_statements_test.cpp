@@ -64,6 +64,28 @@ TEST_F(ReconcileStatementsTest, TheLastStatementIsTheLatestOfItsOwnAccount) {
     EXPECT_EQ(LocalDbService::getLastReconcileStatement("other"), std::nullopt);
 }
 
+// A row is reconciled by the first statement of its account that is not older than it.
+TEST_F(ReconcileStatementsTest, TheReconcilingStatementIsTheEarliestOnOrAfterTheRowsDate) {
+    addRegisters();
+    LocalDbService::recordReconcileStatement("chk", statement("2024-02-29", 1));
+    LocalDbService::recordReconcileStatement("chk", statement("2024-01-31", 2));
+    LocalDbService::recordReconcileStatement("sav", statement("2024-03-31", 3));
+    const struct {
+        const char* account;
+        const char* rowDate;
+        std::optional<std::string> statementDate;
+    } cases[] = {
+        {"chk", "2024-01-05", "2024-01-31"}, {"chk", "2024-01-31", "2024-01-31"},
+        {"chk", "2024-02-01", "2024-02-29"}, {"chk", "2024-03-01", std::nullopt},
+        {"sav", "2024-01-10", "2024-03-31"}, {"none", "2024-01-10", std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(std::string(testCase.account) + " " + testCase.rowDate);
+        EXPECT_EQ(LocalDbService::getReconcilingStatementDate(testCase.account, testCase.rowDate),
+                  testCase.statementDate);
+    }
+}
+
 TEST_F(ReconcileStatementsTest, UnreconciledRowsByCutOffInRegisterOrder) {
     addRegisters();
     exec("UPDATE transactions SET is_deleted = 1 WHERE id = 'c5'");

@@ -99,11 +99,14 @@ TEST_F(ReportQueriesTest, BalanceChangesOfOneAccountOrAllOfThem) {
     }
 }
 
-TEST_F(ReportQueriesTest, CategoryTotalsSplitPaymentsFromDeposits) {
+// Each flow is read on its own: the payments as spent, or the deposits as received, and only the
+// steps and categories that have money of it.
+TEST_F(ReportQueriesTest, CategoryTotalsOfPaymentsOrOfDeposits) {
     struct Case {
         const char* name;
         std::optional<std::string> accountId;
-        Categories expected;
+        Categories spending;
+        Categories income;
     };
     const Case cases[] = {
         {"one account counts its transfers",
@@ -113,28 +116,32 @@ TEST_F(ReportQueriesTest, CategoryTotalsSplitPaymentsFromDeposits) {
           {"2024-01", "Transfer", 10000, 0},
           {"2024-02", "", 100, 0},
           {"2024-02", "Food", 3000, 0},
-          {"2024-02", "Transfer", 500, 0}}},
+          {"2024-02", "Transfer", 500, 0}},
+         {}},
         {"all accounts leave out a transfer whose both rows are counted",
          std::nullopt,
          {{"2024-01", "Food", 2000, 0},
           {"2024-01", "Rent", 50000, 0},
           {"2024-02", "", 100, 0},
           {"2024-02", "Food", 3000, 0},
-          {"2024-02", "Interest", 0, 150},
-          {"2024-02", "Transfer", 500, 0}}},
+          {"2024-02", "Transfer", 500, 0}},
+         {{"2024-02", "Interest", 0, 150}}},
         {"deposits of a transfer into an account",
          "sav",
+         {},
          {{"2024-01", "Transfer", 0, 10000}, {"2024-02", "Interest", 0, 150}}},
     };
     for (const auto& testCase : cases) {
-        EXPECT_EQ(LocalDbService::getCategoryTotals(
-                      {testCase.accountId, januaryAndFebruary, ReportGrain::month}),
-                  testCase.expected)
+        const ReportScope scope{testCase.accountId, januaryAndFebruary, ReportGrain::month};
+        EXPECT_EQ(LocalDbService::getCategoryTotals(scope, CategoryFlow::spending),
+                  testCase.spending)
+            << testCase.name;
+        EXPECT_EQ(LocalDbService::getCategoryTotals(scope, CategoryFlow::income), testCase.income)
             << testCase.name;
     }
-    EXPECT_EQ(
-        LocalDbService::getCategoryTotals({"chk", {"2024-02-29", "2024-03-01"}, ReportGrain::year}),
-        (Categories{{"2024", "Food", 3000 + 9999, 0}}));
+    EXPECT_EQ(LocalDbService::getCategoryTotals(
+                  {"chk", {"2024-02-29", "2024-03-01"}, ReportGrain::year}, CategoryFlow::spending),
+              (Categories{{"2024", "Food", 3000 + 9999, 0}}));
 }
 
 TEST_F(ReportQueriesTest, PayeeTotalsCountPaymentsOnly) {

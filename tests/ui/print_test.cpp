@@ -166,6 +166,21 @@ TEST_F(PrintTest, CancellingPrintsNothing) {
     EXPECT_FALSE(find<QWidget>("transientMessage")->isVisible());
 }
 
+// Rows that cannot be read are said so, and no file dialog asks where to save nothing.
+TEST_F(PrintTest, RowsThatCannotBeReadAreSaidSo) {
+    openWindow();
+    exec("ALTER TABLE transactions RENAME TO unreadable");
+    choosePrint(std::pair{QDate(2024, 1, 1), QDate(2024, 3, 31)}, "Save as &PDF...");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return find<QWidget>("transientMessage")->isVisible(); }));
+    EXPECT_EQ(find<QLabel>("transientMessage")
+                  ->text()
+                  .toStdString()
+                  .rfind("The register could not be read for printing: ", 0),
+              0u)
+        << find<QLabel>("transientMessage")->text().toStdString();
+    EXPECT_EQ(shownDialog("printPdfFileDialog"), nullptr);
+}
+
 TEST_F(PrintTest, PrintingWaitsForAnAccount) {
     resetDatabase();
     openWindow();

@@ -208,6 +208,34 @@ TEST_F(ReconcileTest, EveryToolbarButtonFitsTheSmallestWindow) {
     }
 }
 
+// A second click while the first is still reading the account opens no second view, which
+// could finish a second statement over rows the first one already marked.
+TEST_F(ReconcileTest, ASecondClickWhileTheViewIsOpeningOpensNoSecondView) {
+    arrangeCheckingAccount();
+    openWindow();
+    auto gate = std::make_unique<StoreThreadGate>();
+    auto* reconcile = toolbarButton("reconcileButton");
+    QTest::mouseClick(reconcile, Qt::LeftButton);
+    QTest::mouseClick(reconcile, Qt::LeftButton);
+    gate.reset();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() != nullptr; }));
+    waitForStoreWork();
+    letEventsRun();
+    const auto views = window->findChildren<QDialog*>(QStringLiteral("reconcileDialog"));
+    EXPECT_EQ(std::count_if(views.begin(), views.end(),
+                            [](const QDialog* view) { return view->isVisible(); }),
+              1);
+    QTest::keyClick(reconcileDialog(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() == nullptr; }));
+    letEventsRun(); // the flow resumes after the view has gone
+
+    // Once the flow is over the button opens the view again.
+    QTest::mouseClick(reconcile, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() != nullptr; }));
+    QTest::keyClick(reconcileDialog(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() == nullptr; }));
+}
+
 TEST_F(ReconcileTest, TickedRowsThatExplainTheStatementAreFinishedAndShownReconciled) {
     arrangeCheckingAccount();
     openWindow();
@@ -459,6 +487,76 @@ TEST_F(ReconcileTest, AReconciledRowUntickedSinceIsNamedAndListedAgain) {
     awaitReconcile();
     EXPECT_EQ(storedClr("rent"), "C");
     EXPECT_EQ(LocalDbService::getReconcileSession("chk").reconciledTotal, 107500);
+}
+
+} // namespace
+
+namespace {
+
+// Taking the mark off a reconciled row asks first, by its Clr box and by Space, naming the
+// statement that reconciled it; "Cancel", which Enter presses, keeps the mark. Rows that are not
+// reconciled change at once.
+TEST_F(ReconcileTest, UnclearingAReconciledRowAsksFirst) {
+    arrangeCheckingAccount();
+    // An earlier statement reconciled the pay and the rent; the one of January 31 came after it.
+    LocalDbService::recordReconcileStatement(
+        "chk", {.statementDate = "2024-01-15", .endingBalance = 94500, .finishedAt = "x"});
+    openWindow();
+    const auto question = [this] { return shownDialog("unclearReconciledDialog"); };
+    const auto pressSpaceOn = [this](int row) {
+        clickRow(row);
+        registerTable()->setFocus();
+        QTest::keyClick(registerTable(), Qt::Key_Space);
+    };
+
+    // The Clr box: Enter answers Cancel and nothing changes.
+    clickClearedBox(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }));
+    EXPECT_EQ(question()->windowTitle().toStdString(), "Unclear Reconciled Transaction?");
+    EXPECT_EQ(child<QLabel>(question(), "confirmMessage")->text().toStdString(),
+              "This transaction was reconciled with the statement of 2024-01-15. Unclearing it "
+              "changes that statement's balance, and the next reconcile will show the "
+              "difference.\n\nUnclear it anyway?");
+    QTest::keyClick(question()->focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question() == nullptr; }));
+    letEventsRun();
+    EXPECT_EQ(storedClr("rent"), "c");
+    EXPECT_EQ(LocalDbService::pendingSyncCount(), 0);
+
+    // Confirmed, the mark goes through the normal change path: one update queued.
+    clickClearedBox(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }));
+    clickButton(question(), "Unclear");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowClr(1) == "open"; }));
+    EXPECT_EQ(storedClr("rent"), std::nullopt);
+    ASSERT_EQ(LocalDbService::getPendingSyncItems().size(), 1u);
+    EXPECT_EQ(LocalDbService::getPendingSyncItems()[0].action, "update");
+
+    // Space on the chosen row asks the same; Escape keeps the mark, "Unclear" takes it.
+    pressSpaceOn(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }));
+    QTest::keyClick(question(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question() == nullptr; }));
+    letEventsRun();
+    EXPECT_EQ(storedClr("pay"), "C");
+    pressSpaceOn(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }));
+    clickButton(question(), "Unclear");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowClr(0) == "open"; }));
+    EXPECT_EQ(storedClr("pay"), std::nullopt);
+
+    // A row cleared after the last statement, and an open row, change with one press.
+    clickClearedBox(3);
+    letEventsRun();
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(storedClr("gift"), std::nullopt);
+    pressSpaceOn(2);
+    letEventsRun();
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(storedClr("check"), "C");
+    EXPECT_EQ(registerMarks(),
+              (std::vector<std::string>{"Pay:open", "Rent:open", "Check 101:cleared+reconciled",
+                                        "Gift:open", "Power:open", "Fee:cleared"}));
 }
 
 } // namespace

@@ -210,6 +210,27 @@ TEST_F(ReportsWindowTest, CopyPutsTheTitleAndTableOnTheClipboard) {
     EXPECT_EQ(child<QLabel>(reports, "reportStatusLabel")->text().toStdString(), "Copied 3 rows");
 }
 
+// While the figures of new choices are read the old ones stay shown, and a copy names them,
+// not the choices still being read.
+TEST_F(ReportsWindowTest, ACopyWhileNewFiguresAreReadNamesTheFiguresShown) {
+    QDialog* reports = openReports();
+    ASSERT_NE(reports, nullptr);
+    chooseAccount(reports, "Checking");
+    showTab(reports, 3);
+    auto gate = std::make_unique<StoreThreadGate>();
+    auto* accounts = child<QComboBox>(reports, "reportAccountBox");
+    accounts->setCurrentIndex(accounts->findText(QStringLiteral("All accounts")));
+    EXPECT_EQ(child<QLabel>(reports, "reportStatusLabel")->text().toStdString(), "Reading...");
+    clickButton(reports, "&Copy as Text");
+    EXPECT_EQ(QApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0).toStdString(),
+              "Top payees - Checking - 2024-01-01 to 2024-02-29");
+    gate.reset();
+    waitForFigures(reports);
+    clickButton(reports, "&Copy as Text");
+    EXPECT_EQ(QApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0).toStdString(),
+              "Top payees - All accounts - 2024-01-01 to 2024-02-29");
+}
+
 TEST_F(ReportsWindowTest, TheChartIsSavedAsAPicture) {
     QDialog* reports = openReports();
     ASSERT_NE(reports, nullptr);

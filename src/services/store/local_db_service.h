@@ -182,6 +182,10 @@ public:
     getLastReconcileStatement(const std::string& accountId);
     // The latest statement date of the account: rows cleared on or before it are reconciled.
     static std::optional<std::string> getReconciledThrough(const std::string& accountId);
+    // The date of the statement that reconciled a cleared row of `rowDate`: the account's earliest
+    // statement dated on or after it; none when no statement is that late.
+    static std::optional<std::string> getReconcilingStatementDate(const std::string& accountId,
+                                                                  const std::string& rowDate);
     // Only as part of finishing a statement (ReconcileChangeService), inside its transaction.
     static void recordReconcileStatement(const std::string& accountId,
                                          const ReconcileStatement& statement);
@@ -214,8 +218,11 @@ public:
     // ---- Reports (sums made by SQLite, so a million rows cost no memory) ----
     // Steps of the period without rows are not listed.
     static BalanceChanges getBalanceChanges(const ReportScope& scope);
-    // By step, then category; over all accounts without the transfers between them.
-    static std::vector<CategoryPeriodTotal> getCategoryTotals(const ReportScope& scope);
+    // By step, then category; over all accounts without the transfers between them. Only the
+    // money of the flow: the payments as spent, or the deposits as received (the other is 0),
+    // and only the steps and categories that have some.
+    static std::vector<CategoryPeriodTotal> getCategoryTotals(const ReportScope& scope,
+                                                              CategoryFlow flow);
     // Every payee paid within the period (the grain plays no part), in no particular order; over
     // all accounts without the transfers between them.
     static std::vector<PayeeTotal> getPayeeTotals(const ReportScope& scope);

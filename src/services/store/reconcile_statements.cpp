@@ -92,6 +92,16 @@ std::optional<std::string> LocalDbService::getReconciledThrough(const std::strin
     return date.isNull() ? std::nullopt : std::optional(date.getString());
 }
 
+std::optional<std::string> LocalDbService::getReconcilingStatementDate(const std::string& accountId,
+                                                                       const std::string& rowDate) {
+    SQLite::Statement query(database(), "SELECT MIN(statement_date) FROM reconcile_statements "
+                                        "WHERE accountid = ? AND statement_date >= ?");
+    store::bindAll(query, accountId, rowDate);
+    query.executeStep();
+    const auto date = query.getColumn(0);
+    return date.isNull() ? std::nullopt : std::optional(date.getString());
+}
+
 void LocalDbService::recordReconcileStatement(const std::string& accountId,
                                               const ReconcileStatement& statement) {
     SQLite::Statement insert(database(),

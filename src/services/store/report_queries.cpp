@@ -7,7 +7,8 @@
 // accounts is neither spending nor income. Checking that row by row costs more than the sums of
 // a million rows themselves, so over all accounts the sums are made over every live row, and the
 // sums of the few rows that do not count, found through their own indexes, are taken off again.
-// Each sum carries its row count, so a step or payee that only uncounted rows had drops out.
+// Each sum carries its row count, or is of rows that each add more than zero, so a step, category
+// or payee that only uncounted rows had drops out.
 
 #include "services/store/local_db_service.h"
 #include "services/store/raw_statement.h"
@@ -110,29 +111,34 @@ BalanceChanges LocalDbService::getBalanceChanges(const ReportScope& scope) {
     return result;
 }
 
-std::vector<CategoryPeriodTotal> LocalDbService::getCategoryTotals(const ReportScope& scope) {
-    // By day and category first, in the report index's order, then by step.
+std::vector<CategoryPeriodTotal> LocalDbService::getCategoryTotals(const ReportScope& scope,
+                                                                   CategoryFlow flow) {
+    // By day and category first, in the report index's order, then by step. Only the rows of
+    // the flow are grouped: the payments or the deposits, which is about half of the work of
+    // grouping every row and splitting its amount by sign. Each of those rows adds more than
+    // zero, so a sum of zero means that only rows that do not count had the category in that step.
+    const bool spending = flow == CategoryFlow::spending;
+    const std::string flowRows = spending ? " AND t.amount < 0" : " AND t.amount > 0";
+    const std::string money = spending ? "-t.amount" : "t.amount";
     std::vector<SqlValue> parameters;
-    const SumsPart byDayAndCategory = [](const std::string& sign, const std::string& rows) {
+    const SumsPart byDayAndCategory = [&](const std::string& sign, const std::string& rows) {
         return "SELECT t.transaction_date AS day, COALESCE(t.category, '') AS category, " + sign +
-               "SUM(CASE WHEN t.amount < 0 THEN -t.amount ELSE 0 END) AS spent, " + sign +
-               "SUM(CASE WHEN t.amount > 0 THEN t.amount ELSE 0 END) AS received, " + sign +
-               "COUNT(*) AS counted FROM transactions t" + rows +
+               "SUM(" + money + ") AS money FROM transactions t" + rows + flowRows +
                " GROUP BY t.transaction_date, t.category";
     };
     const std::string sql =
-        "SELECT substr(day, 1, " + stepLength(scope.grain) +
-        ") AS step, category, SUM(spent), SUM(received) FROM (" +
-        countedSums(scope, scope.period, true, byDayAndCategory, parameters) +
-        ") GROUP BY step, category HAVING SUM(counted) > 0 ORDER BY step, category";
+        "SELECT substr(day, 1, " + stepLength(scope.grain) + ") AS step, category, SUM(money) " +
+        "FROM (" + countedSums(scope, scope.period, true, byDayAndCategory, parameters) +
+        ") GROUP BY step, category HAVING SUM(money) > 0 ORDER BY step, category";
 
     std::vector<CategoryPeriodTotal> totals;
     store::RawStatement query(database(), sql, parameters);
     while (query.step()) {
+        const std::int64_t amount = query.requiredInteger(2, "amount");
         totals.push_back({.period = query.text(0),
                           .category = query.text(1),
-                          .spent = query.requiredInteger(2, "amount"),
-                          .received = query.requiredInteger(3, "amount")});
+                          .spent = spending ? amount : 0,
+                          .received = spending ? 0 : amount});
     }
     return totals;
 }

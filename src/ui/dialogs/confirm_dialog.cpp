@@ -3,6 +3,7 @@
 #include "ui/dialogs/dialog_buttons.h"
 #include "ui/dialogs/dialog_message_layout.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 ConfirmDialog::ConfirmDialog(QWidget* parent, const Content& content)
@@ -11,5 +12,10 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const Content& content)
         addTitleAndMessage(this, content.title, content.message, QStringLiteral("confirmTitle"),
                            QStringLiteral("confirmMessage"), content.width);
 
-    addCancelAndConfirm(this, layout, content.confirmText, content.emphasiseConfirm);
+    const DialogButtons buttons =
+        addCancelAndConfirm(this, layout, content.confirmText, content.emphasiseConfirm);
+    if (content.cancelByDefault) {
+        buttons.cancel->setDefault(true);
+        buttons.cancel->setFocus();
+    }
 }

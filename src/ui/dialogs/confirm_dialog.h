@@ -12,6 +12,8 @@ public:
         QString message;
         QString confirmText;
         bool emphasiseConfirm = false;
+        // Enter and the first focus go to "Cancel", for a question whose safe answer is no.
+        bool cancelByDefault = false;
         int width = 0; // of the message; 0: as wide as it needs, at least 320
     };
 

@@ -7,6 +7,7 @@
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/date_picker_dialog.h"
+#include "ui/flow_launcher.h"
 #include "ui/icons.h"
 #include "ui/reconcile_rows_model.h"
 #include "ui/theme.h"
@@ -169,7 +170,8 @@ QWidget* ReconcileDialog::buildFields() {
                                                       QLineEdit::TrailingPosition);
     calendar->setToolTip(QStringLiteral("Choose the statement date"));
     calendar->setObjectName(QStringLiteral("statementDateCalendarButton"));
-    connect(calendar, &QAction::triggered, this, [this] { chooseStatementDate(); });
+    connect(calendar, &QAction::triggered, this,
+            [this] { launchFlow(chooseStatementDate(), "statement date"); });
     return fields;
 }
 
@@ -233,7 +235,8 @@ void ReconcileDialog::buildButtons(QVBoxLayout* layout) {
                                         .tickedIds = {},
                                         .adjustment = std::nullopt});
     });
-    connect(adjustButton, &QPushButton::clicked, this, [this] { confirmAdjustment(); });
+    connect(adjustButton, &QPushButton::clicked, this,
+            [this] { launchFlow(confirmAdjustment(), "reconcile adjustment"); });
     connect(finishButton, &QPushButton::clicked, this,
             [this] { closeWith(finishResult(std::nullopt)); });
 }

@@ -72,16 +72,18 @@ QString objectNameOf(ReportKind kind) {
 }
 
 // Makes the chart and the table of figures of the request's kind.
-void showIn(ReportView& view, const ReportRequest& request, const ReportFigures& figures) {
+void showIn(ReportView& view, const ReportRequest& request, const ReportFigures& figures,
+            std::string title) {
     if (const auto* series = std::get_if<BalanceSeries>(&figures)) {
-        view.showReport(makeBalanceChart(*series, request.scope.grain), balanceTable(*series));
+        view.showReport(makeBalanceChart(*series, request.scope.grain), balanceTable(*series),
+                        std::move(title));
     } else if (const auto* breakdown = std::get_if<CategoryBreakdown>(&figures)) {
         view.showReport(makeCategoryChart(*breakdown, request.kind == ReportKind::spending
                                                           ? QStringLiteral("Spent ($)")
                                                           : QStringLiteral("Received ($)")),
-                        categoryTable(*breakdown));
+                        categoryTable(*breakdown), std::move(title));
     } else if (const auto* payees = std::get_if<std::vector<PayeeTotal>>(&figures)) {
-        view.showReport(makePayeeChart(*payees), payeeTable(*payees));
+        view.showReport(makePayeeChart(*payees), payeeTable(*payees), std::move(title));
     }
 }
 
@@ -204,7 +206,10 @@ void ReportsWindow::showFigures(const ReportRequest& shown, const ReportFigures&
     if (shown != request()) {
         return;
     }
-    showIn(*views[static_cast<std::size_t>(shown.kind)], shown, figures);
+    // The choices are still those of the figures, so the account box names their account.
+    showIn(*views[static_cast<std::size_t>(shown.kind)], shown, figures,
+           reportTitle(reportName(shown.kind), accountBox->currentText().toStdString(),
+                       shown.scope.period));
     setStatus({});
 }
 
@@ -236,19 +241,14 @@ ReportView* ReportsWindow::shownView() const {
     return views[static_cast<std::size_t>(request().kind)];
 }
 
-std::string ReportsWindow::shownTitle() const {
-    const ReportRequest shown = request();
-    return reportTitle(reportName(shown.kind), accountBox->currentText().toStdString(),
-                       shown.scope.period);
-}
-
 void ReportsWindow::copyReport() {
-    const auto& table = shownView()->shownTable();
+    const ReportView* view = shownView();
+    const auto& table = view->shownTable();
     if (!table) {
         return;
     }
     QApplication::clipboard()->setText(
-        QString::fromStdString(reportCopyText(shownTitle(), *table)));
+        QString::fromStdString(reportCopyText(view->shownTitle(), *table)));
     setStatus(QStringLiteral("Copied %1 rows").arg(table->rows.size()));
 }
 

@@ -44,7 +44,6 @@ private:
     void presetChosen();
     void datesEdited();
     ReportView* shownView() const;
-    std::string shownTitle() const;
     void copyReport();
     QCoro::Task<> saveChartImage();
     void setStatus(const QString& text);

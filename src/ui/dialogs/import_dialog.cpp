@@ -36,10 +36,11 @@ std::shared_ptr<const ImportPreview> readPreview(std::string bytes, ImportChoice
     return std::make_shared<const ImportPreview>(previewImport(bytes, choices, accountId));
 }
 
-ImportOutcome writeRows(ImportTarget target, std::shared_ptr<const std::vector<ImportedRow>> rows,
-                        std::optional<CsvSettingsToKeep> keep,
+// The ticked rows are picked here too: copying 100,000 of them held up the window.
+ImportOutcome writeRows(ImportTarget target, std::shared_ptr<const ImportPreview> preview,
+                        std::vector<bool> ticks, std::optional<CsvSettingsToKeep> keep,
                         std::shared_ptr<std::atomic<std::size_t>> writtenSoFar) {
-    return commitImport(target, *rows, keep,
+    return commitImport(target, tickedRows(*preview, ticks), keep,
                         [writtenSoFar](std::size_t count) { writtenSoFar->store(count); });
 }
 
@@ -295,21 +296,20 @@ QCoro::Task<> ImportDialog::importTickedRows() {
         co_return;
     }
     QPointer<ImportDialog> self(this);
-    auto rows =
-        std::make_shared<const std::vector<ImportedRow>>(tickedRows(*preview, model->ticks()));
+    // Only rows that can be ticked ever are, so the ticks count the rows to write.
+    const std::size_t rowCount = model->tickedCount();
     std::optional<CsvSettingsToKeep> keep;
     if (const auto csv = reading->choices().csv) {
-        keep = CsvSettingsToKeep{csvFileShape(reading->decodedText(), *csv), *csv};
+        keep = CsvSettingsToKeep{csvFileShape(reading->decodedFirstLines(), *csv), *csv};
     }
     rowsWrittenSoFar->store(0);
     isWriting = true;
-    showWorking(QStringLiteral("Writing %1 rows...").arg(rows->size()),
-                static_cast<int>(rows->size()));
+    showWorking(QStringLiteral("Writing %1 rows...").arg(rowCount), static_cast<int>(rowCount));
     progressPoll->start();
     ImportOutcome outcome;
     try {
-        outcome =
-            co_await onStoreThread(std::bind(&writeRows, *target, rows, keep, rowsWrittenSoFar));
+        outcome = co_await onStoreThread(
+            std::bind(&writeRows, *target, preview, model->ticks(), keep, rowsWrittenSoFar));
     } catch (const std::exception& error) {
         if (self) {
             isWriting = false;
@@ -330,6 +330,6 @@ QCoro::Task<> ImportDialog::importTickedRows() {
     }
     showIdle(QStringLiteral("%1 of %2 rows were written; the rest were not, because: %3")
                  .arg(result.written)
-                 .arg(rows->size())
+                 .arg(rowCount)
                  .arg(QString::fromStdString(*result.error)));
 }

@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -63,6 +64,26 @@ QPushButton* addButton(QWidget* parent, QHBoxLayout* row, const QString& text,
     button->setAutoDefault(false);
     row->addWidget(button);
     return button;
+}
+
+// Each form sizes its own label column, so forms stacked on one page gave their fields different
+// left edges (the account choice stood left of the fields under it). Every label takes the width
+// of the widest, which lines the fields up.
+void alignFieldColumns(const std::vector<QFormLayout*>& forms) {
+    std::vector<QWidget*> labels;
+    int widest = 0;
+    for (const auto* form : forms) {
+        for (int row = 0; form && row < form->rowCount(); ++row) {
+            const auto* item = form->itemAt(row, QFormLayout::LabelRole);
+            if (item && item->widget()) {
+                labels.push_back(item->widget());
+                widest = std::max(widest, item->widget()->sizeHint().width());
+            }
+        }
+    }
+    for (auto* label : labels) {
+        label->setMinimumWidth(widest);
+    }
 }
 
 } // namespace
@@ -162,6 +183,7 @@ QWidget* ImportDialog::buildChoicePage() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll, 1);
+    alignFieldColumns({form, newAccountForm, qobject_cast<QFormLayout*>(reading->layout())});
     return page;
 }
 

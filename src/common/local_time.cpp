@@ -5,11 +5,14 @@
 #include <ctime>
 
 std::string localTimestampNow() {
+    return localTimestampAt(std::chrono::system_clock::now());
+}
+
+std::string localTimestampAt(std::chrono::system_clock::time_point moment) {
     using namespace std::chrono;
-    const auto now = system_clock::now();
     const auto micros =
-        duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1'000'000;
-    const std::time_t seconds = system_clock::to_time_t(now);
+        duration_cast<std::chrono::microseconds>(moment.time_since_epoch()).count() % 1'000'000;
+    const std::time_t seconds = system_clock::to_time_t(moment);
     const std::tm local = localCalendarTime(seconds);
 
     char text[40];

@@ -7,6 +7,7 @@
 #include "services/store/write_transaction.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -40,9 +41,12 @@ TransactionPosition positionAtOrBefore(const NewLocalTransaction& row) {
 }
 
 // Writes rows [start, end) as one savepoint of the import and enters their positions. Throws,
-// having written nothing of the chunk, on a failure.
+// having written nothing of the chunk, on a failure. The import's rows are created a microsecond
+// apart from `importStarted` in file order, so that the rows of one day keep the file's order.
 void writeChunk(const std::string& accountId, const std::vector<ImportedRow>& rows,
-                std::size_t start, std::size_t end, LocalTransactionMutationResult& positions) {
+                std::size_t start, std::size_t end,
+                std::chrono::system_clock::time_point importStarted,
+                LocalTransactionMutationResult& positions) {
     std::vector<NewLocalTransaction> chunk;
     chunk.reserve(end - start);
     for (std::size_t i = start; i < end; ++i) {
@@ -60,7 +64,7 @@ void writeChunk(const std::string& accountId, const std::vector<ImportedRow>& ro
     }
 
     store::WriteTransaction savepoint(LocalDbService::database());
-    store::insertNewLocalTransactions(chunk);
+    store::insertNewLocalTransactions(chunk, importStarted + std::chrono::microseconds(start));
     for (std::size_t i = 0; i < chunk.size(); ++i) {
         const ImportedRow& imported = rows[start + i];
         if (imported.cleared) {
@@ -85,6 +89,7 @@ ImportWriteResult writeImportedRows(const std::string& accountId,
                                     const ImportProgress& progress) {
     const std::size_t step = std::max<std::size_t>(chunkSize, 1);
     ImportWriteResult result;
+    const auto started = std::chrono::system_clock::now();
     try {
         const store::LargeWriteCache cache;
         store::WriteTransaction transaction(LocalDbService::database());
@@ -92,7 +97,7 @@ ImportWriteResult writeImportedRows(const std::string& accountId,
         while (result.written < rows.size()) {
             const std::size_t end = std::min(rows.size(), result.written + step);
             try {
-                writeChunk(accountId, rows, result.written, end, positions);
+                writeChunk(accountId, rows, result.written, end, started, positions);
             } catch (const std::exception& error) {
                 result.error = error.what();
                 break;

@@ -11,7 +11,7 @@
 // Writing the rows the user confirmed. Each becomes a normal new register row, as if typed: the
 // account's running balances are recalculated and it has one "create" queue item, so it reaches
 // the server like any other. A row's bank id is kept with it, so the same download imported again
-// is recognised.
+// is recognised. Rows of one day stand in the register in the order the file gave them.
 //
 // The import is one database transaction, as every change is: a crash while it runs leaves the
 // account as it was. Inside it the rows are written in chunks, each a savepoint, so a failure

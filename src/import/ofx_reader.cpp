@@ -1,6 +1,7 @@
 #include "import/ofx_reader.h"
 
 #include "common/text.h"
+#include "import/ofx_posted_dates.h"
 #include "import/random_uuid.h"
 #include "rules/calendar_date.h"
 
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <libofx/libofx.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -73,7 +76,8 @@ std::optional<std::string> textOf(const char* text, int valid) {
 // of that day and a time without a zone is taken as UTC, so the UTC date is the date the bank
 // wrote, in every local time zone. A time with an explicit zone is converted to UTC first; late
 // evening times west of UTC (or early morning east of it) land on the next or previous UTC day,
-// and libofx keeps no offset to undo that.
+// and libofx keeps no offset to undo that: the file's own text corrects those rows afterwards
+// (useBankCalendarDates).
 std::string bankDateOf(std::time_t time) {
     std::tm utc{};
     gmtime_r(&time, &utc);
@@ -154,6 +158,35 @@ int onTransaction(const OfxTransactionData data, void* user) {
     return 0;
 }
 
+// libofx's dates are UTC moments (see bankDateOf); where the file's own text gives the bank's
+// calendar date, that date is the row's. A row is matched to its text by its FITID when the file
+// names that id once, otherwise by its place when the file holds as many transactions as were
+// read.
+void useBankCalendarDates(std::vector<ImportedRow>& rows,
+                          const std::vector<OfxPostedDate>& posted) {
+    std::unordered_map<std::string, std::size_t> placeOfId;
+    std::unordered_set<std::string> repeatedIds;
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        if (const auto& id = posted[i].bankTransactionId; id && !placeOfId.emplace(*id, i).second) {
+            repeatedIds.insert(*id);
+        }
+    }
+    const bool placesAgree = posted.size() == rows.size();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto& row = rows[i];
+        const auto& id = row.bankTransactionId;
+        std::optional<std::size_t> place;
+        if (id && placeOfId.contains(*id) && !repeatedIds.contains(*id)) {
+            place = placeOfId.at(*id);
+        } else if (placesAgree && posted[i].bankTransactionId == id) {
+            place = i;
+        }
+        if (row.date && place && posted[*place].date) {
+            row.date = posted[*place].date;
+        }
+    }
+}
+
 } // namespace
 
 ImportedFile readOfx(std::string_view bytes) {
@@ -168,6 +201,7 @@ ImportedFile readOfx(std::string_view bytes) {
     if (status != 0 || (!reading.sawAccount && reading.file.rows.empty())) {
         reading.file.errors.push_back("The file is not an OFX statement that can be read");
     }
+    useBankCalendarDates(reading.file.rows, ofxPostedDates(bytes));
     if (reading.skippedInvestmentRows > 0) {
         reading.file.errors.push_back(std::to_string(reading.skippedInvestmentRows) +
                                       " investment transactions are skipped");

@@ -120,8 +120,8 @@ void ImportReadingForm::addCsvFields(QFormLayout* form, const CsvSettings& setti
 }
 
 void ImportReadingForm::refreshColumnNames() {
-    const auto records =
-        parseCsvRecords(decodedText(), static_cast<char>(delimiter->currentData().toInt()), 1);
+    const auto records = parseCsvRecords(decodedFirstLines(),
+                                         static_cast<char>(delimiter->currentData().toInt()), 1);
     const std::vector<std::string> firstRecord =
         records.empty() ? std::vector<std::string>{} : records.front().fields;
     const CsvColumnMapping kept = chosenColumns();
@@ -148,10 +148,18 @@ CsvColumnMapping ImportReadingForm::chosenColumns() const {
     return mapping;
 }
 
-std::string ImportReadingForm::decodedText() const {
+std::string ImportReadingForm::decodedFirstLines() const {
+    // Whole lines only, so that no character is cut in two.
+    constexpr std::size_t enoughForAHeader = 64 * 1024;
+    std::string_view head(bytes);
+    if (head.size() > enoughForAHeader) {
+        const auto lastLineEnd = head.rfind('\n', enoughForAHeader);
+        head = head.substr(0, lastLineEnd == std::string_view::npos ? enoughForAHeader
+                                                                    : lastLineEnd + 1);
+    }
     const auto chosen =
         encoding ? static_cast<TextEncoding>(encoding->currentData().toInt()) : TextEncoding::utf8;
-    return decodeToUtf8(bytes, chosen);
+    return decodeToUtf8(head, chosen);
 }
 
 ImportChoices ImportReadingForm::choices() const {

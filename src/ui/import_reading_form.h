@@ -20,8 +20,10 @@ public:
     ImportReadingForm(QWidget* parent, std::string bytes, const ImportChoices& offered);
 
     ImportChoices choices() const;
-    // The file's text as it is now decoded: CSV settings are kept under its shape.
-    std::string decodedText() const;
+    // The beginning of the file's text as it is now decoded, enough for its first record (the
+    // column names, and the shape CSV settings are kept under). Decoding a whole file of 100,000
+    // rows for that held up the window each time.
+    std::string decodedFirstLines() const;
 
 private:
     void addCsvFields(QFormLayout* form, const CsvSettings& settings);

@@ -12,8 +12,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 
 namespace {
+
+// The store's created_at text: milliseconds, and microseconds when they are not zero.
+const std::regex timestampFormat(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}(\d{3})?)");
 
 ImportedRow readableRow(const std::string& date, std::int64_t amount, const std::string& payee) {
     ImportedRow row;
@@ -168,6 +173,38 @@ TEST_F(ImportWriterTest, BalancesAreRightWhereverTheNewRowsFallAmongTheOldOnes) 
                                                                  {"late", 949},
                                                                  {idOfPayee("After all"), 944}}));
     EXPECT_EQ(currentBalance("chk"), 944);
+}
+
+TEST_F(ImportWriterTest, RowsOfOneDayKeepTheFileOrderAcrossChunks) {
+    // One day, deposits and payments mixed, written two rows a chunk: the register puts the
+    // deposits first and otherwise follows the file.
+    struct Row {
+        const char* payee;
+        std::int64_t amount;
+    };
+    const Row file[] = {{"Rent", -90000},    {"Salary", 250000}, {"Bakery", -450},
+                        {"Refund", 1200},    {"Fuel", -6000},    {"Gift", 5000},
+                        {"Pharmacy", -1875}, {"Interest", 14}};
+    const std::vector<std::string> expected = {"Salary", "Refund", "Gift", "Interest",
+                                               "Rent",   "Bakery", "Fuel", "Pharmacy"};
+    std::vector<ImportedRow> rows;
+    for (const auto& row : file) {
+        rows.push_back(readableRow("2024-06-14", row.amount, row.payee));
+    }
+
+    ASSERT_EQ(writeImportedRows("chk", rows, 2).written, rows.size());
+
+    std::vector<std::string> payees;
+    std::set<std::string> stamps;
+    for (const auto& row : LocalDbService::getLocalTransactions("chk")) {
+        payees.push_back(row.payee);
+        const std::string stamp =
+            queryText("SELECT created_at FROM transactions WHERE id = '" + row.id + "'");
+        EXPECT_TRUE(std::regex_match(stamp, timestampFormat)) << stamp;
+        stamps.insert(stamp);
+    }
+    EXPECT_EQ(payees, expected);
+    EXPECT_EQ(stamps.size(), rows.size()) << "two rows share a created_at";
 }
 
 TEST_F(ImportWriterTest, ImportingTheSameFileTwiceWritesNothingTheSecondTime) {

@@ -2,6 +2,7 @@
 
 #include "expected_rows.h"
 #include "import/import_file.h"
+#include "import/ofx_posted_dates.h"
 #include "sample_files.h"
 #include "time_zone_scope.h"
 
@@ -67,6 +68,53 @@ TEST(OfxReaderTest, ReadsTheStatementsOfBothGenerations) {
             EXPECT_EQ(file.accountTypeHint, c.hint);
             EXPECT_TRUE(file.errors.empty());
             expectRows(file, c.rows);
+        }
+    }
+}
+
+TEST(OfxReaderTest, PostingTimesInAnyZoneKeepTheBanksCalendarDate) {
+    // Evening times west of UTC and early morning times east of it, found by their FITID or, where
+    // the bank wrote one FITID twice, by their place; libofx alone moved each of them to the
+    // neighbouring UTC day.
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"brackenfield_zoned.ofx", {"2026-12-15", "2026-12-16", "2026-12-18", "2026-12-19"}},
+        {"corriemoor_zoned.ofx", {"2026-12-31", "2027-01-01"}},
+    };
+    for (const char* zone : {"UTC0", "<-12>12", "<+14>-14"}) {
+        const TimeZoneScope scope(zone);
+        for (const auto& [sample, dates] : cases) {
+            SCOPED_TRACE(std::string(sample) + " in " + zone);
+            const ImportedFile file = readImportFile(sampleBytes(sample));
+            EXPECT_EQ(file.errors, std::vector<std::string>{});
+            std::vector<std::string> read;
+            for (const auto& row : file.rows) {
+                read.push_back(row.date.value_or("none"));
+            }
+            EXPECT_EQ(read, dates);
+        }
+    }
+}
+
+TEST(OfxReaderTest, PostedDatesAreReadFromTheTextOfEachTransaction) {
+    using Dates = std::vector<OfxPostedDate>;
+    const std::pair<std::string, Dates> cases[] = {
+        {"<STMTTRN>\r\n<DTPOSTED>20261215200000[-5:EST]\r\n<FITID> A-1 \r\n</STMTTRN>"
+         "<STMTTRN><DTPOSTED>20240229<TRNAMT>1.00</STMTTRN>",
+         {{"A-1", "2026-12-15"}, {{}, "2024-02-29"}}},
+        {"<STMTTRN><FITID>X</FITID><DTPOSTED>20270101003000[+10:AEST]</DTPOSTED></STMTTRN>",
+         {{"X", "2027-01-01"}}},
+        // SGML may leave STMTTRN open: the next one ends it.
+        {"<STMTTRN>\n<DTPOSTED>20230230\n<STMTTRN>\n<DTPOSTED>2023\n<STMTTRN>\n<FITID>B",
+         {{{}, {}}, {{}, {}}, {"B", {}}}},
+        // A statement's own dates are not a transaction's.
+        {"<DTSTART>20240101<STMTTRNRS><DTPOSTED>20240102</STMTTRNRS>", {}},
+    };
+    for (const auto& [text, dates] : cases) {
+        const Dates read = ofxPostedDates(text);
+        ASSERT_EQ(read.size(), dates.size()) << text;
+        for (std::size_t i = 0; i < dates.size(); ++i) {
+            EXPECT_EQ(read[i].bankTransactionId, dates[i].bankTransactionId) << text;
+            EXPECT_EQ(read[i].date, dates[i].date) << text;
         }
     }
 }

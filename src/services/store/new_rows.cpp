@@ -9,18 +9,21 @@
 
 namespace store {
 
-void insertNewLocalTransactions(const std::vector<NewLocalTransaction>& rows) {
-    const std::string now = localTimestampNow();
+void insertNewLocalTransactions(const std::vector<NewLocalTransaction>& rows,
+                                std::chrono::system_clock::time_point firstCreatedAt) {
     SQLite::Statement insert(
         LocalDbService::database(),
         "INSERT OR REPLACE INTO transactions (id, accountid, transaction_date, checknumber, payee, "
         "category, comment, amount, balance, clr, source_transfer_name, transfer_accountid, "
         "transfer_group_id, transaction_type, created_at, updated_at, is_deleted, deleted_at, "
         "issync) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto createdAt = firstCreatedAt;
     for (const auto& row : rows) {
+        const std::string stamp = localTimestampAt(createdAt);
+        createdAt += std::chrono::microseconds(1);
         bindAll(insert, row.id, row.accountId, row.transactionDate, row.checknumber, row.payee,
                 row.category, row.comment, row.amount, 0, nullptr, row.sourceTransferName,
-                row.transferAccountId, row.transferGroupId, row.transactionType, now, now, 0,
+                row.transferAccountId, row.transferGroupId, row.transactionType, stamp, stamp, 0,
                 nullptr, 0);
         insert.exec();
         insert.reset();

@@ -2,6 +2,7 @@
 
 #include "models/new_local_transaction.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,7 +15,12 @@ namespace store {
 // cost more than writing it. Both run inside the caller's transaction, if any; balances are the
 // caller's next step (recalculateFrom).
 
-void insertNewLocalTransactions(const std::vector<NewLocalTransaction>& rows);
+// The rows are created one microsecond apart, in the order given, from `firstCreatedAt`: the
+// register orders the rows of one day (after deposits first) by created_at, so rows written
+// together keep their order there, where equal stamps left it to the random ids.
+void insertNewLocalTransactions(
+    const std::vector<NewLocalTransaction>& rows,
+    std::chrono::system_clock::time_point firstCreatedAt = std::chrono::system_clock::now());
 
 // Queue items of entities that have none yet (rows just made, with fresh ids): nothing is looked
 // up to merge into.

@@ -6,6 +6,7 @@
 #include "ui/import_reading_form.h"
 #include "ui/store_thread.h"
 #include "ui/theme.h"
+#include "ui/write_turns.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -36,10 +38,11 @@ std::shared_ptr<const ImportPreview> readPreview(std::string bytes, ImportChoice
     return std::make_shared<const ImportPreview>(previewImport(bytes, choices, accountId));
 }
 
-ImportOutcome writeRows(ImportTarget target, std::shared_ptr<const std::vector<ImportedRow>> rows,
-                        std::optional<CsvSettingsToKeep> keep,
+// The ticked rows are picked here too: copying 100,000 of them held up the window.
+ImportOutcome writeRows(ImportTarget target, std::shared_ptr<const ImportPreview> preview,
+                        std::vector<bool> ticks, std::optional<CsvSettingsToKeep> keep,
                         std::shared_ptr<std::atomic<std::size_t>> writtenSoFar) {
-    return commitImport(target, *rows, keep,
+    return commitImport(target, tickedRows(*preview, ticks), keep,
                         [writtenSoFar](std::size_t count) { writtenSoFar->store(count); });
 }
 
@@ -62,6 +65,26 @@ QPushButton* addButton(QWidget* parent, QHBoxLayout* row, const QString& text,
     button->setAutoDefault(false);
     row->addWidget(button);
     return button;
+}
+
+// Each form sizes its own label column, so forms stacked on one page gave their fields different
+// left edges (the account choice stood left of the fields under it). Every label takes the width
+// of the widest, which lines the fields up.
+void alignFieldColumns(const std::vector<QFormLayout*>& forms) {
+    std::vector<QWidget*> labels;
+    int widest = 0;
+    for (const auto* form : forms) {
+        for (int row = 0; form && row < form->rowCount(); ++row) {
+            const auto* item = form->itemAt(row, QFormLayout::LabelRole);
+            if (item && item->widget()) {
+                labels.push_back(item->widget());
+                widest = std::max(widest, item->widget()->sizeHint().width());
+            }
+        }
+    }
+    for (auto* label : labels) {
+        label->setMinimumWidth(widest);
+    }
 }
 
 } // namespace
@@ -161,6 +184,7 @@ QWidget* ImportDialog::buildChoicePage() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll, 1);
+    alignFieldColumns({form, newAccountForm, qobject_cast<QFormLayout*>(reading->layout())});
     return page;
 }
 
@@ -295,21 +319,27 @@ QCoro::Task<> ImportDialog::importTickedRows() {
         co_return;
     }
     QPointer<ImportDialog> self(this);
-    auto rows =
-        std::make_shared<const std::vector<ImportedRow>>(tickedRows(*preview, model->ticks()));
+    // Only rows that can be ticked ever are, so the ticks count the rows to write.
+    const std::size_t rowCount = model->tickedCount();
     std::optional<CsvSettingsToKeep> keep;
     if (const auto csv = reading->choices().csv) {
-        keep = CsvSettingsToKeep{csvFileShape(reading->decodedText(), *csv), *csv};
+        keep = CsvSettingsToKeep{csvFileShape(reading->decodedFirstLines(), *csv), *csv};
     }
     rowsWrittenSoFar->store(0);
     isWriting = true;
-    showWorking(QStringLiteral("Writing %1 rows...").arg(rows->size()),
-                static_cast<int>(rows->size()));
+    if (longWriteTurns().isTaken()) {
+        showWorking(QStringLiteral("Waiting for the sync run to finish..."), 0);
+    }
+    const WriteTurns::Turn turn = co_await longWriteTurns().take();
+    if (!self) {
+        co_return;
+    }
+    showWorking(QStringLiteral("Writing %1 rows...").arg(rowCount), static_cast<int>(rowCount));
     progressPoll->start();
     ImportOutcome outcome;
     try {
-        outcome =
-            co_await onStoreThread(std::bind(&writeRows, *target, rows, keep, rowsWrittenSoFar));
+        outcome = co_await onStoreThread(
+            std::bind(&writeRows, *target, preview, model->ticks(), keep, rowsWrittenSoFar));
     } catch (const std::exception& error) {
         if (self) {
             isWriting = false;
@@ -330,6 +360,6 @@ QCoro::Task<> ImportDialog::importTickedRows() {
     }
     showIdle(QStringLiteral("%1 of %2 rows were written; the rest were not, because: %3")
                  .arg(result.written)
-                 .arg(rows->size())
+                 .arg(rowCount)
                  .arg(QString::fromStdString(*result.error)));
 }

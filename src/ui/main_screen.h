@@ -220,6 +220,9 @@ private:
 
     QCoro::Task<> searchAllAccounts(TransactionSearchCriteria criteria);
 
+    // Reads the typing suggestions on the store thread and keeps them as the last read; false
+    // when the read failed (logged as `step`) or the window is gone meanwhile.
+    QCoro::Task<bool> readDialogSuggestions(std::string_view step);
     // Reads the typing suggestions again for a dialog opened with `offered`, the lists of the
     // last read, and hands them to it when they differ.
     QCoro::Task<> refreshDialogSuggestions(QPointer<TransactionDialog> dialog,

@@ -94,21 +94,13 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
     content.isEdit = transaction.has_value();
     QPointer<MainScreen> self(this);
     const bool readAgainWhenOpen = lastSuggestions.has_value();
-    if (readAgainWhenOpen) {
-        content.suggestions = *lastSuggestions;
-    } else {
-        try {
-            const StoreWork work(*this);
-            content.suggestions = co_await onStoreThread(&readSuggestions);
-        } catch (const std::exception& error) {
-            logFailure("reading suggestions", error);
+    if (!readAgainWhenOpen) {
+        const bool read = co_await readDialogSuggestions("reading suggestions");
+        if (!read) {
             co_return;
         }
-        if (!self) {
-            co_return;
-        }
-        lastSuggestions = content.suggestions;
     }
+    content.suggestions = *lastSuggestions;
     content.fields = initialTransactionFieldTexts(transaction, localToday());
     if (!transaction) {
         content.transferAccounts = transferAccountChoices(*accounts, account.id);
@@ -144,23 +136,29 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
     }
 }
 
-QCoro::Task<> MainScreen::refreshDialogSuggestions(QPointer<TransactionDialog> dialog,
-                                                   TransactionSuggestions offered) {
+QCoro::Task<bool> MainScreen::readDialogSuggestions(std::string_view step) {
     QPointer<MainScreen> self(this);
     TransactionSuggestions suggestions;
     try {
         const StoreWork work(*this);
         suggestions = co_await onStoreThread(&readSuggestions);
     } catch (const std::exception& error) {
-        // The dialog keeps the lists it opened with.
-        logFailure("reading suggestions again", error);
-        co_return;
+        logFailure(step, error);
+        co_return false;
     }
     if (!self) {
-        co_return;
+        co_return false;
     }
-    lastSuggestions = suggestions;
-    if (dialog && suggestions != offered) {
-        dialog->setSuggestions(suggestions);
+    lastSuggestions = std::move(suggestions);
+    co_return true;
+}
+
+QCoro::Task<> MainScreen::refreshDialogSuggestions(QPointer<TransactionDialog> dialog,
+                                                   TransactionSuggestions offered) {
+    // On a failure the dialog keeps the lists it opened with; `read` holds only while the window
+    // exists.
+    const bool read = co_await readDialogSuggestions("reading suggestions again");
+    if (read && dialog && *lastSuggestions != offered) {
+        dialog->setSuggestions(*lastSuggestions);
     }
 }

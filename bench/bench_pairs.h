@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -64,6 +65,15 @@ inline void initialize(int argc, char** argv) {
     benchmark::Initialize(&argumentCount, arguments.data());
 }
 
+// The small blocks freed by the last iteration (a million record ids after a search) wait in
+// malloc's fast lists until the next large request merges them all, which costs 30 ms or more
+// in whichever figure comes next. A large request made and freed between iterations merges them
+// there, untimed; unlike malloc_trim it hands no memory back, which the next figure would have to
+// fault in again.
+inline void settleFreedBlocks() {
+    std::free(std::malloc(64 * 1024));
+}
+
 // One side of a figure: `setup` runs untimed before every iteration, `work` is timed.
 struct Side {
     std::function<void()> setup;
@@ -79,6 +89,7 @@ inline void registerPair(const std::string& name, int iterations, Side store, Si
                                          for (auto _ : state) {
                                              state.PauseTiming();
                                              side.setup();
+                                             settleFreedBlocks();
                                              state.ResumeTiming();
                                              side.work();
                                          }

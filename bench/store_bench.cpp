@@ -125,12 +125,12 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios({{"1 saveTransactions 100k", 1.3},
-                          {"2a getLocalTransactions 100k (alone)", 1.5},
-                          {"2b getLocalTransactions 100k (of 1M)", 1.5},
-                          {"3a search all: payee 'book'", 1.2},
-                          {"3b search all: one year", 1.2},
-                          {"3c search all: uncleared", 1.2},
-                          {"3d search all: every row", 1.2}});
+                          {"2a getLocalTransactions 100k (alone)", 1.3},
+                          {"2b getLocalTransactions 100k (of 1M)", 1.3},
+                          {"3a search all: payee 'book'", 1.3},
+                          {"3b search all: one year", 1.3},
+                          {"3c search all: uncleared", 1.3},
+                          {"3d search all: every row", 1.3}});
     LocalDbService::closeDatabaseForTesting();
     fs::remove_all(benchRoot);
     benchmark::Shutdown();

@@ -322,6 +322,29 @@ TEST_F(RegisterReadsTest, RowsComeInRegisterOrder) {
               expected.size() + 1);
 }
 
+TEST_F(RegisterReadsTest, ALongRegisterComesWholeAndInOrder) {
+    // Long enough that the read gathers many blocks of rows into one list, with a part block
+    // at the end. Inserted newest first, so the table's own order is the reverse of the register.
+    addAccount("a1", "Checking");
+    constexpr int rowCount = 20011;
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(rowCount) +
+         ") INSERT INTO transactions (id, accountid, transaction_date, payee, amount, balance, "
+         "transaction_type, created_at, updated_at, is_deleted, issync) "
+         "SELECT printf('row%06d', " +
+         std::to_string(rowCount) +
+         " - i), 'a1', '2024-01-01', 'Payee', -1, 0, 'manual', printf('%06d', " +
+         std::to_string(rowCount) + " - i), '', 0, 1 FROM n");
+    std::vector<std::string> expected;
+    for (int index = 0; index < rowCount; ++index) {
+        char id[16];
+        std::snprintf(id, sizeof id, "row%06d", index);
+        expected.emplace_back(id);
+    }
+    EXPECT_EQ(idsOf(LocalDbService::getLocalTransactions("a1")), expected);
+    EXPECT_EQ(idsOf(LocalDbService::searchLocalTransactions("a1", {.payeeText = "pay"})), expected);
+}
+
 TEST_F(RegisterReadsTest, RecordsReadStraightFromTheColumnsEqualThoseReadFromTheRowMap) {
     addAccount("a1", "Checking");
     addRow("plain", "a1", "2024-01-01", -1250, "1");

@@ -43,19 +43,23 @@ std::string RawStatement::text(int column) const {
 }
 
 std::string RawStatement::requiredText(int column, std::string_view name) const {
-    // A blob reads as text, as it does everywhere else in the store.
+    return textOfKind(sqlite3_column_type(statement, column), column, name);
+}
+
+std::optional<std::string> RawStatement::optionalText(int column, std::string_view name) const {
     const int kind = sqlite3_column_type(statement, column);
+    if (kind == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    return textOfKind(kind, column, name);
+}
+
+std::string RawStatement::textOfKind(int kind, int column, std::string_view name) const {
+    // A blob reads as text, as it does everywhere else in the store.
     if (kind != SQLITE_TEXT && kind != SQLITE_BLOB) {
         throwWrongKind(column, name, "text");
     }
     return text(column);
-}
-
-std::optional<std::string> RawStatement::optionalText(int column, std::string_view name) const {
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
-        return std::nullopt;
-    }
-    return requiredText(column, name);
 }
 
 std::int64_t RawStatement::requiredInteger(int column, std::string_view name) const {

@@ -37,6 +37,8 @@ public:
 private:
     void check(int result) const;
     void bind(int index, const SqlValue& value);
+    // The text of `column`, whose kind was asked as `kind` (each call into SQLite costs).
+    std::string textOfKind(int kind, int column, std::string_view name) const;
     [[noreturn]] void throwWrongKind(int column, std::string_view name,
                                      std::string_view expected) const;
 

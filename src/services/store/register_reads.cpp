@@ -46,15 +46,11 @@ std::vector<TransactionRow> LocalDbService::getTransactions(const std::string& a
 
 std::vector<RegisterTransaction>
 LocalDbService::getLocalTransactions(const std::string& accountId) {
-    auto& db = database();
-    // Counted first (from the index, a few per cent of the read) so that the list is made once
-    // at its size: growing it by doubling moves every record and touches twice the memory.
-    const store::ReadSnapshot snapshot(db);
-    const std::size_t count = registerRowCount(db, accountId);
-    store::RawStatement query(
-        db, "SELECT " + store::registerSelectList("") + liveRowsOfAccount + store::registerOrder(),
-        {accountId});
-    return store::readRegisterTransactions(query, count);
+    store::RawStatement query(database(),
+                              "SELECT " + store::registerSelectList("") + liveRowsOfAccount +
+                                  store::registerOrder(),
+                              {accountId});
+    return store::readRegisterTransactions(query);
 }
 
 std::vector<RegisterTransaction>

@@ -3,6 +3,7 @@
 #include "models/register_transaction.h"
 #include "services/store/raw_statement.h"
 
+#include <iterator>
 #include <sqlite3.h>
 
 namespace store {
@@ -98,27 +99,51 @@ std::string registerSelectList(std::string_view tablePrefix) {
     return list;
 }
 
-std::vector<RegisterTransaction> readRegisterTransactions(RawStatement& statement,
-                                                          std::size_t expectedRows) {
+namespace {
+
+RegisterTransaction readRegisterTransaction(const RawStatement& statement) {
     const auto& names = RegisterTransaction::columns;
-    std::vector<RegisterTransaction> records;
-    records.reserve(expectedRows);
+    const auto issync = statement.value(10);
+    const auto* synced = std::get_if<std::int64_t>(&issync);
+    return {
+        .id = statement.requiredText(0, names[0]),
+        .transactionDate = statement.requiredText(1, names[1]),
+        .checknumber = statement.optionalText(2, names[2]),
+        .payee = statement.requiredText(3, names[3]),
+        .category = statement.optionalText(4, names[4]),
+        .comment = statement.optionalText(5, names[5]),
+        .amount = statement.requiredInteger(6, names[6]),
+        .balance = statement.requiredInteger(7, names[7]),
+        .sourceTransferName = statement.optionalText(8, names[8]),
+        .clr = statement.optionalText(9, names[9]),
+        .isSynced = synced != nullptr && *synced == 1,
+    };
+}
+
+} // namespace
+
+std::vector<RegisterTransaction> readRegisterTransactions(RawStatement& statement) {
+    // The rows are read into blocks and then moved once into a list of their exact number.
+    // Counting them first walks the register index a second time (a tenth of the whole read at
+    // 100,000 rows), and one list grown by doubling keeps up to twice the memory it needs.
+    constexpr std::size_t blockSize = 4096;
+    std::vector<std::vector<RegisterTransaction>> blocks;
+    std::size_t rowCount = 0;
     while (statement.step()) {
-        const auto issync = statement.value(10);
-        const auto* synced = std::get_if<std::int64_t>(&issync);
-        records.push_back({
-            .id = statement.requiredText(0, names[0]),
-            .transactionDate = statement.requiredText(1, names[1]),
-            .checknumber = statement.optionalText(2, names[2]),
-            .payee = statement.requiredText(3, names[3]),
-            .category = statement.optionalText(4, names[4]),
-            .comment = statement.optionalText(5, names[5]),
-            .amount = statement.requiredInteger(6, names[6]),
-            .balance = statement.requiredInteger(7, names[7]),
-            .sourceTransferName = statement.optionalText(8, names[8]),
-            .clr = statement.optionalText(9, names[9]),
-            .isSynced = synced != nullptr && *synced == 1,
-        });
+        if (blocks.empty() || blocks.back().size() == blockSize) {
+            blocks.emplace_back().reserve(blockSize);
+        }
+        blocks.back().push_back(readRegisterTransaction(statement));
+        ++rowCount;
+    }
+    if (blocks.size() == 1) {
+        return std::move(blocks.front());
+    }
+    std::vector<RegisterTransaction> records;
+    records.reserve(rowCount);
+    for (auto& block : blocks) {
+        std::move(block.begin(), block.end(), std::back_inserter(records));
+        block = {};
     }
     return records;
 }

@@ -81,6 +81,5 @@ std::string registerSelectList(std::string_view tablePrefix);
 // Reads every result row of a statement that selects registerSelectList() as a record, straight
 // from the columns (the register and search reads are hot: 100,000 rows must not build 100,000
 // maps or variants).
-std::vector<RegisterTransaction> readRegisterTransactions(RawStatement& statement,
-                                                          std::size_t expectedRows = 0);
+std::vector<RegisterTransaction> readRegisterTransactions(RawStatement& statement);
 } // namespace store

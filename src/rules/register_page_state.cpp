@@ -56,6 +56,14 @@ RegisterChange registerChangeOf(const LocalTransactionMutationResult& changed,
 }
 
 RegisterChange mergedChange(const RegisterChange& earlier, const RegisterChange& later) {
+    const auto* earlierRows = std::get_if<RegisterRowsChanged>(&earlier);
+    const auto* laterRows = std::get_if<RegisterRowsChanged>(&later);
+    if (earlierRows && laterRows && !earlierRows->balances && !laterRows->balances) {
+        // Neither moved a row or a balance (two marks set quickly): both written sets in place.
+        RegisterRowsChanged both = *earlierRows;
+        both.ids.insert(both.ids.end(), laterRows->ids.begin(), laterRows->ids.end());
+        return both;
+    }
     if (std::holds_alternative<RegisterRowsChanged>(earlier) ||
         std::holds_alternative<RegisterRowsChanged>(later)) {
         return mergedChange(withoutWrittenRows(earlier), withoutWrittenRows(later));
@@ -64,16 +72,8 @@ RegisterChange mergedChange(const RegisterChange& earlier, const RegisterChange&
         std::holds_alternative<WholeRegister>(later)) {
         return WholeRegister{};
     }
-    const auto* earlierRow = std::get_if<RegisterRowChanged>(&earlier);
-    const auto* laterRow = std::get_if<RegisterRowChanged>(&later);
-    if (earlierRow && laterRow && earlierRow->row.id == laterRow->row.id) {
-        return later;
-    }
-    const auto dateOf = [](const RegisterChange& change) {
-        const auto* row = std::get_if<RegisterRowChanged>(&change);
-        return row ? row->row.transactionDate : std::get<RegisterChangedFrom>(change).date;
-    };
-    return RegisterChangedFrom{std::min(dateOf(earlier), dateOf(later))};
+    return RegisterChangedFrom{std::min(std::get<RegisterChangedFrom>(earlier).date,
+                                        std::get<RegisterChangedFrom>(later).date)};
 }
 
 std::optional<std::string> RegisterPageState::selectedAccountId() const {
@@ -159,8 +159,7 @@ RowsRead RegisterPageState::beginRowsRead(const RegisterChange& change) {
         reading = withoutWrittenRows(reading);
     }
     const auto loaded = rowsLoad ? rowsLoad->value() : nullptr;
-    const auto* row = std::get_if<RegisterRowChanged>(&reading);
-    if (!loaded || unread.any() || (row && !canReplaceRow(row->row))) {
+    if (!loaded || unread.any()) {
         reading = WholeRegister{};
     }
     unshownChange = reading;
@@ -190,21 +189,6 @@ bool RegisterPageState::putRowsFrom(const std::string& fromDate, VisibleRows tai
              .matchingCount = tail.matchingCount ? std::optional(keptCount + *tail.matchingCount)
                                                  : std::nullopt});
     return true;
-}
-
-std::optional<std::size_t>
-RegisterPageState::replaceableIndex(const RegisterTransaction& row) const {
-    const auto loaded = rowsLoad ? rowsLoad->value() : nullptr;
-    if (!loaded || unread.any() || (criteria && !criteria->isEmpty())) {
-        return std::nullopt;
-    }
-    const auto found = std::find_if(loaded->begin(), loaded->end(), [&row](const auto& present) {
-        return present.id == row.id && present.transactionDate == row.transactionDate;
-    });
-    if (found == loaded->end()) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(found - loaded->begin());
 }
 
 bool RegisterPageState::holdsWholeUnfilteredRegister() const {
@@ -281,21 +265,6 @@ rowsAfterChange(const std::vector<RegisterTransaction>& loaded, const RegisterRo
         }
     }
     return rows;
-}
-
-bool RegisterPageState::canReplaceRow(const RegisterTransaction& row) const {
-    return replaceableIndex(row).has_value();
-}
-
-bool RegisterPageState::replaceRow(RegisterTransaction row) {
-    const auto index = replaceableIndex(row);
-    if (!index) {
-        return false;
-    }
-    std::vector<RegisterTransaction> rows(*rowsLoad->value());
-    rows[*index] = std::move(row);
-    putRows({.rows = std::move(rows), .matchingCount = matching});
-    return true;
 }
 
 void RegisterPageState::rowsFailed(std::string error) {

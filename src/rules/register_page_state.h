@@ -39,9 +39,6 @@ struct WholeRegister {};     // not known: read it all
 struct RegisterChangedFrom { // the rows dated this day or later may differ
     std::string date;
 };
-struct RegisterRowChanged { // only this row changed (as now stored), no balance moved
-    RegisterTransaction row;
-};
 // The rows with these ids were written (added, edited or deleted). With `balances`, every row
 // from a position on that `fromDate` is the date of, in its order and with its balance as now
 // stored; without, no balance moved and the written rows stayed where they were.
@@ -50,11 +47,11 @@ struct RegisterRowsChanged {
     std::shared_ptr<const RecalculatedBalances> balances;
     std::string fromDate;
 };
-using RegisterChange =
-    std::variant<WholeRegister, RegisterChangedFrom, RegisterRowChanged, RegisterRowsChanged>;
+using RegisterChange = std::variant<WholeRegister, RegisterChangedFrom, RegisterRowsChanged>;
 
-// One change covering both, `earlier` having been made first: the whole register when either
-// is, else from the earlier date of the two (one row changed twice is that row as now stored).
+// One change covering both, `earlier` having been made first: the rows both wrote in place when
+// neither moved a balance, else the whole register when either change is, else from the earlier
+// date of the two.
 RegisterChange mergedChange(const RegisterChange& earlier, const RegisterChange& later);
 
 // A read of the register's rows that has begun: its ticket, and what it reads.
@@ -128,13 +125,6 @@ public:
     // date on, after them. The chosen row is cleared as by putRows. False, changing nothing,
     // when no rows are loaded or only one end of the register is.
     bool putRowsFrom(const std::string& fromDate, VisibleRows tail);
-    // Whether replaceRow can put `row` in place: a loaded row has its id and date, and no filter
-    // with conditions is set (the change may have taken the row out of the matches), and the
-    // whole register is loaded.
-    bool canReplaceRow(const RegisterTransaction& row) const;
-    // Puts a changed row in place of the loaded row with its id and date. The chosen row is
-    // cleared as by putRows. False, changing nothing, when canReplaceRow is false.
-    bool replaceRow(RegisterTransaction row);
 
     void chooseRow(std::optional<RegisterTransaction> row);
 
@@ -153,7 +143,6 @@ public:
     bool isLatestRowsRead(std::uint64_t ticket) const { return ticket == rowsVersion; }
 
 private:
-    std::optional<std::size_t> replaceableIndex(const RegisterTransaction& row) const;
     bool holdsWholeUnfilteredRegister() const;
     void rowsReplaced();
 

@@ -232,8 +232,6 @@ QCoro::Task<> MainScreen::readAndShowRegister(RegisterReload reload) {
     }
     if (const auto* from = std::get_if<RegisterChangedFrom>(&result.reading)) {
         state.page.putRowsFrom(from->date, std::move(*result.rows));
-    } else if (const auto* changed = std::get_if<RegisterRowChanged>(&result.reading)) {
-        state.page.replaceRow(changed->row);
     } else if (reload.readsRemainingRows) {
         state.page.putRemainingRows(std::move(*result.rows));
     } else {

@@ -50,7 +50,9 @@ QCoro::Task<> MainScreen::setClearedMark(RegisterTransaction row) {
         co_return;
     }
     if (self && stored) {
-        refreshAfterChange(RegisterRowChanged{std::move(*stored)});
+        // The mark moves no balance: the row is read back and put where it stands.
+        refreshAfterChange(
+            RegisterRowsChanged{.ids = {stored->id}, .balances = {}, .fromDate = {}});
     }
 }
 

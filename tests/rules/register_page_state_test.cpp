@@ -151,14 +151,6 @@ bool putAfterChange(RegisterPageState& page, const RegisterRowsChanged& change,
     return rows.has_value();
 }
 
-// replaceRow, having checked that canReplaceRow foretells its result.
-bool replaceAsAsked(RegisterPageState& page, const RegisterTransaction& changed) {
-    const bool foretold = page.canReplaceRow(changed);
-    const bool replaced = page.replaceRow(changed);
-    EXPECT_EQ(foretold, replaced);
-    return replaced;
-}
-
 // A change re-reads only what it can have altered; the page must then show exactly what a whole
 // read would: the rows before the change's date as they were, the re-read ones after them.
 TEST(RegisterPageState, PartialUpdatesGiveTheRowsAWholeReadWould) {
@@ -201,18 +193,6 @@ TEST(RegisterPageState, PartialUpdatesGiveTheRowsAWholeReadWould) {
                                      {.rows = {dated("r3", "2024-01-03", 8)}, .matchingCount = 1});
          },
          true, "r1@01=1 r2@02=2 r3@03=8 ", 3},
-        {"a changed row takes its place", false,
-         [](auto& page) { return replaceAsAsked(page, dated("r2", "2024-01-02", 20)); }, true,
-         "r1@01=1 r2@02=20 r3@03=3 ", std::nullopt},
-        {"a row that moved to another date is not put in place", false,
-         [](auto& page) { return replaceAsAsked(page, dated("r2", "2024-01-05", 2)); }, false,
-         "r1@01=1 r2@02=2 r3@03=3 ", std::nullopt},
-        {"a row that is not loaded is not put anywhere", false,
-         [](auto& page) { return replaceAsAsked(page, dated("zz", "2024-01-02", 2)); }, false,
-         "r1@01=1 r2@02=2 r3@03=3 ", std::nullopt},
-        {"under a filter a changed row may leave the matches, so it is not put in place", true,
-         [](auto& page) { return replaceAsAsked(page, dated("r2", "2024-01-02", 20)); }, false,
-         "r1@01=1 r2@02=2 r3@03=3 ", 3},
         {"an edited amount: the written row as stored, the rows after it with their balances",
          false,
          [](auto& page) {
@@ -284,7 +264,6 @@ TEST(RegisterPageState, PartialUpdatesGiveTheRowsAWholeReadWould) {
     RegisterPageState nothingLoaded;
     nothingLoaded.chooseAccount(account("a"));
     EXPECT_FALSE(nothingLoaded.putRowsFrom("2024-01-01", {}));
-    EXPECT_FALSE(nothingLoaded.replaceRow(dated("r1", "2024-01-01", 1)));
     EXPECT_EQ(describeRows(nothingLoaded), "no rows");
 }
 
@@ -304,11 +283,9 @@ TEST(RegisterPageState, OneEndOfARegisterTakesNoPartialChangeUntilTheRestIsPut) 
     page.chooseRow(dated("r3", "2024-01-03", 3));
 
     EXPECT_FALSE(page.putRowsFrom("2024-01-03", {.rows = {dated("r3", "2024-01-03", 9)}}));
-    EXPECT_FALSE(page.canReplaceRow(dated("r3", "2024-01-03", 9)));
-    for (const RegisterChange& change :
-         {RegisterChange(RegisterChangedFrom{"2024-01-03"}),
-          RegisterChange(RegisterRowChanged{dated("r3", "2024-01-03", 9)}),
-          RegisterChange(written({"r3"}, "r2", {{"r3", 9}}))}) {
+    for (const RegisterChange& change : {RegisterChange(RegisterChangedFrom{"2024-01-03"}),
+                                         RegisterChange(RegisterRowsChanged{.ids = {"r3"}}),
+                                         RegisterChange(written({"r3"}, "r2", {{"r3", 9}}))}) {
         EXPECT_TRUE(std::holds_alternative<WholeRegister>(page.beginRowsRead(change).reading));
     }
     EXPECT_EQ(describeRows(page), "r2@02=2 r3@03=3 ");
@@ -337,7 +314,7 @@ const char* kindOf(const RegisterChange& change) {
     if (const auto* from = std::get_if<RegisterChangedFrom>(&change)) {
         return from->date == "2024-01-02" ? "from 2024-01-02" : "from another date";
     }
-    return std::holds_alternative<WholeRegister>(change) ? "whole register" : "one row";
+    return "whole register";
 }
 
 // A change hands the rows it wrote to the page, unless the page cannot take them: then the rows
@@ -378,6 +355,14 @@ TEST(RegisterPageState, WrittenRowsAreReadAsAStretchWhenThePageCannotTakeThem) {
     EXPECT_STREQ(kindOf(page.beginRowsRead(withBalances).reading), "written rows with balances");
     EXPECT_STREQ(kindOf(page.beginRowsRead(withoutBalances).reading), "whole register")
         << "overtaken before it was shown, the first change is merged with the second";
+
+    // Two marks set before either is shown: both rows are read back and put in place.
+    page.putRows({.rows = {dated("r1", "2024-01-01", 1), dated("r2", "2024-01-02", 2)}});
+    page.beginRowsRead(RegisterRowsChanged{.ids = {"r1"}});
+    const RowsRead both = page.beginRowsRead(RegisterRowsChanged{.ids = {"r2"}});
+    EXPECT_STREQ(kindOf(both.reading), "written rows in place");
+    EXPECT_EQ(std::get<RegisterRowsChanged>(both.reading).ids,
+              (std::vector<std::string>{"r1", "r2"}));
 
     page.setFilter(payeeFilter());
     page.putRows({.rows = {dated("r2", "2024-01-02", 2)}, .matchingCount = 1});

@@ -123,13 +123,13 @@ TEST_F(RegisterReloadTest, EachChangeShowsWhatAWholeReadShowsHavingReadOnlyWhatI
     };
     const auto clearedMark = [](const std::string& id) {
         return [id] {
-            return RegisterChange(
-                RegisterRowChanged{*RegisterChangeService::setTransactionCleared(id, true)});
+            RegisterChangeService::setTransactionCleared(id, true);
+            return RegisterChange(RegisterRowsChanged{.ids = {id}});
         };
     };
     const TransactionSearchCriteria shopOnly{.payeeText = "shop"};
     const std::vector<Case> cases = {
-        {"cleared mark on the oldest row", std::nullopt, clearedMark("d1"), 0},
+        {"cleared mark on the oldest row", std::nullopt, clearedMark("d1"), 1},
         {"cleared mark under a filter", shopOnly, clearedMark("d1"), 7},
         {"amount of the oldest row", std::nullopt, editAmount("d1", -700), 1},
         {"amount of the newest row", std::nullopt, editAmount("d8", -700), 1},

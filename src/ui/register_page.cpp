@@ -52,7 +52,7 @@ RegisterPage::RegisterPage(QWidget* parent)
     connect(accountPanel, &AccountPanel::addAccountClicked, this,
             &RegisterPage::addFirstAccountRequested);
     connect(accountPanel, &AccountPanel::importClicked, this, &RegisterPage::importRequested);
-    connect(registerTable, &RegisterTableView::rowClicked, this, [this](int row) {
+    connect(registerTable, &RegisterTableView::rowChosen, this, [this](int row) {
         if (const auto* transaction = registerModel->transactionAt(row)) {
             emit rowChosen(*transaction);
         }
@@ -65,6 +65,11 @@ RegisterPage::RegisterPage(QWidget* parent)
     connect(registerTable, &RegisterTableView::clearedMarkKeyPressed, this, [this] {
         if (const auto* transaction = registerModel->selectedTransaction()) {
             emit clearedMarkToggled(*transaction);
+        }
+    });
+    connect(registerTable, &RegisterTableView::chosenRowOpened, this, [this] {
+        if (registerModel->selectedTransaction()) {
+            emit editRequested();
         }
     });
     connect(toolbar, &RegisterToolbar::newClicked, this, &RegisterPage::newRequested);

@@ -51,7 +51,7 @@ signals:
     void rowChosen(const RegisterTransaction& row);
     void clearedMarkToggled(const RegisterTransaction& row); // its Clr box, or Space when chosen
     void newRequested();                                     // the toolbar button and Ctrl+N
-    void editRequested();
+    void editRequested(); // the toolbar button, and Enter on the chosen row
     void deleteRequested();
     void currentSearchRequested();
     void allSearchRequested();

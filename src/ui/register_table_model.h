@@ -41,6 +41,8 @@ public:
     const RegisterTransaction* transactionAt(int row) const;
     // The chosen row; none while no listed row is chosen.
     const RegisterTransaction* selectedTransaction() const;
+    // The chosen row's number in the list, or -1.
+    int selectedRowNumber() const { return selectedRow; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -196,19 +197,67 @@ void RegisterTableView::mouseReleaseEvent(QMouseEvent* event) {
     if (onBox) {
         emit clearedBoxClicked(released.row());
     } else {
-        emit rowClicked(released.row());
+        emit rowChosen(released.row());
     }
 }
 
 void RegisterTableView::keyPressEvent(QKeyEvent* event) {
-    // A key press, not a shortcut: the view takes printable keys for its keyboard search before
-    // any shortcut sees them.
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        emit clearedMarkKeyPressed();
+    // Key presses, not shortcuts: the view takes printable keys for its keyboard search before
+    // any shortcut sees them. The view's own current cell is never shown, so the keys move the
+    // chosen row instead.
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier) {
+        QTableView::keyPressEvent(event);
         return;
     }
-    QTableView::keyPressEvent(event);
+    const int key = event->key();
+    if (key == Qt::Key_Space) {
+        event->accept();
+        emit clearedMarkKeyPressed();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
+        emit chosenRowOpened();
+    } else if (const auto row = rowAfterMovementKey(key)) {
+        event->accept();
+        scrollTo(model()->index(*row, 0));
+        emit rowChosen(*row);
+    } else {
+        QTableView::keyPressEvent(event);
+    }
+}
+
+std::optional<int> RegisterTableView::rowAfterMovementKey(int key) const {
+    const int rowCount = model()->rowCount();
+    if (rowCount == 0) {
+        return std::nullopt;
+    }
+    const int chosen = registerModel->selectedRowNumber();
+    const bool noneChosen = chosen < 0;
+    const int pageRows = std::max(1, viewport()->height() / registerRowHeight - 1);
+    int target = 0;
+    switch (key) {
+    case Qt::Key_Up:
+        target = noneChosen ? rowCount - 1 : chosen - 1;
+        break;
+    case Qt::Key_Down:
+        target = chosen + 1;
+        break;
+    case Qt::Key_PageUp:
+        target = noneChosen ? rowCount - 1 : chosen - pageRows;
+        break;
+    case Qt::Key_PageDown:
+        target = noneChosen ? 0 : chosen + pageRows;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = rowCount - 1;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return std::clamp(target, 0, rowCount - 1);
 }
 
 void RegisterTableView::mouseMoveEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 #include "rules/register_texts.h"
 
 #include <QTableView>
+#include <optional>
 
 class QLabel;
 class QStackedWidget;
@@ -28,10 +29,13 @@ public:
     void jumpToBottom();
 
 signals:
-    void rowClicked(int row);
+    // A click on a row, or the arrow, page, Home and End keys moving from the chosen one.
+    void rowChosen(int row);
     void clearedBoxClicked(int row);
     // Space: the chosen row's cleared mark, as its Clr box.
     void clearedMarkKeyPressed();
+    // Enter or Return on the chosen row.
+    void chosenRowOpened();
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -45,6 +49,8 @@ protected:
 private:
     void layoutColumns();
     bool isOnClearedBox(const QModelIndex& index, const QPoint& position) const;
+    // The row a movement key goes to from the chosen one; none for other keys or no rows.
+    std::optional<int> rowAfterMovementKey(int key) const;
 
     RegisterTableModel* registerModel;
     ColumnWidthWeights weights = defaultColumnWidthWeights();

@@ -1,12 +1,15 @@
 #include "main_screen_fixture.h"
 #include "rules/register_colors.h"
 #include "services/store/local_db_service.h"
+#include "ui/register_table_model.h"
 #include "ui/transaction_form.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -276,6 +279,55 @@ TEST_F(RegisterPageTest, FilterLineWording) {
     waitForStoreWork();
     EXPECT_FALSE(isShown("filterLineLabel"));
     EXPECT_EQ(registerRowCount(), 8);
+}
+
+// The arrow, page, Home and End keys move the chosen row as clicks would, never past either end,
+// and keep it on screen.
+TEST_F(RegisterPageTest, KeysMoveTheChosenRow) {
+    addAccount("a", "Alpha");
+    constexpr int rowCount = 60;
+    for (int index = 0; index < rowCount; ++index) {
+        char createdAt[32];
+        std::snprintf(createdAt, sizeof createdAt, "2024-01-01T10:%02d:00", index);
+        addRegisterRow({.id = "r" + std::to_string(index),
+                        .accountId = "a",
+                        .payee = "Payee " + std::to_string(index),
+                        .amount = -100,
+                        .createdAt = createdAt});
+    }
+    openWindow();
+    QTableView* table = registerTable();
+    const auto chosen = [table] {
+        return dynamic_cast<const RegisterTableModel*>(table->model())->selectedRowNumber();
+    };
+    const int pageRows = table->viewport()->height() / registerRowHeight - 1;
+    ASSERT_GT(pageRows, 1);
+    ASSERT_LT(pageRows, rowCount - 2);
+
+    const struct {
+        Qt::Key key;
+        int row;
+    } steps[] = {
+        {Qt::Key_Down, 0}, // nothing chosen: the first row
+        {Qt::Key_Down, 1},
+        {Qt::Key_Up, 0},
+        {Qt::Key_Up, 0}, // not past the first row
+        {Qt::Key_PageDown, pageRows},
+        {Qt::Key_PageUp, 0},
+        {Qt::Key_End, rowCount - 1},
+        {Qt::Key_Down, rowCount - 1},
+        {Qt::Key_PageDown, rowCount - 1},
+        {Qt::Key_Home, 0},
+    };
+    for (const auto& [key, row] : steps) {
+        QTest::keyClick(table, key);
+        EXPECT_EQ(chosen(), row) << QKeySequence(key).toString().toStdString();
+        EXPECT_TRUE(table->viewport()->rect().contains(
+            table->visualRect(table->model()->index(row, 0)).center()))
+            << "row " << row << " is on screen";
+    }
+    EXPECT_EQ(rowBackground(0), QColor::fromRgba(selectedRowColor));
+    EXPECT_TRUE(toolbarButton("editButton")->isEnabled());
 }
 
 TEST_F(RegisterPageTest, ClickingARowSelectsIt) {

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTableView>
 
 namespace {
 
@@ -107,6 +108,17 @@ TEST_F(TransactionSaveTest, NewButtonCtrlNAndEditOpenTheDialog) {
     EXPECT_EQ(text("paymentField"), "20.00");
     // An edit offers no transfer.
     EXPECT_EQ(child<QCheckBox>(dialog(), "transferCheckBox"), nullptr);
+    clickButton(dialog(), "Cancel");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }));
+
+    // From the keyboard: the row above the chosen one, then Enter.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(registerTable(), Qt::Key_Up);
+    QTest::keyClick(registerTable(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() != nullptr; }));
+    EXPECT_EQ(dialog()->windowTitle().toStdString(), "Edit Transaction");
+    EXPECT_EQ(text("payeeField"), cellText(0, RegisterColumn::payee));
     clickButton(dialog(), "Cancel");
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }));
     EXPECT_EQ(transactionRows(), 4);

@@ -258,7 +258,10 @@ TEST_F(RegisterReloadTest, ALongRegisterShowsItsNewestRowsAtOnceAndTheRestFillIn
         5000));
     EXPECT_EQ(cellText(999, RegisterColumn::balance), formatMoney(-1000));
     EXPECT_EQ(cellText(0, RegisterColumn::date), "") << "the oldest rows are not read yet";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scrollOffset() == maximumScrollOffset(); }, 5000))
+    // Until the new rows are laid out the range is empty and the offset trivially at its end; the
+    // jump to the end comes after that.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return maximumScrollOffset() > 0 && scrollOffset() == maximumScrollOffset(); }, 5000))
         << "the register opens at its newest rows";
     clickRowWithoutWaiting(0);
     EXPECT_FALSE(toolbarButton("editButton")->isEnabled()) << "a row not read cannot be chosen";

@@ -74,15 +74,19 @@ int main(int argc, char** argv) {
         useDatabase(database);
         const auto sql = sqlRunBy([&] { LocalDbService::getLocalTransactions(account); });
         const auto open = [database] { useDatabase(database); };
+        // More repetitions than the other figures: a tenth of a second each, these medians
+        // move by a fifth between runs at nine.
         registerPair(figure, 3,
                      {open,
                       [account] {
                           benchmark::DoNotOptimize(
                               LocalDbService::getLocalTransactions(account).size());
                       }},
-                     {open, [account, sql] {
+                     {open,
+                      [account, sql] {
                           stepRaw(sql, {account, "0"});
-                      }});
+                      }},
+                     21);
     }
 
     // Figure 3: searches over all accounts of the 1,000,000-row database, from selective to

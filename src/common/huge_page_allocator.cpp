@@ -1,5 +1,6 @@
 #include "common/huge_page_allocator.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #ifdef __linux__
@@ -34,6 +35,24 @@ void* allocate(std::size_t bytes) {
     }
 #endif
     return ::operator new(bytes);
+}
+
+void adviseUntouched(void* memory, std::size_t bytes) noexcept {
+#ifdef __linux__
+    if (!inHugePages(bytes)) {
+        return;
+    }
+    constexpr std::uintptr_t pageBytes = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + pageBytes - 1) / pageBytes * pageBytes;
+    const std::uintptr_t end = (start + bytes) / pageBytes * pageBytes;
+    if (end > first) {
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+#else
+    (void)memory;
+    (void)bytes;
+#endif
 }
 
 void release(void* memory, std::size_t bytes) noexcept {

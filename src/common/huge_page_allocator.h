@@ -12,6 +12,9 @@ constexpr std::size_t blockBytes = std::size_t{2} << 20;
 
 void* allocate(std::size_t bytes);
 void release(void* memory, std::size_t bytes) noexcept;
+// The same advice for memory allocated as usual and not touched yet (a list just reserved):
+// the whole pages within it that can be, are backed with huge pages.
+void adviseUntouched(void* memory, std::size_t bytes) noexcept;
 } // namespace huge_pages
 
 template <typename T> struct HugePageAllocator {

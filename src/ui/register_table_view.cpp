@@ -232,21 +232,21 @@ std::optional<int> RegisterTableView::rowAfterMovementKey(int key) const {
         return std::nullopt;
     }
     const int chosen = registerModel->selectedRowNumber();
-    const bool noneChosen = chosen < 0;
     const int pageRows = std::max(1, viewport()->height() / registerRowHeight - 1);
+    // With no row chosen (a change just reloaded the rows) the keys start from the rows in view,
+    // so that the user keeps their place.
+    const int topInView = std::max(0, rowAt(0));
+    const int bottomInView =
+        rowAt(viewport()->height() - 1) < 0 ? rowCount - 1 : rowAt(viewport()->height() - 1);
     int target = 0;
     switch (key) {
     case Qt::Key_Up:
-        target = noneChosen ? rowCount - 1 : chosen - 1;
+    case Qt::Key_PageUp:
+        target = chosen < 0 ? bottomInView : chosen - (key == Qt::Key_Up ? 1 : pageRows);
         break;
     case Qt::Key_Down:
-        target = chosen + 1;
-        break;
-    case Qt::Key_PageUp:
-        target = noneChosen ? rowCount - 1 : chosen - pageRows;
-        break;
     case Qt::Key_PageDown:
-        target = noneChosen ? 0 : chosen + pageRows;
+        target = chosen < 0 ? topInView : chosen + (key == Qt::Key_Down ? 1 : pageRows);
         break;
     case Qt::Key_Home:
         target = 0;

@@ -328,6 +328,16 @@ TEST_F(RegisterPageTest, KeysMoveTheChosenRow) {
     }
     EXPECT_EQ(rowBackground(0), QColor::fromRgba(selectedRowColor));
     EXPECT_TRUE(toolbarButton("editButton")->isEnabled());
+
+    // A change reloads the rows and leaves none chosen: the keys go on from the rows in view.
+    QTest::keyClick(table, Qt::Key_End);
+    QTest::keyClick(table, Qt::Key_Space);
+    waitForStoreWork();
+    ASSERT_EQ(chosen(), -1);
+    const int topInView = table->rowAt(0);
+    ASSERT_GT(topInView, 0);
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(chosen(), topInView);
 }
 
 TEST_F(RegisterPageTest, ClickingARowSelectsIt) {

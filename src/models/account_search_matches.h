@@ -1,16 +1,14 @@
 #pragma once
 
-#include "common/huge_page_allocator.h"
+#include "common/huge_page_blocks.h"
 #include "models/account_search_match.h"
 
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
-#include <vector>
 
 // The rows found by a search over all accounts, in order. Such a search can return every row of
-// the database, so the rows are kept in blocks that never move once full: one vector grown row by
-// row to hundreds of megabytes copies every row at each doubling and touches its memory twice.
+// the database, so the rows stay in the blocks they were read into.
 class AccountSearchMatches {
 public:
     class const_iterator {
@@ -44,24 +42,18 @@ public:
     };
 
     AccountSearchMatches() = default;
-    AccountSearchMatches(std::initializer_list<AccountSearchMatch> rows);
+    AccountSearchMatches(std::initializer_list<AccountSearchMatch> matches);
 
-    void push_back(AccountSearchMatch row);
+    void push_back(AccountSearchMatch row) { rows.push_back(std::move(row)); }
 
-    std::size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    const AccountSearchMatch& operator[](std::size_t index) const {
-        return blocks[index / rowsPerBlock][index % rowsPerBlock];
-    }
+    std::size_t size() const { return rows.size(); }
+    bool empty() const { return rows.size() == 0; }
+    const AccountSearchMatch& operator[](std::size_t index) const { return rows[index]; }
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, count}; }
+    const_iterator end() const { return {this, rows.size()}; }
 
     bool operator==(const AccountSearchMatches& other) const;
 
 private:
-    using Block = std::vector<AccountSearchMatch, HugePageAllocator<AccountSearchMatch>>;
-    static constexpr std::size_t rowsPerBlock = huge_pages::blockBytes / sizeof(AccountSearchMatch);
-
-    std::vector<Block> blocks;
-    std::size_t count = 0;
+    HugePageBlocks<AccountSearchMatch> rows;
 };

@@ -1,10 +1,9 @@
 #include "services/store/sql_support.h"
 
-#include "common/huge_page_allocator.h"
+#include "common/huge_page_blocks.h"
 #include "models/register_transaction.h"
 #include "services/store/raw_statement.h"
 
-#include <iterator>
 #include <sqlite3.h>
 
 namespace store {
@@ -124,30 +123,14 @@ RegisterTransaction readRegisterTransaction(const RawStatement& statement) {
 } // namespace
 
 std::vector<RegisterTransaction> readRegisterTransactions(RawStatement& statement) {
-    // The rows are read into blocks and then moved once into a list of their exact number.
-    // Counting them first walks the register index a second time (a tenth of the whole read at
-    // 100,000 rows), and one list grown by doubling keeps up to twice the memory it needs. The
-    // first block grows as rows come, so that a read of a few rows stays small; the blocks after
-    // it, and the list, are touched first here and so are put on huge pages.
-    using Block = std::vector<RegisterTransaction, HugePageAllocator<RegisterTransaction>>;
-    constexpr std::size_t blockRows = huge_pages::blockBytes / sizeof(RegisterTransaction);
-    std::vector<Block> blocks(1);
-    std::size_t rowCount = 0;
+    // Read into blocks, then moved once into a list of exactly their number. Counting the rows
+    // first walks the register index a second time (a tenth of the whole read at 100,000 rows),
+    // and one list grown by doubling keeps up to twice the memory it needs.
+    HugePageBlocks<RegisterTransaction> blocks;
     while (statement.step()) {
-        if (blocks.back().size() == blockRows) {
-            blocks.emplace_back().reserve(blockRows);
-        }
-        blocks.back().push_back(readRegisterTransaction(statement));
-        ++rowCount;
+        blocks.push_back(readRegisterTransaction(statement));
     }
-    std::vector<RegisterTransaction> records;
-    records.reserve(rowCount);
-    huge_pages::adviseUntouched(records.data(), rowCount * sizeof(RegisterTransaction));
-    for (auto& block : blocks) {
-        std::move(block.begin(), block.end(), std::back_inserter(records));
-        block = {};
-    }
-    return records;
+    return std::move(blocks).moveIntoList();
 }
 
 } // namespace store

@@ -236,8 +236,8 @@ std::optional<int> RegisterTableView::rowAfterMovementKey(int key) const {
     // With no row chosen (a change just reloaded the rows) the keys start from the rows in view,
     // so that the user keeps their place.
     const int topInView = std::max(0, rowAt(0));
-    const int bottomInView =
-        rowAt(viewport()->height() - 1) < 0 ? rowCount - 1 : rowAt(viewport()->height() - 1);
+    const int lastInView = rowAt(viewport()->height() - 1);
+    const int bottomInView = lastInView < 0 ? rowCount - 1 : lastInView;
     int target = 0;
     switch (key) {
     case Qt::Key_Up:

@@ -2,20 +2,20 @@
 
 #include "models/sql_value.h"
 
-#include <string>
+#include <string_view>
 
-// One row found by a search over all accounts: the values the results table shows. A NULL text
-// reads as the empty text (the table and the copy text show both alike); the amount keeps its
-// stored kind. A record rather than a row map: such a search can return every row of the
-// database, and a map per row costs several times the memory and time of reading the rows.
+// One row found by a search over all accounts: the values the results table shows, as views of
+// texts kept elsewhere (by the AccountSearchMatches that holds the row, or the statement that
+// read it). A NULL text reads as the empty text (the table and the copy text show both alike);
+// the amount keeps its stored kind.
 struct AccountSearchMatch {
-    std::string transactionDate;
-    std::string checknumber;
-    std::string payee;
-    std::string category;
-    std::string comment;
+    std::string_view transactionDate;
+    std::string_view checknumber;
+    std::string_view payee;
+    std::string_view category;
+    std::string_view comment;
     SqlValue amount;
-    std::string accountName; // empty when the account row is missing
+    std::string_view accountName; // empty when the account row is missing
 
     bool operator==(const AccountSearchMatch&) const = default;
 };

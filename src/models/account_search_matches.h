@@ -1,30 +1,34 @@
 #pragma once
 
 #include "common/huge_page_blocks.h"
+#include "common/huge_page_text.h"
 #include "models/account_search_match.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <variant>
 
 // The rows found by a search over all accounts, in order. Such a search can return every row of
-// the database, so the rows stay in the blocks they were read into.
+// the database, so a row keeps its texts together in one shared text store and is handed out as
+// views of them: a fifth of the memory of a record of strings, which the search spent as much
+// time filling as SQLite spent finding the rows.
 class AccountSearchMatches {
 public:
     class const_iterator {
     public:
-        using iterator_category = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
         using value_type = AccountSearchMatch;
         using difference_type = std::ptrdiff_t;
-        using pointer = const AccountSearchMatch*;
-        using reference = const AccountSearchMatch&;
+        using reference = AccountSearchMatch;
 
         const_iterator() = default;
         const_iterator(const AccountSearchMatches* rows, std::size_t index)
             : rows(rows)
             , index(index) {}
         reference operator*() const { return (*rows)[index]; }
-        pointer operator->() const { return &(*rows)[index]; }
         const_iterator& operator++() {
             ++index;
             return *this;
@@ -43,17 +47,36 @@ public:
 
     AccountSearchMatches() = default;
     AccountSearchMatches(std::initializer_list<AccountSearchMatch> matches);
+    AccountSearchMatches(const AccountSearchMatches& other);
+    AccountSearchMatches(AccountSearchMatches&&) noexcept = default;
+    AccountSearchMatches& operator=(const AccountSearchMatches& other);
+    AccountSearchMatches& operator=(AccountSearchMatches&&) noexcept = default;
 
-    void push_back(AccountSearchMatch row) { rows.push_back(std::move(row)); }
+    // Keeps a copy of the row's texts: the row may view a statement's buffers.
+    void push_back(const AccountSearchMatch& row);
 
     std::size_t size() const { return rows.size(); }
     bool empty() const { return rows.size() == 0; }
-    const AccountSearchMatch& operator[](std::size_t index) const { return rows[index]; }
+    // Views of this list's texts, valid while it lives.
+    AccountSearchMatch operator[](std::size_t index) const;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, rows.size()}; }
 
     bool operator==(const AccountSearchMatches& other) const;
 
 private:
-    HugePageBlocks<AccountSearchMatch> rows;
+    // A text amount, kept among the row's texts (a damaged row; the total counts it as zero).
+    struct AmountInTexts {};
+    using StoredAmount = std::variant<std::nullptr_t, std::int64_t, double, AmountInTexts>;
+
+    // A row's six texts and a text amount, one after another from `texts`, each ending where
+    // `textEnds` says.
+    struct StoredRow {
+        const char* texts;
+        std::array<std::uint32_t, 7> textEnds;
+        StoredAmount amount;
+    };
+
+    HugePageBlocks<StoredRow> rows;
+    HugePageText texts;
 };

@@ -165,19 +165,19 @@ static_assert(std::accumulate(searchResultColumns.begin(), searchResultColumns.e
 std::string searchResultCellText(const AccountSearchMatch& row, std::size_t column) {
     switch (column) { // in the order of searchResultColumns
     case 0:
-        return row.transactionDate;
+        return std::string(row.transactionDate);
     case 1:
-        return row.payee;
+        return std::string(row.payee);
     case 2:
         return formatDecimalAmount(rowAmountCents(row));
     case 3:
-        return row.category;
+        return std::string(row.category);
     case 4:
-        return row.comment;
+        return std::string(row.comment);
     case 5:
-        return row.accountName;
+        return std::string(row.accountName);
     case 6:
-        return row.checknumber;
+        return std::string(row.checknumber);
     default:
         return {};
     }

@@ -33,7 +33,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const AccountSearchMatch& row = (*rows)[static_cast<std::size_t>(index.row())];
+    const AccountSearchMatch row = (*rows)[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(

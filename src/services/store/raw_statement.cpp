@@ -37,9 +37,13 @@ SqlValue RawStatement::value(int column) const {
 }
 
 std::string RawStatement::text(int column) const {
+    return std::string(textView(column));
+}
+
+std::string_view RawStatement::textView(int column) const {
     const auto* characters = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return characters ? std::string(characters, sqlite3_column_bytes(statement, column))
-                      : std::string();
+    return characters ? std::string_view(characters, sqlite3_column_bytes(statement, column))
+                      : std::string_view();
 }
 
 std::string RawStatement::requiredText(int column, std::string_view name) const {

@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace store {
@@ -28,6 +29,8 @@ public:
     SqlValue value(int column) const;
     // The column as text; NULL gives the empty text, a number its decimal form.
     std::string text(int column) const;
+    // The same as a view of SQLite's own buffer, valid until the next step.
+    std::string_view textView(int column) const;
 
     // Record reading: the value must have its kind, else a RecordReadError naming `name`.
     std::string requiredText(int column, std::string_view name) const;

@@ -127,22 +127,20 @@ SQLite::Statement prepare(const SearchQuery& search) {
     return statement;
 }
 
-// Live values of one text column used within the last 18 months, trimmed, one per letter-case
-// family (its byte-wise smallest spelling), sorted ignoring case. `column` is one of the three
-// fixed names passed below, never outside input.
 AccountSearchMatches readAccountSearchMatches(const SearchQuery& search) {
-    // Read through the raw statement: such a search can return every row of the database.
+    // Read through the raw statement: such a search can return every row of the database. The
+    // matches keep their own copy of the texts, read here as views of the statement's buffers.
     store::RawStatement query(LocalDbService::database(), search.sql, search.parameters);
     AccountSearchMatches matches;
     while (query.step()) {
         matches.push_back({
-            .transactionDate = query.text(0),
-            .checknumber = query.text(1),
-            .payee = query.text(2),
-            .category = query.text(3),
-            .comment = query.text(4),
+            .transactionDate = query.textView(0),
+            .checknumber = query.textView(1),
+            .payee = query.textView(2),
+            .category = query.textView(3),
+            .comment = query.textView(4),
             .amount = query.value(5),
-            .accountName = query.text(6),
+            .accountName = query.textView(6),
         });
     }
     return matches;

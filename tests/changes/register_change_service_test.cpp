@@ -178,6 +178,31 @@ TEST_F(RegisterChangeTest, AnEditRecalculatesEveryAccountItMovesAndQueuesTheFull
     }
 }
 
+TEST_F(RegisterChangeTest, AnEditKeepsTheClearedMarkAsStored) {
+    struct Case {
+        const char* windowMark; // in the copy the dialog edits
+        const char* storedMark; // written after the window read the row
+        const char* stored;     // the mark and payee after the edit
+    };
+    for (const auto& [windowMark, storedMark, stored] :
+         {Case{"NULL", "'C'", "C Employer"}, Case{"'C'", "NULL", "none Employer"}}) {
+        SCOPED_TRACE(windowMark);
+        resetDatabase();
+        addRegisters();
+        exec(std::string("UPDATE transactions SET clr = ") + windowMark + " WHERE id = 'a1'");
+        auto edit = storedEdit("a1");
+        edit.payee = "Employer";
+        // As a download while the dialog is open does.
+        exec(std::string("UPDATE transactions SET clr = ") + storedMark + " WHERE id = 'a1'");
+
+        RegisterChangeService::editTransaction(edit);
+        EXPECT_EQ(queryText("SELECT COALESCE(clr, 'none') || ' ' || payee FROM transactions "
+                            "WHERE id = 'a1'"),
+                  stored);
+        EXPECT_EQ(payloadOf("a1"), "update " + fullPayload("a1"));
+    }
+}
+
 TEST_F(RegisterChangeTest, ADeleteTakesThePairRecalculatesBothAccountsAndQueuesOneDelete) {
     addRegisters();
     CommitRecorder commits;

@@ -40,10 +40,15 @@ RegisterChangeService::addTransaction(const NewTransactionRows& rows) {
 
 LocalTransactionMutationResult RegisterChangeService::editTransaction(const TransactionEdit& edit) {
     store::WriteTransaction transaction(LocalDbService::database());
-    auto positions = LocalDbService::updateLocalTransaction(edit);
+    // The dialog does not edit the cleared mark, and the window's copy of it can be older than
+    // the stored one (a download while the dialog was open): the stored mark stays, here and in
+    // what the server is sent.
+    TransactionEdit keepingTheMark = edit;
+    keepingTheMark.clr = LocalDbService::getLocalTransactionClearedMark(edit.id);
+    auto positions = LocalDbService::updateLocalTransaction(keepingTheMark);
     LocalDbService::recalculateFrom(positions);
     LocalDbService::addPendingSync("update", edit.id, "transaction",
-                                   transactionUpdatePayload(edit));
+                                   transactionUpdatePayload(keepingTheMark));
     transaction.commit();
     return positions;
 }

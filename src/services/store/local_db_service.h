@@ -77,6 +77,9 @@ public:
     // position on that date may have altered (the rows before it and their balances stay).
     static std::vector<RegisterTransaction> getLocalTransactionsFrom(const std::string& accountId,
                                                                      const std::string& fromDate);
+    // The cleared mark of the live row `id` as stored; none when it has none or there is no such
+    // row.
+    static std::optional<std::string> getLocalTransactionClearedMark(const std::string& id);
     // The live rows of `accountId` among `ids` (a few), in register order.
     static std::vector<RegisterTransaction>
     getLocalTransactionsWithIds(const std::string& accountId, const std::vector<std::string>& ids);

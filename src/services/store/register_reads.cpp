@@ -63,6 +63,16 @@ LocalDbService::getLocalTransactionsFrom(const std::string& accountId,
     return store::readRegisterTransactions(query);
 }
 
+std::optional<std::string> LocalDbService::getLocalTransactionClearedMark(const std::string& id) {
+    SQLite::Statement query(database(),
+                            "SELECT clr FROM transactions WHERE id = ? AND is_deleted = 0");
+    query.bind(1, id);
+    if (!query.executeStep() || query.getColumn(0).isNull()) {
+        return std::nullopt;
+    }
+    return query.getColumn(0).getString();
+}
+
 std::vector<RegisterTransaction>
 LocalDbService::getLocalTransactionsWithIds(const std::string& accountId,
                                             const std::vector<std::string>& ids) {

@@ -219,6 +219,38 @@ TEST_F(ServerDataTest, RecordsWithAQueuedLocalChangeAreSkipped) {
     EXPECT_EQ(LocalDbService::pendingSyncCount(), 2);
 }
 
+// A queued change of one row of a transfer may have written the other row as well (an edit moves
+// its date and amount, a delete removes it): that row stays as written until the change has
+// reached the server. A partner the change left alone takes the download as any row does.
+TEST_F(ServerDataTest, TheTransferPartnerThatAQueuedChangeWroteIsSkippedToo) {
+    addAccount("a1", "Checking");
+    addAccount("a2", "Savings");
+    // g1: x edited, its partner y moved with it. g2: p's cleared mark changed, q untouched.
+    addRow("x", "a1", "2024-01-04", -999, "2024-01-04T00:00:00.000");
+    addRow("y", "a2", "2024-01-04", 999, "2024-01-04T00:00:00.000");
+    addRow("p", "a1", "2024-01-05", -999, "2024-01-05T00:00:00.000");
+    addRow("q", "a2", "2024-01-05", 999, "2024-01-05T00:00:00.000");
+    exec("UPDATE transactions SET transaction_type = 'transfer', transfer_group_id = CASE WHEN id "
+         "IN ('x', 'y') THEN 'g1' ELSE 'g2' END");
+    exec("UPDATE transactions SET issync = CASE id WHEN 'q' THEN 1 ELSE 0 END");
+    LocalDbService::addPendingSync("update", "x", "transaction", {{"id", "x"}});
+    LocalDbService::addPendingSync("update", "p", "transaction", {{"id", "p"}});
+
+    json records = json::array();
+    for (const auto& [id, accountId] :
+         {std::pair{"x", "a1"}, std::pair{"y", "a2"}, std::pair{"p", "a1"}, std::pair{"q", "a2"}}) {
+        records.push_back(transactionRecord(id, accountId));
+    }
+    LocalDbService::saveTransactions(records);
+
+    EXPECT_EQ(queryText("SELECT group_concat(id || ':' || amount || ':' || issync) FROM (SELECT * "
+                        "FROM transactions ORDER BY id)"),
+              "p:-999:0,q:-250:1,x:-999:0,y:999:0");
+    EXPECT_EQ(logLinesStartingWith("LOCAL SAVE: skipped "),
+              (std::vector<std::string>{
+                  "LOCAL SAVE: skipped 3 of rows 1 - 4 with queued local changes"}));
+}
+
 TEST_F(ServerDataTest, WritingTheSameRecordsTwiceEqualsWritingThemOnce) {
     const auto records = manyTransactionRecords(10);
     LocalDbService::saveTransactions(records);

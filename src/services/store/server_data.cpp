@@ -91,11 +91,23 @@ void requireRecords(const json& records, std::size_t begin, std::size_t end, con
     }
 }
 
-// The ids of one kind of entity that still have a queue item, read inside the writing
-// transaction so that a change made just before (between two chunks) is seen.
-std::unordered_set<std::string> queuedIds(SQLite::Database& db, const char* entityType) {
-    SQLite::Statement query(db, "SELECT entity_id FROM pending_sync WHERE entity_type = ?");
-    query.bind(1, entityType);
+// The ids a download leaves alone, read inside the writing transaction so that a change made just
+// before (between two chunks) is seen: those with a queue item of their own. For transactions
+// also the other row of a queued row's transfer when the change wrote it (an edit moves its date
+// and amount, a delete removes it; either leaves it unsynced) without an item of its own: the
+// server changes it when the item arrives, and the next download brings it back.
+constexpr const char* queuedAccountIdsSql =
+    "SELECT entity_id FROM pending_sync WHERE entity_type = 'account'";
+constexpr const char* queuedTransactionIdsSql =
+    "SELECT entity_id FROM pending_sync WHERE entity_type = 'transaction' "
+    "UNION SELECT partner.id FROM pending_sync item "
+    "JOIN transactions queued ON queued.id = item.entity_id "
+    "JOIN transactions partner ON partner.transfer_group_id = queued.transfer_group_id "
+    "WHERE item.entity_type = 'transaction' AND queued.transfer_group_id <> '' "
+    "AND partner.issync = 0";
+
+std::unordered_set<std::string> queuedIds(SQLite::Database& db, const char* sql) {
+    SQLite::Statement query(db, sql);
     std::unordered_set<std::string> ids;
     while (query.executeStep()) {
         ids.insert(query.getColumn(0).getString());
@@ -147,7 +159,7 @@ void LocalDbService::saveAccounts(const json& records) {
     }
     auto& db = database();
     SQLite::Transaction transaction(db);
-    const auto queued = queuedIds(db, "account");
+    const auto queued = queuedIds(db, queuedAccountIdsSql);
     std::size_t skipped = 0;
     SQLite::Statement insert(db, insertAccountSql);
     for (const auto& record : records) {
@@ -190,7 +202,7 @@ std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_
     const auto started = std::chrono::steady_clock::now();
     auto& db = database();
     SQLite::Transaction transaction(db);
-    const auto queued = queuedIds(db, "transaction");
+    const auto queued = queuedIds(db, queuedTransactionIdsSql);
     std::size_t skipped = 0;
     SQLite::Statement insert(db, insertTransactionSql);
     for (std::size_t index = start; index < end; ++index) {

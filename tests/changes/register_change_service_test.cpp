@@ -222,6 +222,118 @@ TEST_F(RegisterChangeTest, ADeleteTakesThePairRecalculatesBothAccountsAndQueuesO
     EXPECT_EQ(LocalDbService::pendingSyncCount(), 1);
 }
 
+// A transfer goes up as one create item for its first row that carries the partner, and the
+// server deletes both rows of a transfer for a delete of either. So once the pair is deleted, no
+// item of either row may be left that would write a row as not deleted: the server would hold a
+// one-sided transfer that the next download brings back. A pair the server never had leaves
+// nothing at all to upload, and both rows need nothing more.
+TEST_F(RegisterChangeTest, ADeletedTransferLeavesNoItemThatWouldBringARowBack) {
+    struct Case {
+        const char* name;
+        std::function<void()> changes;  // the user's changes, in order
+        std::vector<std::string> queue; // what goes up next, in order
+        std::string transfers;          // each transfer row: id, is_deleted, issync
+    };
+    const auto addTransfer = [this] {
+        RegisterChangeService::addTransaction(newRows("2024-01-02", -100, "sav"));
+    };
+    const auto editPayee = [](const std::string& id) {
+        auto edit = storedEdit(id);
+        edit.payee = "Landlord";
+        RegisterChangeService::editTransaction(edit);
+    };
+    const auto remove = [](const std::string& id) { RegisterChangeService::deleteTransaction(id); };
+    // n and p are the new transfer (n carries p in its create), x and y one the server has.
+    const std::vector<Case> cases = {
+        {"new transfer, partner edited, deleted through the first row",
+         [&] {
+             addTransfer();
+             editPayee("p");
+             remove("n");
+         },
+         {},
+         "n11,p11,x01,y01"},
+        {"new transfer, partner edited, deleted through the partner",
+         [&] {
+             addTransfer();
+             editPayee("p");
+             remove("p");
+         },
+         {},
+         "n11,p11,x01,y01"},
+        {"new transfer, partner cleared, deleted through the first row",
+         [&] {
+             addTransfer();
+             RegisterChangeService::setTransactionCleared("p", true);
+             remove("n");
+         },
+         {},
+         "n11,p11,x01,y01"},
+        {"new transfer deleted through the partner",
+         [&] {
+             addTransfer();
+             remove("p");
+         },
+         {},
+         "n11,p11,x01,y01"},
+        {"new transfer, first row edited, deleted through it",
+         [&] {
+             addTransfer();
+             editPayee("n");
+             remove("n");
+         },
+         {},
+         "n11,p11,x01,y01"},
+        {"new transfer, first row edited, deleted through the partner",
+         [&] {
+             addTransfer();
+             editPayee("n");
+             remove("p");
+         },
+         {},
+         "n11,p11,x01,y01"},
+        // The delete of the one row takes both on the server; the partner row is settled by the
+        // next download, as after any delete of a transfer.
+        {"uploaded transfer, partner edited, deleted through the first row",
+         [&] {
+             editPayee("y");
+             remove("x");
+         },
+         {"delete x"},
+         "x10,y10"},
+        {"uploaded transfer, partner edited, deleted through the partner",
+         [&] {
+             editPayee("y");
+             remove("y");
+         },
+         {"delete y"},
+         "x10,y10"},
+        {"uploaded transfer, both rows edited, deleted through the first row",
+         [&] {
+             editPayee("x");
+             editPayee("y");
+             remove("x");
+         },
+         {"delete x"},
+         "x10,y10"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        resetDatabase();
+        addRegisters();
+        testCase.changes();
+
+        std::vector<std::string> queue;
+        for (const auto& item : LocalDbService::getPendingSyncItems()) {
+            queue.push_back(item.action + " " + item.entityId);
+        }
+        EXPECT_EQ(queue, testCase.queue);
+        EXPECT_EQ(queryText("SELECT group_concat(id || is_deleted || issync) FROM (SELECT * FROM "
+                            "transactions WHERE transfer_group_id <> '' ORDER BY id)"),
+                  testCase.transfers);
+    }
+}
+
 TEST_F(RegisterChangeTest, TheClearedMarkChangesOnlyTheMarkOfTheRowAsStored) {
     addRegisters();
     // Written after the window loaded its copy of the row, as a download between chunks does.

@@ -349,8 +349,9 @@ TEST_F(SyncQueueTest, MarkingSyncedTouchesOnlyTheNamedRow) {
         "x0,y1");
 }
 
-// The other row of a new transfer was deleted with its pair and never reached the server either.
-TEST_F(SyncQueueTest, ACancelledCreateSettlesTheDeletedPartnerUnlessItHasAnItemOfItsOwn) {
+// The other row of a new transfer was deleted with its pair and never reached the server either;
+// an item of its own would upload it alone.
+TEST_F(SyncQueueTest, ACancelledCreateSettlesTheDeletedPartnerAndDropsItsItem) {
     for (const bool partnerQueued : {false, true}) {
         SCOPED_TRACE(partnerQueued ? "partner queued" : "partner without item");
         resetDatabase();
@@ -364,7 +365,8 @@ TEST_F(SyncQueueTest, ACancelledCreateSettlesTheDeletedPartnerUnlessItHasAnItemO
         LocalDbService::addPendingSync("delete", "x", "transaction", {{"id", "x"}});
         EXPECT_EQ(queryText("SELECT group_concat(id || is_deleted || issync) FROM (SELECT * FROM "
                             "transactions ORDER BY id)"),
-                  partnerQueued ? "x11,y10" : "x11,y11");
+                  "x11,y11");
+        EXPECT_EQ(LocalDbService::pendingSyncCount(), 0);
     }
 }
 

@@ -33,7 +33,8 @@ public:
     static LocalTransactionMutationResult editTransaction(const TransactionEdit& edit);
 
     // Deletes the row, and a transfer partner with it, recalculates both accounts and queues one
-    // "delete" item for this row.
+    // "delete" item for this row, which the server takes as the delete of both: the partner's own
+    // items go. A row or transfer whose create has not been uploaded yet leaves no item at all.
     static LocalTransactionMutationResult deleteTransaction(const std::string& id);
 
     // Gives the stored row the cleared mark (cleared: "C") or takes it away, changing nothing else,

@@ -57,6 +57,48 @@ void markSynced(SQLite::Database& db, const std::string& entityType, const std::
     }
 }
 
+// The rows of the transfer that the row ?1 belongs to, itself included; none outside a transfer.
+constexpr const char* rowsOfItsTransfer =
+    "SELECT id FROM transactions WHERE transfer_group_id <> '' AND transfer_group_id = "
+    "(SELECT transfer_group_id FROM transactions WHERE id = ?1)";
+
+// A transfer reaches the server only in the create item of its first row, which carries the
+// partner: while that item is queued, the server has neither row.
+bool transferNeverUploaded(SQLite::Database& db, const std::string& id) {
+    SQLite::Statement query(db,
+                            std::string("SELECT 1 FROM pending_sync WHERE entity_type = "
+                                        "'transaction' AND action = 'create' AND entity_id IN (") +
+                                rowsOfItsTransfer + ") LIMIT 1");
+    store::bindAll(query, id);
+    return query.executeStep();
+}
+
+// Deleting a row of a transfer deleted both rows, and the server deletes both for a delete of
+// either. An item the other row still has is stale (its payload says not deleted): sent after
+// the delete it would bring that row back alone, and sent without the create it would make a
+// one-sided transfer on a server that never had the pair.
+void dropItemsOfThePartners(SQLite::Database& db, const std::string& id) {
+    execWithKey(db,
+                (std::string("DELETE FROM pending_sync WHERE entity_type = 'transaction' AND "
+                             "entity_id <> ?1 AND entity_id IN (") +
+                 rowsOfItsTransfer + ")")
+                    .c_str(),
+                id);
+}
+
+// A transfer deleted before it reached the server: whichever row the delete came through, nothing
+// of the pair may go up, and neither row needs anything more.
+void cancelTransfer(SQLite::Database& db, const std::string& id) {
+    dropItemsOfThePartners(db, id);
+    execWithKey(db, "DELETE FROM pending_sync WHERE entity_type = 'transaction' AND entity_id = ?",
+                id);
+    execWithKey(
+        db,
+        (std::string("UPDATE transactions SET issync = 1 WHERE id IN (") + rowsOfItsTransfer + ")")
+            .c_str(),
+        id);
+}
+
 struct SurvivorRewrite {
     std::string action;
     std::string payloadText;
@@ -113,6 +155,16 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
     const std::string payloadText = effectivePayload.dump();
 
     store::WriteTransaction transaction(db);
+    if (entityType == "transaction" && action == "delete") {
+        if (transferNeverUploaded(db, entityId)) {
+            cancelTransfer(db, entityId);
+            transaction.commit();
+            devLog("SYNC QUEUE CANCELLED: type=transaction id=" + entityId +
+                   " transfer create+delete");
+            return;
+        }
+        dropItemsOfThePartners(db, entityId);
+    }
     SQLite::Statement existing(
         db, "SELECT * FROM pending_sync WHERE entity_type = ? AND entity_id = ? ORDER BY id");
     store::bindAll(existing, entityType, entityId);
@@ -147,17 +199,6 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
     } else {
         execWithKey(db, "DELETE FROM pending_sync WHERE id = ?", survivor.id);
         markSynced(db, entityType, entityId);
-        if (entityType == "transaction") {
-            // The other row of a new transfer was deleted with it; it never reached the server
-            // either, and has no item that could settle it later.
-            execWithKey(db,
-                        (std::string("UPDATE transactions SET issync = 1 WHERE transfer_group_id = "
-                                     "(SELECT transfer_group_id FROM transactions WHERE id = ?) "
-                                     "AND transfer_group_id <> ''") +
-                         withoutQueueItemOfItsOwn)
-                            .c_str(),
-                        entityId);
-        }
         logLines.push_back("SYNC QUEUE CANCELLED: type=" + entityType + " id=" + entityId +
                            " create+delete");
     }

@@ -1,7 +1,9 @@
 #include "common/dev_log.h"
 #include "common/path_text.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "ui/main_screen.h"
+#include "ui/store_work_drain.h"
 #include "ui/vellamoor_app.h"
 
 #include <QApplication>
@@ -87,9 +89,10 @@ int main(int argc, char* argv[]) {
     readCommandLine(argc, argv);
     LocalDbService::configure(standardLocations());
 
-    // The database is open before anything else exists; a failure here ends the program.
+    // The database is open before anything else exists; a failure here ends the program. The
+    // store thread opens it first, since it makes or upgrades the file: only it writes.
     try {
-        LocalDbService::database();
+        waitOnStoreThread([] { LocalDbService::database(); });
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "Korrowin could not open its database: %s\n", failure.what());
         return 1;
@@ -104,5 +107,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(applicationIcon());
     VellamoorApp root;
     root.home().show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    finishStoreWorkBeforeQuitting();
+    return exitCode;
 }

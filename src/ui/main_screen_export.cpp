@@ -2,7 +2,11 @@
 
 #include "ui/main_screen.h"
 
+#include "common/dev_log.h"
 #include "import/register_export.h"
+#include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
+#include "services/sync/api_exception.h"
 #include "ui/dialog_flow.h"
 #include "ui/theme.h"
 
@@ -19,11 +23,23 @@ namespace {
 const QString csvFilter = QStringLiteral("CSV files (*.csv)");
 const QString qifFilter = QStringLiteral("QIF files (*.qif)");
 
+using ExportedRows = std::shared_ptr<const std::vector<RegisterTransaction>>;
+
+// The rows the register shows, read whole as stored: the account's register, or the rows of its
+// filter. Not the rows on screen, which of a long register may be only the first few hundred
+// while the rest is still being read, or after that read failed.
+std::function<ExportedRows()> exportedRowsWork(std::string accountId,
+                                               std::optional<TransactionSearchCriteria> filter) {
+    return [accountId = std::move(accountId), filter = std::move(filter)] {
+        return std::make_shared<const std::vector<RegisterTransaction>>(
+            filter ? LocalDbService::searchLocalTransactions(accountId, *filter)
+                   : LocalDbService::getLocalTransactions(accountId));
+    };
+}
+
 // The file's text, written whole or not at all. Runs off the window's thread: a register of
 // 100,000 rows is several megabytes. Returns the error, none when the file was written.
-std::optional<QString>
-writeExportFile(QString fileName, ExportFormat format,
-                std::shared_ptr<const std::vector<RegisterTransaction>> rows) {
+std::optional<QString> writeExportFile(QString fileName, ExportFormat format, ExportedRows rows) {
     const std::string text = registerExportText(*rows, format);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) ||
@@ -43,12 +59,14 @@ QString suggestedFileName(const std::string& accountName) {
 } // namespace
 
 QCoro::Task<> MainScreen::showExportDialog() {
-    const auto& account = state.page.selectedAccount();
-    const auto& load = state.page.rows();
-    std::shared_ptr<const std::vector<RegisterTransaction>> rows = load ? load->value() : nullptr;
-    if (!account || !rows) {
+    const std::optional<Account> account = state.page.selectedAccount();
+    if (!account) {
         showTransientMessage(QStringLiteral("The register is not loaded yet."));
         co_return;
+    }
+    std::optional<TransactionSearchCriteria> filter = state.page.filter();
+    if (filter && filter->isEmpty()) {
+        filter.reset();
     }
     QPointer<MainScreen> self(this);
     ScopedDialog<QFileDialog> dialog(new QFileDialog(this, QStringLiteral("Export Register")));
@@ -64,8 +82,21 @@ QCoro::Task<> MainScreen::showExportDialog() {
         dialog->selectedFiles().constFirst().toStdString(),
         dialog->selectedNameFilter() == qifFilter ? ExportFormat::qif : ExportFormat::csv);
     const QString fileName = QString::fromStdString(target.fileName);
-    const std::optional<QString> error =
-        co_await QtConcurrent::run(writeExportFile, fileName, target.format, rows);
+
+    ExportedRows rows;
+    std::optional<QString> error;
+    {
+        const StoreWork work(*this);
+        try {
+            rows = co_await onStoreThread(exportedRowsWork(account->id, std::move(filter)));
+        } catch (const std::exception& failure) {
+            devLog(std::string("EXPORT: reading the rows failed: ") + failure.what());
+            error = QString::fromStdString(errorText(failure));
+        }
+    }
+    if (!error) {
+        error = co_await QtConcurrent::run(writeExportFile, fileName, target.format, rows);
+    }
     if (!self) {
         co_return;
     }

@@ -6,11 +6,11 @@
 #include "common/dev_log.h"
 #include "import/csv_settings_memory.h"
 #include "import/qif_reader.h"
+#include "services/store_thread/store_thread.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/import_dialog.h"
 #include "ui/flow_launcher.h"
 #include "ui/register_page.h"
-#include "ui/store_thread.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

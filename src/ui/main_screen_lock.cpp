@@ -9,6 +9,7 @@
 #include "rules/owner_state.h"
 #include "rules/owner_switch.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
@@ -127,11 +128,19 @@ QCoro::Task<> MainScreen::restoreOwnerPassword() {
         }
     }
 
+    std::optional<std::string> saveFailure;
     try {
-        LocalDbService::setAppState(AppStateKey::userPassword, entered);
+        co_await onStoreThread(
+            std::bind(&LocalDbService::setAppState, AppStateKey::userPassword, entered));
     } catch (const std::exception& error) {
+        saveFailure = error.what();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (saveFailure) {
         showTransientMessage(QStringLiteral("The password could not be saved: ") +
-                             QString::fromStdString(error.what()));
+                             QString::fromStdString(*saveFailure));
         co_return;
     }
     state.ownerPasswordUnreadable = false;

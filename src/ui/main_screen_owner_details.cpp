@@ -6,6 +6,7 @@
 #include "common/dev_log.h"
 #include "rules/owner_details.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
 #include "ui/dialog_flow.h"
@@ -28,9 +29,8 @@ QCoro::Task<std::optional<std::string>> changeOwnerDetails(ModifyOwnerInput inpu
                                                noneWhenEmpty(input.newPassword),
                                                noneWhenEmpty(input.newUserId));
         // Stored even when the window has closed meanwhile: the server already holds them.
-        for (const auto& [key, value] : ownerValuesAfterModify(input, record)) {
-            LocalDbService::setAppState(key, value);
-        }
+        co_await onStoreThread(
+            std::bind(&LocalDbService::setAppStates, ownerValuesAfterModify(input, record)));
     } catch (const std::exception& error) {
         co_return errorText(error);
     }

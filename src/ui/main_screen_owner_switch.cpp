@@ -8,6 +8,8 @@
 #include "rules/owner_forms.h"
 #include "rules/owner_switch.h"
 #include "services/store/local_db_service.h"
+#include "services/store/write_transaction.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
 #include "services/sync/sync_service.h"
@@ -21,6 +23,15 @@
 namespace {
 
 constexpr int warningWidth = 500;
+
+// The old owner's data goes and the new owner's values come in one database transaction: a device
+// left with the new owner's login over the old owner's rows would upload them to the new owner.
+void replaceOwnerData(const LocalDbService::AppStateEntries& newOwnerValues) {
+    store::WriteTransaction transaction(LocalDbService::database());
+    LocalDbService::clearDataForAccountOwnerSwitch();
+    LocalDbService::setAppStates(newOwnerValues);
+    transaction.commit();
+}
 
 // The owner the server knows by these credentials; none when the login test failed for any
 // reason (the reason goes to the developer log, never the password).
@@ -128,12 +139,13 @@ QCoro::Task<> MainScreen::switchToConfirmedOwner(SwitchOwnerIdentity owner, std:
 
     std::string message;
     try {
-        LocalDbService::clearDataForAccountOwnerSwitch();
+        co_await onStoreThread(
+            std::bind(&replaceOwnerData, switchOwnerValuesToStore(owner, password)));
+        if (!self) {
+            co_return;
+        }
         // The old owner's entries are suggested to nobody.
         lastSuggestions.reset();
-        for (const auto& [key, value] : switchOwnerValuesToStore(owner, password)) {
-            LocalDbService::setAppState(key, value);
-        }
         loadCurrentUserName();
         state.page.clearAccount();
         state.page.putAccounts({});

@@ -7,6 +7,7 @@
 #include "models/app_state_keys.h"
 #include "rules/owner_forms.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
 #include "ui/dialog_flow.h"
@@ -34,7 +35,7 @@ std::string resetAccountOwner(const nlohmann::json& answer) {
 }
 
 // Stores the new password when the reset was for the owner configured on this device; true when
-// it did.
+// it did. A check and the write it decides, so it runs as one piece of store work.
 bool storePasswordForDeviceOwner(const nlohmann::json& answer, const std::string& newPassword) {
     const std::string resetOwner = resetAccountOwner(answer);
     const std::string deviceOwner =
@@ -137,7 +138,8 @@ QCoro::Task<> MainScreen::showResetPasswordDialog() {
     bool storedLocally = false;
     try {
         const nlohmann::json answer = co_await ApiService::resetPassword(newPassword, token);
-        storedLocally = storePasswordForDeviceOwner(answer, newPassword);
+        storedLocally =
+            co_await onStoreThread(std::bind(&storePasswordForDeviceOwner, answer, newPassword));
     } catch (const std::exception& error) {
         failure = errorText(error);
     }

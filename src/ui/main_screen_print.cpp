@@ -7,11 +7,11 @@
 #include "rules/register_print.h"
 #include "rules/report_periods.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/print_register_dialog.h"
 #include "ui/register_printout.h"
-#include "ui/store_thread.h"
 #include "ui/theme.h"
 
 #include <QFileDialog>

@@ -9,10 +9,10 @@
 #include "rules/reconcile_form.h"
 #include "services/changes/reconcile_change_service.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/reconcile_dialog.h"
-#include "ui/store_thread.h"
 #include "ui/theme.h"
 
 #include <QPointer>

@@ -5,11 +5,11 @@
 #include "common/dev_log.h"
 #include "rules/account_selection.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/accounts_dialog.h"
 #include "ui/flow_launcher.h"
 #include "ui/register_page.h"
-#include "ui/store_thread.h"
 
 #include <QPointer>
 #include <QTimer>

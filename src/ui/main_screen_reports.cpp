@@ -4,11 +4,11 @@
 
 #include "common/dev_log.h"
 #include "rules/calendar_date.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/reports_window.h"
 #include "ui/flow_launcher.h"
-#include "ui/store_thread.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

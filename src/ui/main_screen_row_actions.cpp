@@ -9,10 +9,10 @@
 #include "rules/register_texts.h"
 #include "services/changes/register_change_service.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/flow_launcher.h"
-#include "ui/store_thread.h"
 #include "ui/theme.h"
 
 #include <QPointer>

@@ -6,11 +6,11 @@
 #include "common/dev_log.h"
 #include "rules/search_form.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/all_account_search_results_dialog.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/transaction_search_dialog.h"
-#include "ui/store_thread.h"
 #include "ui/theme.h"
 
 #include <QElapsedTimer>

@@ -9,15 +9,19 @@
 #include "rules/owner_state.h"
 #include "rules/settings_form.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
 #include "services/sync/server_base_url.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
+#include "ui/flow_launcher.h"
 #include "ui/theme.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -44,6 +48,29 @@ void storeSettings(const SettingsChoices& choices) {
     for (const auto& [key, value] : settingsEntriesToSave(choices)) {
         LocalDbService::setAppState(key, value);
     }
+}
+
+// Writes the choices on the store thread; then `onSaved` and the dialog closes, or the dialog
+// says why they could not be saved and stays open.
+QCoro::Task<> saveSettings(QPointer<SettingsDialog> view, SettingsChoices choices,
+                           std::function<void()> onSaved) {
+    std::optional<std::string> failure;
+    try {
+        co_await onStoreThread(std::bind(&storeSettings, choices));
+    } catch (const std::exception& error) {
+        devLog(std::string("SETTINGS: saving failed: ") + error.what());
+        failure = error.what();
+    }
+    if (!view) {
+        co_return;
+    }
+    if (failure) {
+        view->showSaveError(QStringLiteral("Settings could not be saved: ") +
+                            QString::fromStdString(*failure));
+        co_return;
+    }
+    onSaved();
+    view->accept();
 }
 
 } // namespace
@@ -129,17 +156,12 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
                                               .columnWidthWeights =
                                                   state.display.columnWidthWeights,
                                               .serverBaseUrl = serverAddress};
-                try {
-                    storeSettings(choices);
-                } catch (const std::exception& error) {
-                    devLog(std::string("SETTINGS: saving failed: ") + error.what());
-                    view->showSaveError(QStringLiteral("Settings could not be saved: ") +
-                                        QString::fromStdString(error.what()));
-                    return;
-                }
-                state.display.rowColorTheme = choices.rowColorTheme;
-                refresh();
-                view->accept();
+                launchFlow(saveSettings(view, choices,
+                                        [this, theme = choices.rowColorTheme] {
+                                            state.display.rowColorTheme = theme;
+                                            refresh();
+                                        }),
+                           "saving the settings");
             });
 
     co_await openAndWait(dialog.get());

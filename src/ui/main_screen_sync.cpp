@@ -12,7 +12,6 @@
 #include "services/sync/sync_status.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/sync_status_dialog.h"
-#include "ui/write_turns.h"
 
 #include <QPointer>
 
@@ -115,11 +114,6 @@ QCoro::Task<bool> MainScreen::runSyncStep() {
             self->refresh();
         }
     };
-    // An import that is writing keeps the database until it is done.
-    const WriteTurns::Turn turn = co_await longWriteTurns().take();
-    if (!self) {
-        co_return false;
-    }
     try {
         // Either switch may have been turned off since the run began.
         const bool userSyncEnabled = isUserSyncEnabled();

@@ -136,6 +136,28 @@ TEST_F(AccountsDialogTest, AddEditAndDeleteAccounts) {
     EXPECT_EQ(labelText("registerPlaceholder"), "No transactions.");
 }
 
+// The balance is the store's, not the one read when the dialog listed the account: a change or a
+// download written meanwhile stays.
+TEST_F(AccountsDialogTest, EditingAnAccountKeepsTheBalanceWrittenSinceTheDialogOpened) {
+    addAccount("chk", "Checking");
+    setAccountBalance("chk", 4200);
+    openWindow();
+    QCoro::Task<> flow;
+    QDialog* dialog = openAccountsDialog(flow);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitForNames(dialog, {"Checking"}));
+    setAccountBalance("chk", 9900);
+
+    clickEntryButton(dialog, "Checking", "editAccountButton");
+    saveForm("Everyday");
+    ASSERT_TRUE(waitForNames(dialog, {"Everyday"}));
+    EXPECT_EQ(storedAccountBalance("chk"), 9900);
+    const auto items = LocalDbService::getPendingSyncItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(*items[0].payload)["current_balance"], 9900);
+    closeWith(dialog, flow, "Close");
+}
+
 TEST_F(AccountsDialogTest, CloseKeepsOrReplacesTheSelection) {
     addAccount("a", "Alpha");
     addAccount("b", "Beta");

@@ -77,6 +77,27 @@ TEST_F(ExportTest, AFilteredRegisterExportsTheRowsItShows) {
                     "2024-01-03,,Grocer,,,-12.34\r\n");
 }
 
+// The register as stored, not the rows on screen: of a long register those may be only the first
+// few hundred while the rest is still being read, or after that read failed.
+TEST_F(ExportTest, TheExportWritesTheRegisterAsStoredNotTheRowsOnScreen) {
+    openWindow();
+    ASSERT_EQ(registerRowCount(), 2);
+    addRegisterRow({.id = "r3",
+                    .accountId = "chk",
+                    .date = "2024-01-04",
+                    .payee = "Landlord",
+                    .amount = -90000,
+                    .balance = 158766});
+    const std::string text = exportAs(QString::fromStdString((root / "whole.csv").string()),
+                                      QStringLiteral("CSV files (*.csv)"));
+    EXPECT_EQ(text,
+              registerExportText(LocalDbService::getLocalTransactions("chk"), ExportFormat::csv));
+    EXPECT_NE(text.find("Landlord"), std::string::npos);
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return labelText("transientMessage").starts_with("Exported 3 rows");
+    })) << labelText("transientMessage");
+}
+
 TEST_F(ExportTest, ExportWaitsForAnAccount) {
     resetDatabase();
     openWindow();

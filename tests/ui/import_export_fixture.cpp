@@ -1,7 +1,7 @@
 #include "import_export_fixture.h"
 
+#include "services/store_thread/store_thread.h"
 #include "ui/import_preview_model.h"
-#include "ui/store_thread.h"
 
 #include <QCoreApplication>
 #include <QFile>

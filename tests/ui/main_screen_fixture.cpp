@@ -1,9 +1,9 @@
 #include "main_screen_fixture.h"
 
+#include "services/store_thread/store_thread.h"
 #include "ui/account_panel.h"
 #include "ui/register_row_delegate.h"
 #include "ui/register_table_model.h"
-#include "ui/store_thread.h"
 
 #include <QAbstractButton>
 #include <QApplication>

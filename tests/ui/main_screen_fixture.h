@@ -1,9 +1,9 @@
 #pragma once
 
 #include "rules/register_columns.h"
+#include "services/store_thread/store_thread.h"
 #include "store_fixture.h"
 #include "ui/main_screen.h"
-#include "ui/store_thread.h"
 
 #include <QColor>
 #include <QDialog>

@@ -6,8 +6,8 @@
 #include "rules/money_text.h"
 #include "rules/register_colors.h"
 #include "services/changes/register_change_service.h"
+#include "services/store_thread/store_thread.h"
 #include "ui/register_table_model.h"
-#include "ui/store_thread.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>

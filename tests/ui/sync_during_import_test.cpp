@@ -3,8 +3,8 @@
 // running meanwhile.
 
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "sync_window_fixture.h"
-#include "ui/store_thread.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -69,7 +69,7 @@ TEST_F(SyncDuringImportTest, ASyncStartedDuringALongImportWriteWaitsAndLosesNoth
     static std::atomic<bool> letImportGo;
     importHeld = false;
     letImportGo = false;
-    QtConcurrent::run(&storeThreadPool(), [] {
+    waitOnStoreThread([] {
         auto& db = LocalDbService::database();
         sqlite3_create_function(
             db.getHandle(), "hold_import", 0, SQLITE_UTF8, nullptr,
@@ -83,7 +83,7 @@ TEST_F(SyncDuringImportTest, ASyncStartedDuringALongImportWriteWaitsAndLosesNoth
             nullptr, nullptr);
         db.exec("CREATE TEMP TRIGGER hold_import AFTER INSERT ON main.transactions "
                 "BEGIN SELECT hold_import(); END");
-    }).waitForFinished();
+    });
     const std::string fileName = (root / "statement.csv").string();
     {
         std::ofstream file(fileName);

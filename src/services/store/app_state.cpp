@@ -4,6 +4,7 @@
 #include "services/store/local_db_service.h"
 #include "services/store/password_protection.h"
 #include "services/store/sql_support.h"
+#include "services/store/write_transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -34,6 +35,14 @@ void LocalDbService::setAppState(const std::string& key, const std::string& valu
                                 "INSERT OR REPLACE INTO app_state (key, value) VALUES (?, ?)");
     store::bindAll(statement, key, stored);
     statement.exec();
+}
+
+void LocalDbService::setAppStates(const AppStateEntries& entries) {
+    store::WriteTransaction transaction(database());
+    for (const auto& [key, value] : entries) {
+        setAppState(key, value);
+    }
+    transaction.commit();
 }
 
 bool LocalDbService::isSyncEnabled() {

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace SQLite {
@@ -62,6 +63,9 @@ public:
 
     static std::optional<std::string> getAppState(const std::string& key);
     static void setAppState(const std::string& key, const std::string& value);
+    // Each entry in turn, all in one database transaction.
+    using AppStateEntries = std::vector<std::pair<std::string, std::string>>;
+    static void setAppStates(const AppStateEntries& entries);
     static bool isSyncEnabled();
     static void setSyncEnabled(bool enabled);
     static std::int64_t pendingSyncCount();
@@ -133,6 +137,11 @@ public:
                                    const std::string& name);
     static void updateLocalAccount(const std::string& id, const std::string& accountType,
                                    std::int64_t currentBalance, const std::string& name);
+    // The accounts dialog's edit: name and type, keeping the balance as stored when it is written
+    // (a balance read earlier could undo a change or a download committed meanwhile). Nothing for
+    // an id that does not exist.
+    static void renameLocalAccount(const std::string& id, const std::string& accountType,
+                                   const std::string& name);
     static void softDeleteLocalAccount(const std::string& id);
 
     // ---- Pending sync queue ----

@@ -13,6 +13,7 @@
 #include "models/app_state_keys.h"
 #include "services/store/local_db_service.h"
 #include "services/store/sql_support.h"
+#include "services/store/write_transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <array>
@@ -158,7 +159,7 @@ void LocalDbService::saveAccounts(const json& records) {
         return;
     }
     auto& db = database();
-    SQLite::Transaction transaction(db);
+    store::WriteTransaction transaction(db);
     const auto queued = queuedIds(db, queuedAccountIdsSql);
     std::size_t skipped = 0;
     SQLite::Statement insert(db, insertAccountSql);
@@ -201,7 +202,7 @@ std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_
 
     const auto started = std::chrono::steady_clock::now();
     auto& db = database();
-    SQLite::Transaction transaction(db);
+    store::WriteTransaction transaction(db);
     const auto queued = queuedIds(db, queuedTransactionIdsSql);
     std::size_t skipped = 0;
     SQLite::Statement insert(db, insertTransactionSql);
@@ -226,7 +227,7 @@ std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_
 
 void LocalDbService::clearDataForAccountOwnerSwitch() {
     auto& db = database();
-    SQLite::Transaction transaction(db);
+    store::WriteTransaction transaction(db);
     db.exec("DELETE FROM pending_sync");
     db.exec("DELETE FROM transactions");
     db.exec("DELETE FROM accounts");

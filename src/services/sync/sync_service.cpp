@@ -3,15 +3,15 @@
 #include "common/dev_log.h"
 #include "models/app_state_keys.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
 #include "services/sync/queue_payload.h"
 #include "services/sync/transaction_batch.h"
 #include "services/sync/upload_confirmation.h"
 
-#include <QCoroTimer>
 #include <QThreadPool>
-#include <chrono>
+#include <functional>
 #include <string>
 
 namespace {
@@ -19,6 +19,12 @@ std::string itemFailureLine(const PendingSyncItem& item, const std::exception& e
     return "Failed syncing queue item: queueId=" + std::to_string(item.id) +
            ", entityType=" + item.entityType + ", entityId=" + item.entityId +
            ", action=" + item.action + ", error=" + errorText(error);
+}
+
+std::function<void()> settleAccountItemWork(const PendingSyncItem& item) {
+    std::vector<ConfirmedItem> confirmed;
+    confirmed.push_back({.sent = item, .transferPartnerId = {}});
+    return settleConfirmedItemsWork(std::move(confirmed));
 }
 
 // An item that is not a transaction: only accounts are known. Logs and returns false on failure.
@@ -33,7 +39,7 @@ QCoro::Task<bool> uploadAccountItem(PendingSyncItem item) {
         } else {
             co_await ApiService::upsertAccount(payload);
         }
-        confirmUploadedItem(item, [&item] { LocalDbService::markAccountSynced(item.entityId); });
+        co_await onStoreThread(settleAccountItemWork(item));
     } catch (const std::exception& error) {
         devLog(itemFailureLine(item, error));
         co_return false;
@@ -53,14 +59,31 @@ SyncAnswer shareWithReleaseOffThread(nlohmann::json answer) {
     });
 }
 
-// Lets the window paint and handle input between two pieces of long work.
-QCoro::Task<> letEventLoopRun() {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+// The download's writes, as work for the store thread. Each holds the shared answer, never a copy
+// of it.
+std::function<void()> saveAccountsWork(SyncAnswer answer) {
+    return [answer] { LocalDbService::saveAccounts(listOrEmpty(*answer, "accounts")); };
+}
+
+std::function<std::size_t()> saveTransactionChunkWork(SyncAnswer answer, std::size_t start) {
+    return [answer, start] {
+        return LocalDbService::saveTransactionChunk(listOrEmpty(*answer, "transactions"), start);
+    };
+}
+
+std::optional<std::string> readLastSyncTimestamp() {
+    return LocalDbService::getAppState(AppStateKey::lastSyncTimestamp);
+}
+
+std::function<void()> storeLastSyncTimestampWork(std::string serverTime) {
+    return
+        [serverTime] { LocalDbService::setAppState(AppStateKey::lastSyncTimestamp, serverTime); };
 }
 } // namespace
 
 QCoro::Task<bool> SyncService::pushPendingSyncQueue() {
-    const std::vector<PendingSyncItem> items = LocalDbService::getPendingSyncItems();
+    const std::vector<PendingSyncItem> items =
+        co_await onStoreThread(&LocalDbService::getPendingSyncItems);
     // Each co_await stands in its own statement: GCC 12 has crashed on one inside a condition.
     TransactionBatch batch;
     for (const auto& item : items) {
@@ -105,7 +128,7 @@ QCoro::Task<SyncAnswer> SyncService::fullSync(SaveProgress onProgress) {
 }
 
 QCoro::Task<SyncAnswer> SyncService::pullServerChanges(SaveProgress onProgress) {
-    const auto lastSync = LocalDbService::getAppState(AppStateKey::lastSyncTimestamp);
+    const auto lastSync = co_await onStoreThread(&readLastSyncTimestamp);
     devLog("SYNC PULL: lastSync=" + lastSync.value_or("null"));
     nlohmann::json downloaded = co_await ApiService::getSyncData(lastSync);
     const SyncAnswer shared = shareWithReleaseOffThread(std::move(downloaded));
@@ -115,7 +138,7 @@ QCoro::Task<SyncAnswer> SyncService::pullServerChanges(SaveProgress onProgress) 
     const nlohmann::json& transactions = listOrEmpty(answer, "transactions");
     devLog("SYNC PULL: response decoded. accounts=" + std::to_string(accounts.size()) +
            ", transactions=" + std::to_string(transactions.size()));
-    LocalDbService::saveAccounts(accounts);
+    co_await onStoreThread(saveAccountsWork(shared));
 
     const std::size_t total = transactions.size();
     devLog("SYNC PULL: starting transaction save (" + std::to_string(total) + " records)...");
@@ -123,12 +146,11 @@ QCoro::Task<SyncAnswer> SyncService::pullServerChanges(SaveProgress onProgress) 
         onProgress(0, total);
     }
     for (std::size_t written = 0; written < total;) {
-        written = LocalDbService::saveTransactionChunk(transactions, written);
+        // Each chunk is a piece of store work of its own, so the window's changes take their
+        // turn between two chunks.
+        written = co_await onStoreThread(saveTransactionChunkWork(shared, written));
         if (onProgress) {
             onProgress(written, total);
-        }
-        if (written < total) {
-            co_await letEventLoopRun();
         }
     }
 
@@ -138,7 +160,7 @@ QCoro::Task<SyncAnswer> SyncService::pullServerChanges(SaveProgress onProgress) 
             throw MalformedAnswerError(std::string("Invalid sync response: \"server_time\" is ") +
                                        serverTime->type_name() + ", not a text");
         }
-        LocalDbService::setAppState(AppStateKey::lastSyncTimestamp, serverTime->get<std::string>());
+        co_await onStoreThread(storeLastSyncTimestampWork(serverTime->get<std::string>()));
     }
     co_return shared;
 }

@@ -15,7 +15,8 @@ using SyncAnswer = std::shared_ptr<const nlohmann::json>;
 using SaveProgress = std::function<void(std::size_t written, std::size_t total)>;
 
 // The order of a sync: upload the pending queue, then, only when all of it was confirmed,
-// download what changed on the server since the last download and write it locally.
+// download what changed on the server since the last download and write it locally. Every read
+// that decides a write and every write runs on the store thread, between the window's changes.
 class SyncService {
 public:
     SyncService() = delete;
@@ -32,7 +33,7 @@ public:
     static QCoro::Task<SyncAnswer> fullSync(SaveProgress onProgress = {});
 
     // Downloads the changes since "last_sync_timestamp" (everything when absent), writes accounts
-    // and then transactions, the latter in chunks with the event loop running between them, and
-    // stores the answer's "server_time" only after both were written.
+    // and then transactions, the latter in chunks that are each a piece of store work of their
+    // own, and stores the answer's "server_time" only after both were written.
     static QCoro::Task<SyncAnswer> pullServerChanges(SaveProgress onProgress = {});
 };

@@ -1,11 +1,10 @@
 #include "services/sync/transaction_batch.h"
 
 #include "common/dev_log.h"
-#include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
 #include "services/sync/queue_payload.h"
-#include "services/sync/upload_confirmation.h"
 
 #include <algorithm>
 #include <string>
@@ -76,7 +75,11 @@ QCoro::Task<bool> TransactionBatch::flush() {
         if (!result.success) {
             throw GeneralError("Server returned an unsuccessful transaction batch result");
         }
-        applyConfirmation(result.processedQueueIds);
+        // Built in a statement of its own: GCC 12 lost the answer's ids when this call stood inside
+        // the awaited expression.
+        std::function<void()> settle =
+            settleConfirmedItemsWork(confirmedItems(result.processedQueueIds));
+        co_await onStoreThread(std::move(settle));
         devLog("Transaction batch completed: " + std::to_string(count) + " operation(s), " +
                std::to_string(result.recalculatedAccounts.size()) + " account recalculation(s)");
     } catch (const std::exception& error) {
@@ -89,7 +92,8 @@ QCoro::Task<bool> TransactionBatch::flush() {
     co_return true;
 }
 
-void TransactionBatch::applyConfirmation(const std::vector<std::int64_t>& processedQueueIds) {
+std::vector<ConfirmedItem>
+TransactionBatch::confirmedItems(const std::vector<std::int64_t>& processedQueueIds) const {
     std::vector<std::int64_t> expected;
     for (const auto& operation : operations) {
         expected.push_back(operation["queue_id"].get<std::int64_t>());
@@ -105,20 +109,15 @@ void TransactionBatch::applyConfirmation(const std::vector<std::int64_t>& proces
                            "Expected=" +
                            setText(expected) + ", confirmed=" + setText(confirmed));
     }
+    std::vector<ConfirmedItem> items;
     for (const auto queueId : expected) {
         const auto sent = itemsByQueueId.find(queueId);
         if (sent == itemsByQueueId.end()) {
             throw GeneralError("Missing metadata for queue item " + std::to_string(queueId));
         }
         const SentItem& entry = sent->second;
-        confirmUploadedItem(entry.item, [&entry] {
-            LocalDbService::markTransactionSynced(entry.item.entityId);
-            // The other row of a new transfer travels in this item; a change of its own made since
-            // has an item of its own and keeps the row unsynced until that is uploaded.
-            const std::string partner = transferPartnerId(entry.payload);
-            if (entry.item.action == "create" && !partner.empty()) {
-                LocalDbService::markTransactionSyncedUnlessQueued(partner);
-            }
-        });
+        items.push_back(
+            {.sent = entry.item, .transferPartnerId = transferPartnerId(entry.payload)});
     }
+    return items;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "models/pending_sync_item.h"
+#include "services/sync/upload_confirmation.h"
 
 #include <QCoroTask>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 // The open batch of one upload run: transaction queue items gathered into batch operations until
 // they are sent together with ApiService::syncTransactionBatch.
@@ -22,8 +24,9 @@ public:
     bool isFull() const { return operations.size() >= maximumSize; }
 
     // Sends the batch. True when it was empty, or when the server confirmed exactly the queue ids
-    // sent and every item was marked synced and removed; the batch is then empty again. False
-    // (after logging why) for any failure; the items stay queued. Never raises.
+    // sent and the items were settled on the store thread, all in one database transaction; the
+    // batch is then empty again. False (after logging why) for any failure; the items stay
+    // queued. Never raises.
     QCoro::Task<bool> flush();
 
 private:
@@ -32,8 +35,9 @@ private:
         nlohmann::ordered_json payload; // the object sent; empty for "delete"
     };
 
-    // Throws for a confirmation that differs from the sent set, or for a store failure.
-    void applyConfirmation(const std::vector<std::int64_t>& processedQueueIds);
+    // The sent items, to settle; throws for a confirmation that differs from the sent set.
+    std::vector<ConfirmedItem>
+    confirmedItems(const std::vector<std::int64_t>& processedQueueIds) const;
 
     nlohmann::ordered_json operations = nlohmann::ordered_json::array();
     std::map<std::int64_t, SentItem> itemsByQueueId;

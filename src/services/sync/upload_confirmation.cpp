@@ -2,6 +2,7 @@
 
 #include "common/dev_log.h"
 #include "services/store/local_db_service.h"
+#include "services/store/write_transaction.h"
 
 #include <string>
 
@@ -20,12 +21,26 @@ std::string subject(const PendingSyncItem& item) {
     return "queueId=" + std::to_string(item.id) + " type=" + item.entityType +
            " id=" + item.entityId;
 }
-} // namespace
 
-void confirmUploadedItem(const PendingSyncItem& sent, const std::function<void()>& markSynced) {
+void markSynced(const ConfirmedItem& item) {
+    const PendingSyncItem& sent = item.sent;
+    if (sent.entityType != "transaction") {
+        LocalDbService::markAccountSynced(sent.entityId);
+        return;
+    }
+    LocalDbService::markTransactionSynced(sent.entityId);
+    // A change of the partner's own made since has an item of its own and keeps the row unsynced
+    // until that is uploaded.
+    if (sent.action == "create" && !item.transferPartnerId.empty()) {
+        LocalDbService::markTransactionSyncedUnlessQueued(item.transferPartnerId);
+    }
+}
+
+void settle(const ConfirmedItem& item) {
+    const PendingSyncItem& sent = item.sent;
     const auto stored = LocalDbService::getPendingSyncItem(sent.id);
     if (stored && sameContent(*stored, sent)) {
-        markSynced();
+        markSynced(item);
         LocalDbService::removePendingSyncItem(sent.id);
         return;
     }
@@ -44,4 +59,17 @@ void confirmUploadedItem(const PendingSyncItem& sent, const std::function<void()
         LocalDbService::addPendingSync("delete", sent.entityId, "transaction", payload);
         devLog("SYNC QUEUE REQUEUED: " + subject(sent) + " deleted during its upload");
     }
+}
+} // namespace
+
+void settleConfirmedItems(const std::vector<ConfirmedItem>& confirmed) {
+    store::WriteTransaction transaction(LocalDbService::database());
+    for (const auto& item : confirmed) {
+        settle(item);
+    }
+    transaction.commit();
+}
+
+std::function<void()> settleConfirmedItemsWork(std::vector<ConfirmedItem> confirmed) {
+    return [confirmed = std::move(confirmed)] { settleConfirmedItems(confirmed); };
 }

@@ -4,6 +4,7 @@
 #include "rules/account_form.h"
 #include "rules/register_texts.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/account_form_dialog.h"
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -36,6 +38,20 @@ QToolButton* makeEntryButton(QWidget* parent, IconShape shape, const QString& ti
     button->setToolTip(tip);
     button->setAutoRaise(true);
     return button;
+}
+
+// The form's change as work for the store thread: an edit of `account` (keeping the balance as
+// stored when the edit is written), or a new account.
+std::function<void()> saveAccountWork(const std::optional<Account>& account,
+                                      const AccountFormValues& values) {
+    if (account) {
+        return [id = account->id, values] {
+            LocalDbService::renameLocalAccount(id, values.accountType, values.name);
+        };
+    }
+    const auto id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    return
+        [id, values] { LocalDbService::insertLocalAccount(values.accountType, id, values.name); };
 }
 
 void logFailure(std::string_view action, const std::exception& error) {
@@ -178,14 +194,10 @@ QCoro::Task<> AccountsDialog::showAccountForm(std::optional<Account> account) {
         co_return;
     }
     try {
-        if (account) {
-            LocalDbService::updateLocalAccount(account->id, values->accountType,
-                                               account->currentBalance, values->name);
-        } else {
-            const auto id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-            LocalDbService::insertLocalAccount(values->accountType, id, values->name);
+        co_await onStoreThread(saveAccountWork(account, *values));
+        if (self) {
+            loadAccounts();
         }
-        loadAccounts();
     } catch (const std::exception& error) {
         logFailure(account ? "edit" : "add", error);
     }
@@ -204,8 +216,10 @@ QCoro::Task<> AccountsDialog::deleteAccount(Account account) {
         co_return;
     }
     try {
-        LocalDbService::softDeleteLocalAccount(account.id);
-        loadAccounts();
+        co_await onStoreThread(std::bind(&LocalDbService::softDeleteLocalAccount, account.id));
+        if (self) {
+            loadAccounts();
+        }
     } catch (const std::exception& error) {
         logFailure("delete", error);
     }

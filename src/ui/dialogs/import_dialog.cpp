@@ -1,12 +1,11 @@
 #include "ui/dialogs/import_dialog.h"
 
 #include "rules/account_form.h"
+#include "services/store_thread/store_thread.h"
 #include "ui/flow_launcher.h"
 #include "ui/import_preview_model.h"
 #include "ui/import_reading_form.h"
-#include "ui/store_thread.h"
 #include "ui/theme.h"
-#include "ui/write_turns.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -327,13 +326,6 @@ QCoro::Task<> ImportDialog::importTickedRows() {
     }
     rowsWrittenSoFar->store(0);
     isWriting = true;
-    if (longWriteTurns().isTaken()) {
-        showWorking(QStringLiteral("Waiting for the sync run to finish..."), 0);
-    }
-    const WriteTurns::Turn turn = co_await longWriteTurns().take();
-    if (!self) {
-        co_return;
-    }
     showWorking(QStringLiteral("Writing %1 rows...").arg(rowCount), static_cast<int>(rowCount));
     progressPoll->start();
     ImportOutcome outcome;

@@ -3,6 +3,7 @@
 #include "services/store/sql_support.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <mutex>
 #include <random>
 
 void StoreTest::SetUp() {
@@ -15,7 +16,11 @@ void StoreTest::SetUp() {
         .legacyDatabasesDirectory = root / "legacy",
         .secretKeyDirectory = root / "config",
     });
-    previousSink = setDevLogSink([this](std::string_view line) { logLines.emplace_back(line); });
+    // The store thread logs too.
+    previousSink = setDevLogSink([this](std::string_view line) {
+        const std::lock_guard guard(logLinesLock);
+        logLines.emplace_back(line);
+    });
 }
 
 void StoreTest::TearDown() {

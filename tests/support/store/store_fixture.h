@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,7 @@ protected:
 
 private:
     DevLogSink previousSink;
+    std::mutex logLinesLock;
 };
 
 // Every row the queries return on the open database, as one text: what a failed change must

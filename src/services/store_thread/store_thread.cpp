@@ -1,4 +1,4 @@
-#include "ui/store_thread.h"
+#include "services/store_thread/store_thread.h"
 
 #include <QThread>
 

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
+#include <future>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorofuture.h>
@@ -11,14 +12,18 @@
 #include <type_traits>
 #include <utility>
 
-// The window's store thread: one thread, kept for the life of the program, on which the window
-// reads registers, searches and writes its changes, so that it keeps painting and taking input
-// while a register of 100,000 rows is read or recalculated. The thread has its own connection to
-// the database. Work runs one piece at a time, in the order it was handed in.
+// The store thread: one thread, kept for the life of the program, that owns the only connection
+// that writes to the database. Every write runs there, the window's changes, imports and
+// reconciles as well as a sync run's confirmations and downloads, one piece of work at a time in
+// the order it was handed in. Two writing connections raced: an edit committed between an
+// upload's check and its act was dropped, and a download failed with "database is locked" while a
+// save was in flight. The window also reads long registers there, so it keeps painting while
+// 100,000 rows are read or recalculated.
 QThreadPool& storeThreadPool();
 
 // A second thread, with its own connection, for reads whose results nobody awaits: they fill what
 // the store keeps for later (the typing suggestions) without holding up the store thread's work.
+// It never writes.
 QThreadPool& readAheadThreadPool();
 
 // Waits until both threads have finished everything handed to them.
@@ -56,6 +61,7 @@ template <typename Work> QFuture<std::shared_ptr<Outcome<HeldValue<Work>>>> star
         return result;
     });
 }
+
 } // namespace store_thread_detail
 
 // Runs `work` on the store thread and resumes the awaiting coroutine on its own thread with the
@@ -68,4 +74,14 @@ template <typename Work> QCoro::Task<std::invoke_result_t<Work>> onStoreThread(W
     if constexpr (!std::is_void_v<std::invoke_result_t<Work>>) {
         co_return std::move(*outcome->value);
     }
+}
+
+// The same, blocking the calling thread until the work is done: for start-up, before there is an
+// event loop to keep running, and for tests. Not through QFuture::result(), which runs work that
+// has not started yet on the waiting thread itself.
+template <typename Work> std::invoke_result_t<Work> waitOnStoreThread(Work work) {
+    std::packaged_task<std::invoke_result_t<Work>()> task(std::move(work));
+    auto done = task.get_future();
+    storeThreadPool().start([&task] { task(); });
+    return done.get();
 }

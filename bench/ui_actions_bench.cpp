@@ -12,7 +12,7 @@
 #include "store_bench_data.h"
 #include "ui/main_screen.h"
 #include "ui/register_table_model.h"
-#include "ui/store_thread.h"
+#include "services/store_thread/store_thread.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "models/app_state_keys.h"
 #include "rules/owner_forms.h"
 #include "services/store/local_db_service.h"
-#include "services/sync/api_exception.h"
+#include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
@@ -75,7 +75,7 @@ QCoro::Task<> MainScreen::showForgotPasswordDialog() {
         try {
             co_await ApiService::requestPasswordReset(email);
         } catch (const std::exception& error) {
-            failure = errorText(error);
+            failure = ownerFlowFailureMessage(OwnerFlow::passwordResetRequest, error);
         }
     }
     if (!self) {
@@ -85,8 +85,7 @@ QCoro::Task<> MainScreen::showForgotPasswordDialog() {
         progress->finish();
     }
     if (failure) {
-        showTransientMessage(QStringLiteral("Password reset request failed: ") +
-                             QString::fromStdString(*failure));
+        showTransientMessage(toQString(*failure));
         co_return;
     }
 
@@ -139,7 +138,7 @@ QCoro::Task<> MainScreen::showResetPasswordDialog() {
         const nlohmann::json answer = co_await ApiService::resetPassword(newPassword, token);
         storedLocally = storePasswordForDeviceOwner(answer, newPassword);
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = ownerFlowFailureMessage(OwnerFlow::passwordReset, error);
     }
     if (!self) {
         co_return;
@@ -154,7 +153,6 @@ QCoro::Task<> MainScreen::showResetPasswordDialog() {
     if (progress) {
         progress->finish();
     }
-    showTransientMessage(failure ? QStringLiteral("Password reset failed: ") +
-                                       QString::fromStdString(*failure)
+    showTransientMessage(failure ? toQString(*failure)
                                  : QStringLiteral("Password reset successful."));
 }

@@ -5,12 +5,14 @@
 
 #include "common/dev_log.h"
 #include "models/app_state_keys.h"
+#include "rules/api_failure_messages.h"
 #include "rules/owner_forms.h"
 #include "rules/owner_state.h"
 #include "rules/owner_switch.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
+#include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/flow_launcher.h"
@@ -62,7 +64,7 @@ QCoro::Task<> MainScreen::unlockApp() {
     }
     // Exactly as stored: nothing trimmed, letter case counts.
     if (entered != stored) {
-        showTransientMessage(QStringLiteral("Incorrect password."));
+        showTransientMessage(toQString(incorrectPasswordMessage));
         co_return;
     }
     state.lockPasswordField.clear();
@@ -75,7 +77,7 @@ QCoro::Task<> MainScreen::unlockApp() {
 QCoro::Task<> MainScreen::restoreOwnerPassword() {
     const std::string entered = state.lockPasswordField;
     if (entered.empty()) {
-        showTransientMessage(QStringLiteral("Incorrect password."));
+        showTransientMessage(toQString(incorrectPasswordMessage));
         co_return;
     }
     if (!mayStartOwnerOperation()) {
@@ -106,10 +108,11 @@ QCoro::Task<> MainScreen::restoreOwnerPassword() {
             const nlohmann::json answer =
                 co_await ApiService::loginTest(email.value_or(""), entered);
             identity = readLoginTestAnswer(answer);
-        } catch (const GeneralError&) {
-            // The server answered and refused these credentials.
         } catch (const std::exception& error) {
-            failure = errorText(error);
+            // Only the server's refusal is a wrong password; a server that is busy, failing or
+            // out of reach is named as such.
+            devLog("UNLOCK: login test failed: " + errorText(error));
+            failure = ownerFlowFailureMessage(OwnerFlow::unlock, error);
         }
         if (!self) {
             co_return;
@@ -118,12 +121,12 @@ QCoro::Task<> MainScreen::restoreOwnerPassword() {
             progress->finish();
         }
         if (failure) {
-            showTransientMessage(QStringLiteral("The password could not be checked: ") +
-                                 QString::fromStdString(*failure));
+            showTransientMessage(toQString(*failure));
             co_return;
         }
+        // Accepted, but as another owner: not this owner's password.
         if (!identity || identity->id != ownerId.value_or("")) {
-            showTransientMessage(QStringLiteral("Incorrect password."));
+            showTransientMessage(toQString(incorrectPasswordMessage));
             co_return;
         }
     }

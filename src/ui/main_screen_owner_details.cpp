@@ -7,7 +7,7 @@
 #include "rules/owner_details.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
-#include "services/sync/api_exception.h"
+#include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/modify_owner_dialog.h"
@@ -20,8 +20,8 @@ std::optional<std::string> noneWhenEmpty(const std::string& text) {
     return text.empty() ? std::nullopt : std::optional(text);
 }
 
-// Sends the change and, once the server accepted it, stores the new values. The error's text
-// form when the request or a store write failed; none on success.
+// Sends the change and, once the server accepted it, stores the new values. The message for the
+// failure when the request or a store write failed; none on success.
 QCoro::Task<std::optional<std::string>> changeOwnerDetails(ModifyOwnerInput input,
                                                            OwnerRecord record) {
     try {
@@ -32,7 +32,7 @@ QCoro::Task<std::optional<std::string>> changeOwnerDetails(ModifyOwnerInput inpu
         co_await onStoreThread(
             std::bind(&LocalDbService::setAppStates, ownerValuesAfterModify(input, record)));
     } catch (const std::exception& error) {
-        co_return errorText(error);
+        co_return ownerFlowFailureMessage(OwnerFlow::detailsChange, error);
     }
     co_return std::nullopt;
 }
@@ -70,9 +70,8 @@ QCoro::Task<> MainScreen::showModifyAccountOwnerDialog(nlohmann::json currentUse
         try {
             loadCurrentUserName();
         } catch (const std::exception& readError) {
-            error = errorText(readError);
+            error = ownerFlowFailureMessage(OwnerFlow::detailsChange, readError);
         }
     }
-    showTransientMessage(error ? QString::fromStdString(ownerUpdateFailedMessage(*error))
-                               : toQString(ownerUpdatedMessage));
+    showTransientMessage(error ? QString::fromStdString(*error) : toQString(ownerUpdatedMessage));
 }

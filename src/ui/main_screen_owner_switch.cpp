@@ -11,6 +11,7 @@
 #include "services/store/write_transaction.h"
 #include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
+#include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
 #include "services/sync/sync_service.h"
 #include "ui/dialog_flow.h"
@@ -33,17 +34,22 @@ void replaceOwnerData(const LocalDbService::AppStateEntries& newOwnerValues) {
     transaction.commit();
 }
 
-// The owner the server knows by these credentials; none when the login test failed for any
-// reason (the reason goes to the developer log, never the password).
-QCoro::Task<std::optional<SwitchOwnerIdentity>> authenticateOwner(std::string email,
-                                                                  std::string password) {
+// The owner the server knows by these credentials, or, when the login test failed, the message
+// that says why (the error goes to the developer log, never the password).
+struct OwnerAuthentication {
+    std::optional<SwitchOwnerIdentity> owner;
+    std::string failureMessage;
+};
+
+QCoro::Task<OwnerAuthentication> authenticateOwner(std::string email, std::string password) {
     try {
         const nlohmann::json answer = co_await ApiService::loginTest(email, password);
-        co_return readLoginTestAnswer(answer);
+        co_return OwnerAuthentication{.owner = readLoginTestAnswer(answer)};
     } catch (const std::exception& error) {
         devLog("OWNER SWITCH: login test failed: " + errorText(error));
+        co_return OwnerAuthentication{.failureMessage =
+                                          ownerFlowFailureMessage(OwnerFlow::ownerSwitch, error)};
     }
-    co_return std::nullopt;
 }
 
 struct SwitchWarning {
@@ -88,13 +94,12 @@ QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
         co_return;
     }
 
-    const std::optional<SwitchOwnerIdentity> owner =
-        co_await authenticateOwner(email, typed.password);
+    const auto [owner, authenticationFailure] = co_await authenticateOwner(email, typed.password);
     if (!self) {
         co_return;
     }
     if (!owner) {
-        showTransientMessage(toQString(switchAuthenticationFailedMessage));
+        showTransientMessage(toQString(authenticationFailure));
         co_return;
     }
     if (owner->id.empty() || owner->userName.empty()) {

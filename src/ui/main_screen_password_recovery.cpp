@@ -8,7 +8,7 @@
 #include "rules/owner_forms.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
-#include "services/sync/api_exception.h"
+#include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
@@ -76,7 +76,7 @@ QCoro::Task<> MainScreen::showForgotPasswordDialog() {
         try {
             co_await ApiService::requestPasswordReset(email);
         } catch (const std::exception& error) {
-            failure = errorText(error);
+            failure = ownerFlowFailureMessage(OwnerFlow::passwordResetRequest, error);
         }
     }
     if (!self) {
@@ -86,8 +86,7 @@ QCoro::Task<> MainScreen::showForgotPasswordDialog() {
         progress->finish();
     }
     if (failure) {
-        showTransientMessage(QStringLiteral("Password reset request failed: ") +
-                             QString::fromStdString(*failure));
+        showTransientMessage(toQString(*failure));
         co_return;
     }
 
@@ -141,7 +140,7 @@ QCoro::Task<> MainScreen::showResetPasswordDialog() {
         storedLocally =
             co_await onStoreThread(std::bind(&storePasswordForDeviceOwner, answer, newPassword));
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = ownerFlowFailureMessage(OwnerFlow::passwordReset, error);
     }
     if (!self) {
         co_return;
@@ -156,7 +155,6 @@ QCoro::Task<> MainScreen::showResetPasswordDialog() {
     if (progress) {
         progress->finish();
     }
-    showTransientMessage(failure ? QStringLiteral("Password reset failed: ") +
-                                       QString::fromStdString(*failure)
+    showTransientMessage(failure ? toQString(*failure)
                                  : QStringLiteral("Password reset successful."));
 }

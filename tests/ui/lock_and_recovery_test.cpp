@@ -5,6 +5,7 @@
 #include "sync_window_fixture.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <filesystem>
@@ -26,6 +27,18 @@ protected:
         openWindow();
     }
 
+    // An owner whose stored password this device cannot open (its key file is gone), so the
+    // lock screen takes the password again and, when the lock is set, asks the server.
+    void openWindowWithUnreadablePassword(bool lockSet) {
+        configureOwner();
+        enableSync();
+        LocalDbService::setAppState("user_email", "owner@example.com");
+        LocalDbService::setAppState("require_password_on_open", lockSet ? "true" : "false");
+        std::filesystem::remove(LocalDbService::locations().secretKeyDirectory /
+                                "owner-password.key");
+        openWindow();
+    }
+
     bool isLocked() const { return isShown("lockedPage") && !isShown("registerPage"); }
     QLineEdit* lockField() const {
         return child<QLineEdit>(find<QWidget>("lockPasswordField"), "passwordEdit");
@@ -38,10 +51,10 @@ protected:
 
     // Goes from the lock screen through the e-mail request to the filled reset dialog and
     // confirms it; the server answers the reset with `resetAnswer`.
-    void resetPasswordThroughLockScreen(const nlohmann::json& resetAnswer) {
+    void resetPasswordThroughLockScreen(const ScriptedAnswer& resetAnswer) {
         server->setScript([resetAnswer](const RecordedRequest& request) {
             return request.path() == "/user/reset-password"
-                       ? ScriptedAnswer::json(resetAnswer)
+                       ? resetAnswer
                        : ScriptedAnswer::json(nlohmann::json::object());
         });
         QTest::mouseClick(find<QAbstractButton>("resetPasswordButton"), Qt::LeftButton);
@@ -108,12 +121,6 @@ TEST_F(LockAndRecoveryTest, UnreadableStoredPasswordIsAskedForAgain) {
         SCOPED_TRACE(lockSet ? "lock set" : "no lock");
         window.reset();
         const std::size_t loginsBefore = requestsTo("POST", "/user/login-test");
-        configureOwner();
-        enableSync();
-        LocalDbService::setAppState("user_email", "owner@example.com");
-        LocalDbService::setAppState("require_password_on_open", lockSet ? "true" : "false");
-        std::filesystem::remove(LocalDbService::locations().secretKeyDirectory /
-                                "owner-password.key");
         server->setScript([](const RecordedRequest& request) {
             if (request.path() == "/user/login-test") {
                 return request.body.find(ownerPassword) != std::string::npos
@@ -123,7 +130,7 @@ TEST_F(LockAndRecoveryTest, UnreadableStoredPasswordIsAskedForAgain) {
             }
             return ScriptedAnswer::json({{"server_time", "2024-03-05T14:07:09Z"}});
         });
-        openWindow();
+        openWindowWithUnreadablePassword(lockSet);
         ASSERT_TRUE(QTest::qWaitFor([this] { return isLocked(); }));
         EXPECT_EQ(labelText("lockNote"), note);
 
@@ -142,6 +149,48 @@ TEST_F(LockAndRecoveryTest, UnreadableStoredPasswordIsAskedForAgain) {
         EXPECT_EQ(LocalDbService::getAppState("user_password"), ownerPassword);
         EXPECT_EQ(requestsTo("POST", "/user/login-test") - loginsBefore, lockSet ? 2u : 0u);
     }
+}
+
+// Only the server's refusal of the password is called a wrong password: a server that throttles,
+// fails or cannot be reached, or an address requests cannot go to, is named as such.
+TEST_F(LockAndRecoveryTest, ServerFaultsAreNotCalledAWrongPassword) {
+    const std::string badAddress = "http://127.0.0.1:" + std::to_string(server->port());
+    struct Case {
+        const char* name;
+        ScriptedAnswer login;
+        std::string serverAddress; // empty: the fake server
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wrong password", ScriptedAnswer::text(401, "Wrong email address or password"), "",
+         "Incorrect password."},
+        {"throttled", ScriptedAnswer::text(429, "Too many failed logins; try again later"), "",
+         "Too many attempts. Try again later."},
+        {"server error", ScriptedAnswer::text(500, "Internal Server Error"), "",
+         "The server had a problem. Try again later."},
+        {"dropped connection", ScriptedAnswer::dropped(), "",
+         "The server could not be reached. Check your connection and the server address in "
+         "Settings."},
+        {"address that is not https", ScriptedAnswer::text(401, "unused"), badAddress,
+         "The server address in Settings is not a valid https:// address."},
+    };
+    openWindowWithUnreadablePassword(true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return isLocked(); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->answerAll(c.login);
+        LocalDbService::setAppState("server_base_url",
+                                    c.serverAddress.empty() ? server->baseUrl() : c.serverAddress);
+        child<QLabel>(window.get(), "transientMessage")->hide();
+        typeLockPassword(QString::fromLatin1(ownerPassword));
+        pressEnter();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !transientMessage().empty(); }, 10000));
+        EXPECT_EQ(transientMessage(), c.message);
+        EXPECT_EQ(shownDialog("blockingProgressDialog"), nullptr);
+        EXPECT_TRUE(isLocked());
+    }
+    // Nothing got past the lock, so no sync ran either.
+    EXPECT_EQ(requestsTo("GET", "/sync"), 0u);
 }
 
 TEST_F(LockAndRecoveryTest, StartUpSyncWaitsForTheUnlock) {
@@ -177,7 +226,7 @@ TEST_F(LockAndRecoveryTest, EyeButtonShowsTheTypedTextAndHidesItAgain) {
 TEST_F(LockAndRecoveryTest, ResetForThisOwnerStoresTheNewPasswordForTheLock) {
     openLockedWindow();
     typeLockPassword(QStringLiteral("half-remembered"));
-    resetPasswordThroughLockScreen({{"account_owner_uuid", ownerId}});
+    resetPasswordThroughLockScreen(ScriptedAnswer::json({{"account_owner_uuid", ownerId}}));
 
     EXPECT_EQ(transientMessage(), "Password reset successful.");
     EXPECT_EQ(LocalDbService::getAppState("user_password"), newPassword.toStdString());
@@ -211,7 +260,7 @@ TEST_F(LockAndRecoveryTest, ResetForAnotherOwnerStoresNothing) {
         SCOPED_TRACE(answer.dump());
         openLockedWindow();
         typeLockPassword(QStringLiteral("half-remembered"));
-        resetPasswordThroughLockScreen(answer);
+        resetPasswordThroughLockScreen(ScriptedAnswer::json(answer));
 
         EXPECT_EQ(transientMessage(), "Password reset successful.");
         EXPECT_EQ(LocalDbService::getAppState("user_password"), ownerPassword);
@@ -235,6 +284,46 @@ TEST_F(LockAndRecoveryTest, FailedRequestEndsTheFlowBeforeTheToken) {
     EXPECT_EQ(shownDialog("resetEmailRequestedDialog"), nullptr);
     EXPECT_EQ(shownDialog("resetPasswordDialog"), nullptr);
     EXPECT_EQ(shownDialog("blockingProgressDialog"), nullptr);
+}
+
+// The server's own reason for refusing a request is shown as it came (above); a server that
+// throttles, fails or cannot be reached is named as such.
+TEST_F(LockAndRecoveryTest, RecoveryNamesServerFaults) {
+    openLockedWindow();
+    struct Case {
+        const char* name;
+        ScriptedAnswer answer;
+        std::string message;
+    };
+    const Case requestCases[] = {
+        {"throttled", ScriptedAnswer::text(429, "Slow down"),
+         "Password reset request failed: Too many attempts. Try again later."},
+        {"server error", ScriptedAnswer::text(503, ""),
+         "Password reset request failed: The server had a problem. Try again later."},
+        {"dropped connection", ScriptedAnswer::dropped(),
+         "Password reset request failed: The server could not be reached. Check your connection "
+         "and the server address in Settings."},
+    };
+    for (const auto& c : requestCases) {
+        SCOPED_TRACE(c.name);
+        server->answerAll(c.answer);
+        child<QLabel>(window.get(), "transientMessage")->hide();
+        QTest::mouseClick(find<QAbstractButton>("resetPasswordButton"), Qt::LeftButton);
+        QDialog* forgot = waitForDialog("forgotPasswordDialog");
+        ASSERT_NE(forgot, nullptr);
+        typeInto(forgot, "emailField", QStringLiteral("owner@example.com"));
+        clickButton(forgot, "Send Reset Email");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !transientMessage().empty(); }, 5000));
+        EXPECT_EQ(transientMessage(), c.message);
+        letEventsRun();
+        EXPECT_EQ(shownDialog("resetPasswordDialog"), nullptr);
+    }
+
+    child<QLabel>(window.get(), "transientMessage")->hide();
+    resetPasswordThroughLockScreen(ScriptedAnswer::text(500, "Internal Server Error"));
+    EXPECT_EQ(transientMessage(),
+              "Password reset failed: The server had a problem. Try again later.");
+    EXPECT_EQ(LocalDbService::getAppState("user_password"), ownerPassword);
 }
 
 TEST_F(LockAndRecoveryTest, ResetChecksSendNothing) {

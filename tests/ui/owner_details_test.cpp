@@ -124,6 +124,34 @@ TEST_F(OwnerDetailsTest, ServerTextIsShownAsItCame) {
     expectStoredOwner("alice", storedPassword, "alice@mail.com");
 }
 
+// A server that throttles, fails or cannot be reached is named as such, not as a refusal.
+TEST_F(OwnerDetailsTest, ServerFaultsAreNamed) {
+    openWindow();
+    struct Case {
+        const char* name;
+        ScriptedAnswer answer;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"throttled", ScriptedAnswer::text(429, "Too many failed logins; try again later"),
+         "Failed updating account owner: Too many attempts. Try again later."},
+        {"server error", ScriptedAnswer::text(502, "<html>Bad Gateway</html>", "text/html"),
+         "Failed updating account owner: The server had a problem. Try again later."},
+        {"dropped connection", ScriptedAnswer::dropped(),
+         "Failed updating account owner: The server could not be reached. Check your connection "
+         "and the server address in Settings."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerRequests({{"PUT /user/current", c.answer}});
+        saveDetails(alicesRecord(), {.currentPassword = "typed current",
+                                     .newPassword = "brand new secret",
+                                     .confirmPassword = "brand new secret"});
+        EXPECT_EQ(transientMessage(), c.message);
+        expectStoredOwner("alice", storedPassword, "alice@mail.com");
+    }
+}
+
 TEST_F(OwnerDetailsTest, FailedCheckSendsNothing) {
     openWindow();
     saveDetails(

@@ -398,7 +398,7 @@ TEST_F(OwnerSwitchTest, EndsBeforeAnyChange) {
         {"rejected", ScriptedAnswer::text(401, R"({"detail":"bad password"})"), "bob@example.com",
          newPassword, "Account Owner could not be authenticated. No local data was changed."},
         {"not an object", ScriptedAnswer::json(nlohmann::json::array()), "bob@example.com",
-         newPassword, "Account Owner could not be authenticated. No local data was changed."},
+         newPassword, "The server had a problem. Try again later. No local data was changed."},
         {"no id", ScriptedAnswer::json({{"username", "bob"}}), "bob@example.com", newPassword,
          "Account Owner authenticated, but required owner information was not returned."},
         {"empty user name", ScriptedAnswer::json({{"id", newOwnerId}, {"username", ""}}),
@@ -424,6 +424,41 @@ TEST_F(OwnerSwitchTest, EndsBeforeAnyChange) {
     clickButton(shownDialog("switchOwnerDialog"), "Cancel");
     awaitFlow(flow);
     EXPECT_EQ(transientMessage(), "");
+    expectNoLogLineHolds(newPassword);
+}
+
+// Only the server's refusal of the credentials says they were not accepted; a throttled, failed
+// or unreachable server is named as such.
+TEST_F(OwnerSwitchTest, ServerFaultsAreNotBlamedOnTheCredentials) {
+    arrangeAlicesDevice(0);
+    openWindow();
+    struct Case {
+        const char* name;
+        ScriptedAnswer login;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wrong password", ScriptedAnswer::text(401, "Wrong email address or password"),
+         "Account Owner could not be authenticated. No local data was changed."},
+        {"throttled", ScriptedAnswer::text(429, "Too many failed logins; try again later"),
+         "Too many attempts. Try again later. No local data was changed."},
+        {"server error", ScriptedAnswer::text(500, "Internal Server Error"),
+         "The server had a problem. Try again later. No local data was changed."},
+        {"dropped connection", ScriptedAnswer::dropped(),
+         "The server could not be reached. Check your connection and the server address in "
+         "Settings. No local data was changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerRequests({{"POST /user/login-test", c.login},
+                        {"GET /sync", ScriptedAnswer::json(bobsDownload())}});
+        QCoro::Task<> flow;
+        enterCredentials(flow, "bob@example.com", newPassword);
+        awaitFlow(flow);
+        EXPECT_EQ(shownDialog("switchOwnerConfirmDialog"), nullptr);
+        EXPECT_EQ(transientMessage(), c.message);
+        expectAlicesDeviceUnchanged(0);
+    }
     expectNoLogLineHolds(newPassword);
 }
 

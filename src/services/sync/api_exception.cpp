@@ -21,6 +21,10 @@ ApiException::ApiException(std::string message, std::optional<int> status,
     , bodyText(std::move(body))
     , textForm(joinTextForm(messageText, statusCode, bodyText)) {}
 
+GeneralError::GeneralError(const std::string& message, std::optional<int> status)
+    : std::runtime_error(message)
+    , statusCode(status) {}
+
 TransportError::TransportError(QNetworkReply::NetworkError code, const std::string& message)
     : std::runtime_error(message)
     , errorCode(code) {}

@@ -32,8 +32,20 @@ private:
 // "Exception: " followed by the message; what() is the bare message.
 class GeneralError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // `status`: the status of the server's answer when that answer is the failure.
+    explicit GeneralError(const std::string& message, std::optional<int> status = std::nullopt);
+
+    const std::optional<int>& status() const { return statusCode; }
     std::string text() const { return "Exception: " + std::string(what()); }
+
+private:
+    std::optional<int> statusCode;
+};
+
+// The stored server address is not one requests may go to; raised before anything is sent.
+class InvalidServerAddress : public GeneralError {
+public:
+    using GeneralError::GeneralError;
 };
 
 // The request never got a complete answer: no connection, a failed TLS handshake or certificate

@@ -78,7 +78,7 @@ std::string bodyText(const HttpAnswer& answer) {
 
 void requireExactly200(const HttpAnswer& answer, const std::string& failure) {
     if (answer.status != 200) {
-        throw GeneralError(failure);
+        throw GeneralError(failure, answer.status);
     }
 }
 
@@ -100,7 +100,8 @@ QCoro::Task<nlohmann::json> ApiService::getSyncData(std::optional<std::string> s
            " time=" + std::to_string(stopwatch.elapsed()) + " ms");
     if (answer.status != 200) {
         throw GeneralError("Failed syncing data: status=" + std::to_string(answer.status) +
-                           ", body=" + bodyText(answer));
+                               ", body=" + bodyText(answer),
+                           answer.status);
     }
 
     // A first download carries the whole history; parsing it here would freeze the window.

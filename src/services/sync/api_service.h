@@ -13,8 +13,10 @@
 // app state right before their request.
 //
 // Failures: syncTransactionBatch raises ApiException; the other operations raise GeneralError
-// with the messages below. Any call may also raise TransportError (no complete answer, including
-// a time-out) and MalformedAnswerError (an answer that is not the JSON the call reads).
+// with the messages below, carrying the answer's status. Any call may also raise TransportError
+// (no complete answer, including a time-out), MalformedAnswerError (an answer that is not the JSON
+// the call reads) and InvalidServerAddress (nothing sent). classifyApiFailure (api_failure.h)
+// tells them apart for the user.
 class ApiService {
 public:
     ApiService() = delete;

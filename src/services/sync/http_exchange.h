@@ -36,8 +36,8 @@ struct HttpAnswer {
 // the owner's credentials never travel to another origin.
 QNetworkAccessManager& networkAccessManager();
 
-// Sends the call and waits for the whole answer. Throws GeneralError for a base URL that is not
-// an https:// origin (before sending) and TransportError when no complete answer arrives, also
-// when the time or idle limit ends the wait. The reply belongs to this call and is released when
-// it ends; an answer after a limit is discarded.
+// Sends the call and waits for the whole answer. Throws InvalidServerAddress for a base URL that
+// is not an https:// origin (before sending) and TransportError when no complete answer arrives,
+// also when the time or idle limit ends the wait. The reply belongs to this call and is released
+// when it ends; an answer after a limit is discarded.
 QCoro::Task<HttpAnswer> exchange(HttpCall call);

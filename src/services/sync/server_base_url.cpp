@@ -14,8 +14,9 @@ QString requireHttpsOrigin(const QString& text) {
                           !url.hasQuery() && !url.hasFragment();
     if (!isOrigin) {
         // The text itself stays out of the message: a malformed setting might carry credentials.
-        throw GeneralError("The server base URL must be an https:// origin (scheme, host and "
-                           "optional port, nothing after them)");
+        throw InvalidServerAddress(
+            "The server base URL must be an https:// origin (scheme, host and "
+            "optional port, nothing after them)");
     }
     QString origin = text;
     if (origin.endsWith(QLatin1Char('/'))) {

@@ -5,7 +5,8 @@
 // The origin every request goes to: the app state's "server_base_url" when set and not empty, else
 // the build's default (the CMake cache variable KORROWIN_DEFAULT_SERVER_BASE_URL). Only an https://
 // origin (scheme, host, optional port; a lone trailing slash is dropped) is accepted; anything
-// else throws GeneralError before any request is made. Returned without a trailing slash.
+// else throws InvalidServerAddress (a GeneralError) before any request is made. Returned without a
+// trailing slash.
 QString serverBaseUrl();
 
 // The same check for a given text.

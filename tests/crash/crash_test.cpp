@@ -6,148 +6,27 @@
 // KORROWIN_CRASH_RUNS sets the number of kills (a short run by default); bench/crash_run makes a
 // long one. The figures are printed at the end.
 
-#include "change_lines.h"
+#include "driver_expectations.h"
+#include "driver_process.h"
 #include "services/store/sql_support.h"
 #include "store_fixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <iostream>
 #include <map>
-#include <poll.h>
 #include <random>
-#include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = DriverProcess::Clock;
 using Problems = std::vector<std::string>;
 
 int configuredRuns() {
     const char* runs = std::getenv("KORROWIN_CRASH_RUNS");
     return runs ? std::atoi(runs) : 15;
 }
-
-// What one run of the driver printed before it was killed.
-struct DriverRun {
-    std::vector<std::string> lines;
-    bool killed = false; // ended by our SIGKILL, not by itself
-};
-
-class DriverProcess {
-public:
-    DriverProcess(const std::filesystem::path& folder, std::uint32_t seed) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        pid = fork();
-        if (pid == 0) {
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDERR_FILENO); // the developer log of a debug build
-            close(pipeEnds[0]);
-            const std::string seedText = std::to_string(seed);
-            execl(KORROWIN_CHANGE_DRIVER, KORROWIN_CHANGE_DRIVER, folder.c_str(), seedText.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        output = pipeEnds[0];
-    }
-    ~DriverProcess() {
-        if (!collected) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        close(output);
-    }
-    DriverProcess(const DriverProcess&) = delete;
-    DriverProcess& operator=(const DriverProcess&) = delete;
-
-    // Reads what arrives until the deadline, or until the awaited line has been printed when one
-    // is named; false once the output has ended.
-    bool readUntil(Clock::time_point deadline, std::string_view awaitedLine = {}) {
-        while (Clock::now() < deadline && (awaitedLine.empty() || !hasPrinted(awaitedLine))) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            pollfd ready{.fd = output, .events = POLLIN, .revents = 0};
-            if (poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 1))) <= 0) {
-                continue;
-            }
-            char buffer[4096];
-            const auto count = read(output, buffer, sizeof buffer);
-            if (count <= 0) {
-                return false;
-            }
-            text.append(buffer, static_cast<std::size_t>(count));
-        }
-        return true;
-    }
-
-    bool hasPrinted(std::string_view line) const {
-        return text.find(std::string(line) + '\n') != std::string::npos;
-    }
-
-    DriverRun killAndCollect() {
-        kill(pid, SIGKILL);
-        while (readUntil(Clock::now() + std::chrono::seconds(10))) {
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        collected = true;
-        DriverRun run;
-        run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        std::size_t start = 0;
-        // A last line without its newline was cut off in the middle of being written.
-        for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-            run.lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return run;
-    }
-
-private:
-    pid_t pid = -1;
-    int output = -1;
-    bool collected = false;
-    std::string text;
-};
-
-// The values every printed row must still have, and the rows of the change the kill cut off.
-struct Expectations {
-    std::map<std::string, PrintedRow> rows;
-    std::set<std::string> cutOff;
-    int completedChanges = 0;
-
-    // Returns the driver's own error line, if it printed one.
-    std::optional<std::string> read(const DriverRun& run) {
-        for (const auto& id : cutOff) {
-            rows.erase(id); // whichever state it was left in is the truth now
-        }
-        cutOff.clear();
-        for (const auto& line : run.lines) {
-            if (line.starts_with("error ")) {
-                return line;
-            }
-            if (line.starts_with("next")) {
-                const auto ids = nextLineIds(line);
-                cutOff = std::set(ids.begin(), ids.end());
-            } else if (const auto row = parseRowLine(line)) {
-                rows[row->id] = *row;
-                cutOff.erase(row->id);
-            } else if (line == "done") {
-                ++completedChanges;
-            }
-        }
-        return std::nullopt;
-    }
-};
 
 std::vector<SqlRow> allRows(const std::string& sql) {
     SQLite::Statement query(LocalDbService::database(), sql);

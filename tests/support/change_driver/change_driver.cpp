@@ -1,9 +1,13 @@
-// Makes random register changes through RegisterChangeService, one after another until it is
-// killed, on the database in the given application-support folder; the crash test kills it at
-// random moments and checks what the database kept. Each change is announced before it starts
-// and its rows are printed, read back as stored, once it has returned (see change_lines.h).
+// Makes random register changes through RegisterChangeService, one after another, on the database
+// in the given application-support folder. Each change is announced before it starts and its rows
+// are printed, read back as stored, once it has returned (see change_lines.h).
 //
-// Usage: korrowin_change_driver <application-support folder> <seed>
+// Without a pause it changes on until it is killed: the crash test kills it at random moments and
+// checks what the database kept. With one it waits a random time up to that many milliseconds
+// between changes and ends after the change in progress once its standard input closes: the
+// concurrency test lets it change rows while sync runs of its own write to the same database.
+//
+// Usage: korrowin_change_driver <application-support folder> <seed> [<longest pause in ms>]
 
 #include "change_lines.h"
 #include "services/changes/register_change_service.h"
@@ -12,7 +16,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <iostream>
+#include <poll.h>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +42,16 @@ public:
         : random(seed)
         , idPrefix("r" + std::to_string(seed) + "-")
         , accounts(LocalDbService::getLocalAccounts()) {}
+
+    // Waits a random time up to the pause; true when standard input ended meanwhile.
+    bool inputEndsWithin(int longestPauseMs) {
+        pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+        if (poll(&input, 1, pick(longestPauseMs + 1)) <= 0) {
+            return false;
+        }
+        char byte = 0;
+        return read(STDIN_FILENO, &byte, 1) <= 0;
+    }
 
     void makeOneChange() {
         const int kind = pick(20);
@@ -181,8 +197,9 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        std::cerr << "usage: korrowin_change_driver <application-support folder> <seed>\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: korrowin_change_driver <application-support folder> <seed> "
+                     "[<longest pause in ms>]\n";
         return 2;
     }
     try {
@@ -190,10 +207,12 @@ int main(int argc, char* argv[]) {
                                    .legacyDatabasesDirectory = {},
                                    .secretKeyDirectory = {}});
         Driver driver(static_cast<std::uint32_t>(std::stoul(argv[2])));
+        const std::optional<int> longestPauseMs =
+            argc == 4 ? std::optional(std::stoi(argv[3])) : std::nullopt;
         printLine("ready");
-        for (;;) {
+        do {
             driver.makeOneChange();
-        }
+        } while (!longestPauseMs || !driver.inputEndsWithin(*longestPauseMs));
     } catch (const std::exception& error) {
         printLine(std::string("error ") + error.what());
         return 1;

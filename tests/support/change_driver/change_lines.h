@@ -1,6 +1,6 @@
 #pragma once
 
-// The lines the change driver prints and the crash test reads back: before each change
+// The lines the change driver prints and the tests that run it read back: before each change
 // "next <id>...", naming the rows it may touch; after the change has returned, one "row" line per
 // touched row with its stored values, then "done". A change whose "done" is missing was cut off
 // by the kill and may or may not have happened.

@@ -259,15 +259,20 @@ QCoro::Task<> MainScreen::showAccountsDialog() {
     if (!self || result != QDialog::Accepted) {
         co_return;
     }
-    std::optional<Account> selection;
+    // Read on the store thread, after every change the dialog handed to it.
+    std::vector<Account> accounts;
     try {
-        auto accounts = LocalDbService::getLocalAccounts();
-        selection = selectionAfterAccountsChanged(state.page.selectedAccount(), accounts);
-        state.page.putAccounts(std::move(accounts));
+        accounts = co_await onStoreThread(&LocalDbService::getLocalAccounts);
     } catch (const std::exception& error) {
         logFailure("reloading accounts", error);
         co_return;
     }
+    if (!self) {
+        co_return;
+    }
+    std::optional<Account> selection =
+        selectionAfterAccountsChanged(state.page.selectedAccount(), accounts);
+    state.page.putAccounts(std::move(accounts));
     if (selection) {
         state.page.chooseAccount(std::move(*selection));
     } else {

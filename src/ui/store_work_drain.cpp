@@ -25,8 +25,10 @@ void finishStoreWorkBeforeQuitting() {
         // work finish as they would have.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &note, [] {
+            // exit(), not quit(): quit() first asks every window to close, and the note
+            // refuses.
             if (storeThreadIsIdle()) {
-                QCoreApplication::quit();
+                QCoreApplication::exit(0);
             }
         });
         poll.start(pollIntervalMs);

@@ -334,6 +334,32 @@ TEST_F(RegisterChangeTest, ADeletedTransferLeavesNoItemThatWouldBringARowBack) {
     }
 }
 
+// An edit of one row moves its partner's date and amount. The partner's own queued item held the
+// partner as queued: sent after the edit it would move the pair back on the server, and the next
+// download would undo the edit here.
+TEST_F(RegisterChangeTest, AnEditOfATransferRowBringsThePartnersQueuedItemUpToDate) {
+    addRegisters();
+    auto partnerEdit = storedEdit("y");
+    partnerEdit.payee = "Own words";
+    RegisterChangeService::editTransaction(partnerEdit);
+    const auto partnerItem = queueItemsFor("y").at(0);
+
+    auto edit = storedEdit("x");
+    edit.transactionDate = "2024-01-09";
+    edit.amount = -175;
+    RegisterChangeService::editTransaction(edit);
+
+    const auto refreshed = queueItemsFor("y");
+    ASSERT_EQ(refreshed.size(), 1u);
+    EXPECT_EQ(refreshed[0].id, partnerItem.id);
+    EXPECT_EQ(refreshed[0].action, "update");
+    EXPECT_EQ(*refreshed[0].payload, fullPayload("y"));
+    const auto sent = nlohmann::json::parse(*refreshed[0].payload);
+    EXPECT_EQ(sent["transaction_date"], "2024-01-09");
+    EXPECT_EQ(sent["amount"], 175);
+    EXPECT_EQ(sent["payee"], "Own words");
+}
+
 TEST_F(RegisterChangeTest, TheClearedMarkChangesOnlyTheMarkOfTheRowAsStored) {
     addRegisters();
     // Written after the window loaded its copy of the row, as a download between chunks does.

@@ -189,3 +189,43 @@ TEST_F(SyncUploadChangesTest, APartnerChangedWhileItsPairIsUploadedStaysUnsynced
     EXPECT_EQ(issync("transactions", "t-2"), 1);
     EXPECT_TRUE(queueItemsFor("t-2").empty());
 }
+
+// Deleting a new transfer settles both rows as never uploaded; when its create is already on its
+// way the server does get the pair, so the delete follows, and until it has gone up neither row
+// may count as synced or be written back live by a download.
+TEST_F(SyncUploadChangesTest,
+       ATransferDeletedWhileItsCreateIsOnItsWayIsLeftAloneUntilItsDeleteIsUp) {
+    addAccount("acc-2", "Savings");
+    const auto accounts = LocalDbService::getLocalAccounts();
+    TransactionFieldTexts fields;
+    fields.payee = "Move";
+    RegisterChangeService::addTransaction(
+        newTransactionRows(fields, "2024-03-05", -500, accounts[0], accounts[1],
+                           {.row = "t-1", .transferGroup = "g-1", .partner = "t-2"}));
+    const auto serverCopy = [](const std::string& id, const std::string& accountId,
+                               std::int64_t amount) {
+        return nlohmann::json{{"id", id},
+                              {"accountid", accountId},
+                              {"transaction_date", "2024-03-05"},
+                              {"payee", "Move"},
+                              {"amount", amount},
+                              {"transfer_group_id", "g-1"},
+                              {"transaction_type", "transfer"},
+                              {"created_at", "2024-03-05T10:00:00Z"},
+                              {"updated_at", "2024-03-05T10:00:00Z"},
+                              {"is_deleted", false}};
+    };
+
+    EXPECT_TRUE(uploadWithChangeInFlight([] { RegisterChangeService::deleteTransaction("t-2"); }));
+
+    ASSERT_EQ(queueItemsFor("t-1").size(), 1u);
+    EXPECT_EQ(queueItemsFor("t-1")[0].action, "delete");
+    EXPECT_EQ(issync("transactions", "t-1"), 0);
+    EXPECT_EQ(issync("transactions", "t-2"), 0);
+    // The same run's download still has the pair live.
+    LocalDbService::saveTransactions(
+        nlohmann::json{serverCopy("t-1", "acc-1", -500), serverCopy("t-2", "acc-2", 500)});
+    EXPECT_EQ(queryInteger("SELECT COUNT(*) FROM transactions WHERE is_deleted = 0 AND id IN "
+                           "('t-1', 't-2')"),
+              0);
+}

@@ -37,6 +37,12 @@ void MainScreenTest::TearDown() {
     StoreTest::TearDown();
 }
 
+void MainScreenTest::resetDatabase() {
+    waitForStoreWork();
+    waitForStoreThreads();
+    StoreTest::resetDatabase();
+}
+
 void MainScreenTest::addRegisterRow(const RowSpec& row) {
     SQLite::Statement insert(
         LocalDbService::database(),

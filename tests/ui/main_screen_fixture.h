@@ -72,6 +72,9 @@ private:
 class MainScreenTest : public StoreTest {
 protected:
     void TearDown() override;
+    // As the store's, once the window's store work is back and the store threads are idle: one of
+    // them could still be writing into the folder that goes.
+    void resetDatabase();
 
     // ---- Arranging the store ----
     void addRegisterRow(const RowSpec& row);

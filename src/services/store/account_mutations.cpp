@@ -1,11 +1,10 @@
-// Adding, editing and deleting accounts. Each change and the queue item that tells the server of
-// it commit together, so the accounts dialog has nothing more to do.
+// Adding, editing and deleting accounts. Each change commits on its own and then queues the
+// stored row for the server, so the accounts dialog has nothing more to do.
 
 #include "common/dev_log.h"
 #include "common/local_time.h"
 #include "services/store/local_db_service.h"
 #include "services/store/sql_support.h"
-#include "services/store/write_transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -32,11 +31,10 @@ void queueStoredAccount(const std::string& action, const std::string& id) {
     }
 }
 
-// Writes the edit and queues the stored row, together. Without a balance the stored one stays.
+// Writes the edit and then queues the stored row. Without a balance the stored one stays.
 void editAccount(const std::string& id, const std::string& accountType,
                  std::optional<std::int64_t> currentBalance, const std::string& name) {
     auto& db = LocalDbService::database();
-    store::WriteTransaction transaction(db);
     // Every local edit clears the server-side userid.
     SQLite::Statement update(db, std::string("UPDATE accounts SET userid = NULL, name = ?, "
                                              "account_type = ?, updated_at = ?, issync = 0") +
@@ -52,7 +50,6 @@ void editAccount(const std::string& id, const std::string& accountType,
     update.bind(++index, id);
     update.exec();
     queueStoredAccount("upsert", id);
-    transaction.commit();
 }
 
 } // namespace
@@ -60,7 +57,6 @@ void editAccount(const std::string& id, const std::string& accountType,
 void LocalDbService::insertLocalAccount(const std::string& accountType, const std::string& id,
                                         const std::string& name) {
     const std::string now = localTimestampNow();
-    store::WriteTransaction transaction(database());
     SQLite::Statement insert(database(),
                              "INSERT OR REPLACE INTO accounts (id, userid, name, account_type, "
                              "current_balance, updated_at, is_deleted, deleted_at, issync) "
@@ -79,7 +75,6 @@ void LocalDbService::insertLocalAccount(const std::string& accountType, const st
                                           {"is_deleted", 0},
                                           {"deleted_at", nullptr},
                                           {"issync", 0}});
-    transaction.commit();
 }
 
 void LocalDbService::updateLocalAccount(const std::string& id, const std::string& accountType,
@@ -94,11 +89,9 @@ void LocalDbService::renameLocalAccount(const std::string& id, const std::string
 
 void LocalDbService::softDeleteLocalAccount(const std::string& id) {
     const std::string now = localTimestampNow();
-    store::WriteTransaction transaction(database());
     SQLite::Statement markDeleted(database(), "UPDATE accounts SET is_deleted = ?, deleted_at = ?, "
                                               "updated_at = ?, issync = ? WHERE id = ?");
     store::bindAll(markDeleted, 1, now, now, 0, id);
     markDeleted.exec();
     queueStoredAccount("delete", id);
-    transaction.commit();
 }

@@ -157,6 +157,9 @@ public:
     // For the other row of a confirmed transfer: marks it synced only when it has no queue item of
     // its own (a change of it made meanwhile is still to be uploaded).
     static void markTransactionSyncedUnlessQueued(const std::string& id);
+    // The row, and the other row of its transfer, are not as the server has them (a delete of a
+    // row whose create the server confirmed after all is queued again).
+    static void markTransactionUnsynced(const std::string& id);
     // A transaction's "create" item that the server confirmed while a later change was merged into
     // it: the row now exists on the server, so the item goes up next as an "update" with the
     // row's full payload. Does nothing to an item of another kind or action.

@@ -86,6 +86,38 @@ void dropItemsOfThePartners(SQLite::Database& db, const std::string& id) {
                 id);
 }
 
+// Whether the row's date or amount differ from what its queued item carries.
+bool movedSinceQueued(const PendingSyncItem& item, const ordered_json& current) {
+    const auto queued = ordered_json::parse(item.payload.value_or("{}"), nullptr, false);
+    return !queued.is_object() ||
+           queued.value("transaction_date", ordered_json()) != current["transaction_date"] ||
+           queued.value("amount", ordered_json()) != current["amount"];
+}
+
+// An edit of a transfer row moved its partner's date and amount too. An item the partner already
+// has holds the partner as it was queued: sent after this row's item it would move the pair back
+// on the server, and the next download would undo the edit here. It is brought up to date (and
+// counts as changed, so an upload of it already on its way does not settle it).
+void refreshItemsOfThePartners(SQLite::Database& db, const std::string& id,
+                               const std::string& now) {
+    SQLite::Statement partners(
+        db, std::string("SELECT * FROM pending_sync WHERE entity_type = 'transaction' AND "
+                        "action IN ('create', 'update') AND entity_id <> ?1 AND entity_id IN (") +
+                rowsOfItsTransfer + ")");
+    store::bindAll(partners, id);
+    for (const auto& item : readItems(partners)) {
+        const auto current = LocalDbService::getFullTransactionSyncPayload(item.entityId);
+        if (!current || !movedSinceQueued(item, *current)) {
+            continue;
+        }
+        SQLite::Statement refresh(
+            db, "UPDATE pending_sync SET payload = ?, created_at = ? WHERE id = ?");
+        store::bindAll(refresh, LocalDbService::mergePendingPayloads(item.payload, *current).dump(),
+                       now, item.id);
+        refresh.exec();
+    }
+}
+
 // A transfer deleted before it reached the server: whichever row the delete came through, nothing
 // of the pair may go up, and neither row needs anything more.
 void cancelTransfer(SQLite::Database& db, const std::string& id) {
@@ -164,6 +196,9 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
             return;
         }
         dropItemsOfThePartners(db, entityId);
+    }
+    if (entityType == "transaction" && action == "update") {
+        refreshItemsOfThePartners(db, entityId, now);
     }
     SQLite::Statement existing(
         db, "SELECT * FROM pending_sync WHERE entity_type = ? AND entity_id = ? ORDER BY id");
@@ -272,6 +307,14 @@ void LocalDbService::markAccountSynced(const std::string& id) {
 
 void LocalDbService::markTransactionSynced(const std::string& id) {
     markSynced(database(), "transaction", id);
+}
+
+void LocalDbService::markTransactionUnsynced(const std::string& id) {
+    execWithKey(database(),
+                (std::string("UPDATE transactions SET issync = 0 WHERE id = ?1 OR id IN (") +
+                 rowsOfItsTransfer + ")")
+                    .c_str(),
+                id);
 }
 
 void LocalDbService::markTransactionSyncedUnlessQueued(const std::string& id) {

@@ -57,6 +57,8 @@ void settle(const ConfirmedItem& item) {
         nlohmann::ordered_json payload = nlohmann::ordered_json::object();
         payload["id"] = sent.entityId;
         LocalDbService::addPendingSync("delete", sent.entityId, "transaction", payload);
+        // Deleting it had settled it and its transfer partner as never uploaded.
+        LocalDbService::markTransactionUnsynced(sent.entityId);
         devLog("SYNC QUEUE REQUEUED: " + subject(sent) + " deleted during its upload");
     }
 }

@@ -4,15 +4,21 @@
 // (a zero-interval probe timer records the largest gap between its runs). Each figure is the
 // median of several runs, with its baseline from the same run where the goal names one.
 //
+// A second pass makes the same actions while the window syncs a first download of 100,000 rows
+// for another account from the fake HTTPS server (see background_first_sync.h): each action
+// starts while the sync's chunks are being written on the store thread. The window's own start-up
+// sync runs during its start-up, and one sync alone, with the window idle, is timed first.
+//
 //   ui_actions_bench [runs]      (offscreen unless QT_QPA_PLATFORM says otherwise)
 
+#include "background_first_sync.h"
 #include "common/dev_log.h"
 #include "services/changes/register_change_service.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "store_bench_data.h"
 #include "ui/main_screen.h"
 #include "ui/register_table_model.h"
-#include "services/store_thread/store_thread.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +27,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -52,7 +59,10 @@ public:
         timer.setInterval(0);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = clock.nsecsElapsed();
-            worst = std::max(worst, now - last);
+            if (now - last > worst) {
+                worst = now - last;
+                worstEnded = now;
+            }
             last = now;
         });
     }
@@ -64,22 +74,32 @@ public:
     }
     double stop() {
         timer.stop();
-        worst = std::max(worst, clock.nsecsElapsed() - last);
+        const qint64 now = clock.nsecsElapsed();
+        if (now - last > worst) {
+            worst = now - last;
+            worstEnded = now;
+        }
         return double(worst) / 1e6;
     }
+    // When the longest gap ended, counted from the start.
+    double longestEndedAt() const { return double(worstEnded) / 1e6; }
 
 private:
     QTimer timer;
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 worst = 0;
+    qint64 worstEnded = 0;
 };
 
 struct Measured {
     Clocks taken;
     double longestStall = 0;
+    double longestStallEndedAt = 0; // from the action
     // When the register first shows one end: until every row of it is read.
     std::optional<double> completeWall;
+    // In the pass with a sync: whether the action began and ended within one run's writes.
+    std::optional<bool> withinSyncWrites;
 };
 
 void serveEventsUntil(const QElapsedTimer& wall, const std::function<bool()>& done) {
@@ -113,6 +133,7 @@ Measured measure(QWidget* window, const std::function<void()>& act,
         measured.completeWall = double(wall.nsecsElapsed()) / 1e6;
     }
     measured.longestStall = probe.stop();
+    measured.longestStallEndedAt = probe.longestEndedAt();
     return measured;
 }
 
@@ -120,7 +141,8 @@ struct Figure {
     std::string name;
     std::vector<Measured> runs;
     std::optional<double> baselineWall; // median of the baseline runs, when the goal has one
-    std::optional<double> buildingBeforeShowing; // the longest, for the start-up
+    std::optional<double> buildingBeforeShowing;         // the longest, for the start-up
+    std::vector<std::pair<std::string, double>> details; // printed below the figure
 };
 
 double medianOf(std::vector<double> values) {
@@ -128,21 +150,38 @@ double medianOf(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void printFigures(const std::vector<Figure>& figures) {
-    std::printf("\n%-46s %9s %9s %9s %9s %7s\n", "action (median of runs, ms)", "wall", "cpu",
-                "stall", "baseline", "ratio");
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+void printFigures(const std::string& title, const std::vector<Figure>& figures) {
+    std::printf("\n%s\n%-46s %9s %9s %9s %9s %7s %7s\n", title.c_str(),
+                "action (median of runs, ms)", "wall", "cpu", "stall", "baseline", "ratio",
+                "in sync");
     for (const auto& figure : figures) {
         std::vector<double> walls, cpus, stalls;
+        int runsWithinSyncWrites = 0;
+        bool duringSync = false;
         for (const auto& run : figure.runs) {
             walls.push_back(run.taken.wall);
             cpus.push_back(run.taken.cpu);
             stalls.push_back(run.longestStall);
+            duringSync = duringSync || run.withinSyncWrites;
+            runsWithinSyncWrites += run.withinSyncWrites.value_or(false) ? 1 : 0;
         }
         const double wall = medianOf(walls);
         std::printf("%-46s %9.1f %9.1f %9.1f", figure.name.c_str(), wall, medianOf(cpus),
                     *std::max_element(stalls.begin(), stalls.end()));
         if (figure.baselineWall) {
             std::printf(" %9.1f %7.2f", *figure.baselineWall, wall / *figure.baselineWall);
+        } else if (duringSync) {
+            std::printf(" %9s %7s", "", "");
+        }
+        if (duringSync) {
+            std::printf(" %3d/%-3zu", runsWithinSyncWrites, figure.runs.size());
         }
         std::printf("\n");
         std::vector<double> completeWalls;
@@ -158,8 +197,12 @@ void printFigures(const std::vector<Figure>& figures) {
             std::printf("%-46s %9.1f\n", "  building the window before it shows (longest)",
                         *figure.buildingBeforeShowing);
         }
+        for (const auto& [name, value] : figure.details) {
+            std::printf("  %-44s %9.1f\n", name.c_str(), value);
+        }
     }
-    std::printf("(stall: the longest of all runs, until every row is read)\n");
+    std::printf("(stall: the longest of all runs, until every row is read; cpu: the whole "
+                "process's, every thread's)\n");
 }
 
 // Days from 2000-01-01 to today, so that the registers end near today.
@@ -214,11 +257,24 @@ public:
     ActionsBench(int runs)
         : runs(runs) {}
 
-    void run() {
-        accounts = LocalDbService::getLocalAccounts();
+    // The actions with nothing else going on, then, when given one, while `sync` runs.
+    void run(BackgroundFirstSync* sync = nullptr) {
+        background = sync;
+        figures.clear();
+        if (accounts.empty()) {
+            accounts = LocalDbService::getLocalAccounts();
+        }
+        if (background) {
+            putFirstAccountBack();
+            background->configureStore();
+        }
         measureStartUp();
         table = screen->findChild<QTableView*>(QStringLiteral("registerTable"));
         model = dynamic_cast<const RegisterTableModel*>(table->model());
+        if (background) {
+            measureSyncAlone();
+            background->start(screen.get());
+        }
         measureSelection();
         measureClearedMark();
         measureNewRowToday();
@@ -228,7 +284,36 @@ public:
         measureSearches();
         // Last: it adds 100,000 rows to the first account.
         measureImport();
-        printFigures(figures);
+        if (background) {
+            background->stop();
+            settle();
+        }
+        printFigures(background ? "During a first sync of 100,000 rows (in sync: runs that began "
+                                  "and ended within one sync run's writes)"
+                                : "Without a sync",
+                     figures);
+        if (background) {
+            printSyncRuns();
+        }
+        std::printf("load average now: %s\n", loadAverage().c_str());
+        std::fflush(stdout);
+    }
+
+    // Every sync run of the pass: the window's start-up syncs, the one alone, then those made
+    // while the actions ran.
+    void printSyncRuns() const {
+        std::printf("\n%-28s %11s %9s %9s %9s %7s\n", "sync runs (ms)", "downloaded", "decoding",
+                    "writing", "longest", "chunks");
+        const auto finished = background->finishedRuns();
+        for (std::size_t index = 0; index < finished.size(); ++index) {
+            const auto& steps = finished[index];
+            const std::string name = index < std::size_t(runs)    ? "with the start-up"
+                                     : index == std::size_t(runs) ? "alone"
+                                                                  : "during the actions";
+            std::printf("%-28s %11.1f %9.1f %9.1f %9.1f %7d\n", name.c_str(), steps.untilDownloaded,
+                        steps.decoding, steps.writing, steps.longestChunk, steps.chunks);
+        }
+        std::printf("(longest: one 500-row chunk's write transaction)\n");
     }
 
 private:
@@ -255,11 +340,85 @@ private:
         QCoreApplication::processEvents();
     }
 
+    // While the background sync runs, each action begins once a run's writes are under way.
     Measured act(const std::function<void()>& action, const std::function<bool()>& done,
                  const std::function<bool()>& complete = {}) {
-        const Measured measured = measure(screen.get(), action, done, complete);
+        const bool syncing = background && background->isRunning();
+        if (syncing) {
+            background->waitUntilWriting();
+        }
+        const int writesFinished = syncing ? background->writesFinished() : 0;
+        Measured measured = measure(screen.get(), action, done, complete);
+        if (syncing) {
+            measured.withinSyncWrites =
+                background->isWriting() && background->writesFinished() == writesFinished;
+        }
         settle();
         return measured;
+    }
+
+    // What the first pass changed in the first account is undone, so that the second finds it as
+    // the first did: its 100,000 rows (the rows it added go, the rows it deleted come back), and
+    // nothing queued for upload.
+    void putFirstAccountBack() {
+        screen.reset();
+        const std::int64_t rows = waitOnStoreThread([id = large().id] {
+            auto& db = LocalDbService::database();
+            SQLite::Statement added(db, "DELETE FROM transactions WHERE accountid = ? AND (id "
+                                        "LIKE 'bench-%' OR payee LIKE 'Imported %')");
+            added.bind(1, id);
+            added.exec();
+            SQLite::Statement deleted(db, "UPDATE transactions SET is_deleted = 0, deleted_at = "
+                                          "NULL WHERE accountid = ? AND is_deleted = 1");
+            deleted.bind(1, id);
+            deleted.exec();
+            db.exec("DELETE FROM pending_sync");
+            LocalDbService::recalculateLocalAccountBalanceFrom(id, "", 1, "", "");
+            SQLite::Statement count(
+                db, "SELECT COUNT(*) FROM transactions WHERE accountid = ? AND is_deleted = 0");
+            count.bind(1, id);
+            count.executeStep();
+            return count.getColumn(0).getInt64();
+        });
+        if (rows != 100000) {
+            std::fprintf(stderr, "the first account holds %lld rows, not 100,000\n",
+                         static_cast<long long>(rows));
+            std::exit(1);
+        }
+    }
+
+    // One first sync from the window's Sync button with nothing else going on: until its report
+    // shows, and its steps.
+    void measureSyncAlone() {
+        Figure figure{"first sync of 100,000 rows alone (Sync to report)", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", figure.name.c_str());
+        waitOnStoreThread(&BackgroundFirstSync::forgetLastSync);
+        const int reportsBefore = background->reportsShown();
+        std::optional<QCoro::Task<>> flow;
+        const Measured measured = act([&] { flow.emplace(screen->runManualSync()); },
+                                      [&] { return background->reportsShown() > reportsBefore; });
+        figure.runs.push_back(measured);
+        BackgroundFirstSync::serveEventsUntil([&] { return flow->isReady(); });
+        const auto steps = background->finishedRuns().back();
+        // What the report reads on this thread before it shows, read again the same way.
+        QElapsedTimer counting;
+        counting.start();
+        LocalDbService::accountCount();
+        LocalDbService::transactionCount();
+        LocalDbService::pendingSyncCount();
+        LocalDbService::getAppState(AppStateKey::lastSyncTimestamp);
+        const double countsRead = double(counting.nsecsElapsed()) / 1e6;
+        figure.details = {
+            {"the download (GET) until the answer is in", steps.untilDownloaded},
+            {"decoding the answer (worker thread)", steps.decoding},
+            {"writing: first chunk handed over to last committed", steps.writing},
+            {"longest 500-row chunk (store thread)", steps.longestChunk},
+            {"chunks", double(steps.chunks)},
+            {"last chunk committed, from the download's start", steps.writesEndedFromStart},
+            {"longest stall ended, from Sync", measured.longestStallEndedAt},
+            {"the report's counts read again on the UI thread", countsRead},
+            {"answer size, MB", background->answerMegabytes()}};
+        figures.push_back(std::move(figure));
     }
 
     void measureStartUp() {
@@ -267,6 +426,11 @@ private:
         std::fprintf(stderr, "measuring: %s\n", "start-up: window shown to register painted");
         for (int run = 0; run < runs; ++run) {
             screen.reset();
+            // With sync on, the window's start-up sync begins with it: a first one each time.
+            const int reportsBefore = background ? background->reportsShown() : 0;
+            if (background) {
+                waitOnStoreThread(&BackgroundFirstSync::forgetLastSync);
+            }
             // Building the window comes before there is a window to freeze; it is timed apart,
             // and its first time in the process is the slowest.
             QElapsedTimer building;
@@ -286,6 +450,11 @@ private:
                     auto* shown = screen->findChild<QTableView*>(QStringLiteral("registerTable"));
                     return isRead(shown->model(), 99999);
                 }));
+            if (background) {
+                BackgroundFirstSync::serveEventsUntil(
+                    [&] { return background->reportsShown() > reportsBefore; });
+                settle();
+            }
         }
         figures.push_back(std::move(figure));
     }
@@ -383,9 +552,14 @@ private:
             figure.runs.push_back(
                 act([&] { reload(std::bind(&RegisterChangeService::editTransaction, changed)); },
                     [&] { return shownRow(shownRows() - 1).balance == expected; }));
-            baseline.push_back(rawBalanceRewrite(run % 2 == 0 ? 1 : -1));
+            // The baseline writes from this thread; measured in the pass without a sync.
+            if (!background) {
+                baseline.push_back(rawBalanceRewrite(run % 2 == 0 ? 1 : -1));
+            }
         }
-        figure.baselineWall = medianOf(baseline);
+        if (!baseline.empty()) {
+            figure.baselineWall = medianOf(baseline);
+        }
         figures.push_back(std::move(figure));
     }
 
@@ -532,6 +706,7 @@ private:
     }
 
     int runs;
+    BackgroundFirstSync* background = nullptr;
     std::vector<Account> accounts;
     std::unique_ptr<MainScreen> screen;
     QTableView* table = nullptr;
@@ -547,11 +722,16 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    // Failures of the window's flows would otherwise pass unseen in a release build.
+    // Failures of the window's flows would otherwise pass unseen in a release build; the
+    // background sync is followed through its lines.
+    static std::atomic<BackgroundFirstSync*> followedSync{nullptr};
     setDevLogSink([](std::string_view line) {
         if (line.find("failed") != std::string_view::npos ||
             line.find("error") != std::string_view::npos) {
             std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+        }
+        if (auto* sync = followedSync.load()) {
+            sync->observe(line);
         }
     });
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -560,9 +740,14 @@ int main(int argc, char** argv) {
     const auto root = makeStore();
     std::printf("Data built in %.1f s\n", double(building.elapsed()) / 1e3);
     std::fflush(stdout);
+    std::printf("load average: %s\n", loadAverage().c_str());
     {
         ActionsBench bench(runs);
         bench.run();
+        BackgroundFirstSync sync;
+        followedSync = &sync;
+        bench.run(&sync);
+        followedSync = nullptr;
     }
     LocalDbService::closeDatabaseForTesting();
     std::filesystem::remove_all(root);

@@ -7,6 +7,7 @@
 #include "models/app_state_keys.h"
 #include "rules/account_selection.h"
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/sync_service.h"
 #include "services/sync/sync_status.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-// The counts and the time the report shows, read in this order.
+// The counts and the time the report shows, read in this order. On the store thread: counting a
+// million rows takes longer than a frame.
 SyncStatusReport readLocalSyncStatus() {
     SyncStatusReport report;
     report.accountCount = LocalDbService::accountCount();
@@ -76,7 +78,10 @@ QCoro::Task<> MainScreen::syncServerToLocal() {
     }
     if (!ownerConfigured) {
         setSyncing(false);
-        SyncStatusReport report = readLocalSyncStatus();
+        SyncStatusReport report = co_await onStoreThread(&readLocalSyncStatus);
+        if (!self) {
+            co_return;
+        }
         report.syncAttempted = false;
         report.serverStatusMessage = "Account owner not defined";
         co_await showSyncStatusDialog(std::move(report));
@@ -88,7 +93,10 @@ QCoro::Task<> MainScreen::syncServerToLocal() {
         co_return;
     }
     setSyncing(false);
-    SyncStatusReport report = readLocalSyncStatus();
+    SyncStatusReport report = co_await onStoreThread(&readLocalSyncStatus);
+    if (!self) {
+        co_return;
+    }
     report.connected = connected;
     reloadAfterSync();
     co_await showSyncStatusDialog(std::move(report));

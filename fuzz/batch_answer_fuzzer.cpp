@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr std::array<const char*, 3> rowIds = {"row-1", "row-2", "row-3"};
@@ -54,12 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     emptyThrowawayStore();
     queueThreeNewRows();
+    std::vector<ConfirmedItem> confirmedItems;
     for (const std::int64_t queueId : result.processedQueueIds) {
         if (const auto item = LocalDbService::getPendingSyncItem(queueId)) {
-            confirmUploadedItem(*item,
-                                [&item] { LocalDbService::markTransactionSynced(item->entityId); });
+            confirmedItems.push_back({.sent = *item, .transferPartnerId = {}});
         }
     }
+    settleConfirmedItems(confirmedItems);
     const auto& confirmed = result.processedQueueIds;
     for (std::int64_t queueId = 1; queueId <= 3; ++queueId) {
         const bool wasConfirmed =

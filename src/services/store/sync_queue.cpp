@@ -62,6 +62,15 @@ constexpr const char* rowsOfItsTransfer =
     "SELECT id FROM transactions WHERE transfer_group_id <> '' AND transfer_group_id = "
     "(SELECT transfer_group_id FROM transactions WHERE id = ?1)";
 
+// Sets the synced mark of the row ?1 and of the other row of its transfer.
+void markTheRowAndItsTransfer(SQLite::Database& db, const std::string& id, bool synced) {
+    SQLite::Statement update(db, std::string("UPDATE transactions SET issync = ?2 WHERE id = ?1 OR "
+                                             "id IN (") +
+                                     rowsOfItsTransfer + ")");
+    store::bindAll(update, id, synced ? 1 : 0);
+    update.exec();
+}
+
 // A transfer reaches the server only in the create item of its first row, which carries the
 // partner: while that item is queued, the server has neither row.
 bool transferNeverUploaded(SQLite::Database& db, const std::string& id) {
@@ -124,11 +133,7 @@ void cancelTransfer(SQLite::Database& db, const std::string& id) {
     dropItemsOfThePartners(db, id);
     execWithKey(db, "DELETE FROM pending_sync WHERE entity_type = 'transaction' AND entity_id = ?",
                 id);
-    execWithKey(
-        db,
-        (std::string("UPDATE transactions SET issync = 1 WHERE id IN (") + rowsOfItsTransfer + ")")
-            .c_str(),
-        id);
+    markTheRowAndItsTransfer(db, id, true);
 }
 
 struct SurvivorRewrite {
@@ -310,11 +315,7 @@ void LocalDbService::markTransactionSynced(const std::string& id) {
 }
 
 void LocalDbService::markTransactionUnsynced(const std::string& id) {
-    execWithKey(database(),
-                (std::string("UPDATE transactions SET issync = 0 WHERE id = ?1 OR id IN (") +
-                 rowsOfItsTransfer + ")")
-                    .c_str(),
-                id);
+    markTheRowAndItsTransfer(database(), id, false);
 }
 
 void LocalDbService::markTransactionSyncedUnlessQueued(const std::string& id) {

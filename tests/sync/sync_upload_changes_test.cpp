@@ -67,6 +67,18 @@ protected:
         LocalDbService::addPendingSync("create", id, "transaction", createPayload(id));
     }
 
+    // A new transfer of 5.00 from acc-1 (t-1, whose create carries the pair) to a new account
+    // acc-2 (t-2), as the transaction dialog saves it.
+    void addNewTransfer() {
+        addAccount("acc-2", "Savings");
+        const auto accounts = LocalDbService::getLocalAccounts();
+        TransactionFieldTexts fields;
+        fields.payee = "Move";
+        RegisterChangeService::addTransaction(
+            newTransactionRows(fields, "2024-03-05", -500, accounts[0], accounts[1],
+                               {.row = "t-1", .transferGroup = "g-1", .partner = "t-2"}));
+    }
+
     std::int64_t issync(const std::string& table, const std::string& id) {
         return queryInteger("SELECT issync FROM " + table + " WHERE id = '" + id + "'");
     }
@@ -160,13 +172,7 @@ TEST_F(SyncUploadChangesTest, NewRowDeletedBeforeAnyUploadNeverReachesTheServer)
 // The other row of a new transfer is settled by its pair's confirmed create, unless it was changed
 // itself while that create was on its way: then its own item is still to go up.
 TEST_F(SyncUploadChangesTest, APartnerChangedWhileItsPairIsUploadedStaysUnsyncedAndQueued) {
-    addAccount("acc-2", "Savings");
-    const auto accounts = LocalDbService::getLocalAccounts();
-    TransactionFieldTexts fields;
-    fields.payee = "Move";
-    RegisterChangeService::addTransaction(
-        newTransactionRows(fields, "2024-03-05", -500, accounts[0], accounts[1],
-                           {.row = "t-1", .transferGroup = "g-1", .partner = "t-2"}));
+    addNewTransfer();
 
     EXPECT_TRUE(uploadWithChangeInFlight([] {
         TransactionEdit edit =
@@ -195,13 +201,7 @@ TEST_F(SyncUploadChangesTest, APartnerChangedWhileItsPairIsUploadedStaysUnsynced
 // may count as synced or be written back live by a download.
 TEST_F(SyncUploadChangesTest,
        ATransferDeletedWhileItsCreateIsOnItsWayIsLeftAloneUntilItsDeleteIsUp) {
-    addAccount("acc-2", "Savings");
-    const auto accounts = LocalDbService::getLocalAccounts();
-    TransactionFieldTexts fields;
-    fields.payee = "Move";
-    RegisterChangeService::addTransaction(
-        newTransactionRows(fields, "2024-03-05", -500, accounts[0], accounts[1],
-                           {.row = "t-1", .transferGroup = "g-1", .partner = "t-2"}));
+    addNewTransfer();
     const auto serverCopy = [](const std::string& id, const std::string& accountId,
                                std::int64_t amount) {
         return nlohmann::json{{"id", id},

@@ -49,6 +49,15 @@ protected:
     void pressEnter() { QTest::keyClick(lockField(), Qt::Key_Return); }
     void clickUnlock() { QTest::mouseClick(find<QAbstractButton>("unlockButton"), Qt::LeftButton); }
 
+    // From the lock screen's reset button: asks for the reset e-mail of `email`.
+    void requestResetEmail(const QString& email) {
+        QTest::mouseClick(find<QAbstractButton>("resetPasswordButton"), Qt::LeftButton);
+        QDialog* forgot = waitForDialog("forgotPasswordDialog");
+        ASSERT_NE(forgot, nullptr);
+        typeInto(forgot, "emailField", email);
+        clickButton(forgot, "Send Reset Email");
+    }
+
     // Goes from the lock screen through the e-mail request to the filled reset dialog and
     // confirms it; the server answers the reset with `resetAnswer`.
     void resetPasswordThroughLockScreen(const ScriptedAnswer& resetAnswer) {
@@ -57,11 +66,7 @@ protected:
                        ? resetAnswer
                        : ScriptedAnswer::json(nlohmann::json::object());
         });
-        QTest::mouseClick(find<QAbstractButton>("resetPasswordButton"), Qt::LeftButton);
-        QDialog* forgot = waitForDialog("forgotPasswordDialog");
-        ASSERT_NE(forgot, nullptr);
-        typeInto(forgot, "emailField", QStringLiteral("  Owner@Example.COM "));
-        clickButton(forgot, "Send Reset Email");
+        requestResetEmail(QStringLiteral("  Owner@Example.COM "));
 
         QDialog* requested = waitForDialog("resetEmailRequestedDialog");
         ASSERT_NE(requested, nullptr);
@@ -272,11 +277,7 @@ TEST_F(LockAndRecoveryTest, ResetForAnotherOwnerStoresNothing) {
 TEST_F(LockAndRecoveryTest, FailedRequestEndsTheFlowBeforeTheToken) {
     openLockedWindow();
     server->answerAll(ScriptedAnswer::text(404, "No such user"));
-    QTest::mouseClick(find<QAbstractButton>("resetPasswordButton"), Qt::LeftButton);
-    QDialog* forgot = waitForDialog("forgotPasswordDialog");
-    ASSERT_NE(forgot, nullptr);
-    typeInto(forgot, "emailField", QStringLiteral("owner@example.com"));
-    clickButton(forgot, "Send Reset Email");
+    requestResetEmail(QStringLiteral("owner@example.com"));
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return !transientMessage().empty(); }, 5000));
     EXPECT_EQ(transientMessage(), "Password reset request failed: Exception: No such user");
@@ -308,11 +309,7 @@ TEST_F(LockAndRecoveryTest, RecoveryNamesServerFaults) {
         SCOPED_TRACE(c.name);
         server->answerAll(c.answer);
         child<QLabel>(window.get(), "transientMessage")->hide();
-        QTest::mouseClick(find<QAbstractButton>("resetPasswordButton"), Qt::LeftButton);
-        QDialog* forgot = waitForDialog("forgotPasswordDialog");
-        ASSERT_NE(forgot, nullptr);
-        typeInto(forgot, "emailField", QStringLiteral("owner@example.com"));
-        clickButton(forgot, "Send Reset Email");
+        requestResetEmail(QStringLiteral("owner@example.com"));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !transientMessage().empty(); }, 5000));
         EXPECT_EQ(transientMessage(), c.message);
         letEventsRun();

@@ -31,7 +31,7 @@ void MainScreenTest::TearDown() {
     waitForStoreWork();
     window.reset();
     // No store work of this test may reach the next test's database.
-    waitForStoreThreads();
+    closeStoreThreadConnectionsForTesting();
     // Dialogs and cells released with deleteLater go before the next test's store opens.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     StoreTest::TearDown();
@@ -39,7 +39,7 @@ void MainScreenTest::TearDown() {
 
 void MainScreenTest::resetDatabase() {
     waitForStoreWork();
-    waitForStoreThreads();
+    closeStoreThreadConnectionsForTesting();
     StoreTest::resetDatabase();
 }
 

@@ -72,8 +72,8 @@ private:
 class MainScreenTest : public StoreTest {
 protected:
     void TearDown() override;
-    // As the store's, once the window's store work is back and the store threads are idle: one of
-    // them could still be writing into the folder that goes.
+    // As the store's, once the window's store work is back and the store threads have closed
+    // their connections: one of them could still be writing into the folder that goes.
     void resetDatabase();
 
     // ---- Arranging the store ----

@@ -16,18 +16,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <atomic>
 #include <functional>
-#include <future>
 #include <sqlite3.h>
 
 namespace {
 
-// The store thread's connection, on which the window reads. (Waiting on a QFuture instead could
-// run the work on this thread, should it not have started yet.)
+// The store thread's connection, on which the window reads.
 sqlite3* storeThreadConnection() {
-    std::promise<sqlite3*> handle;
-    storeThreadPool().start(
-        [&handle] { handle.set_value(LocalDbService::database().getHandle()); });
-    return handle.get_future().get();
+    return waitOnStoreThread([] { return LocalDbService::database().getHandle(); });
 }
 
 // Counts the rows SQLite hands out from the transactions table on the window's store thread while

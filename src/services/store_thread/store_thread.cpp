@@ -1,6 +1,9 @@
 #include "services/store_thread/store_thread.h"
 
+#include "services/store/local_db_service.h"
+
 #include <QThread>
+#include <future>
 
 QThreadPool& storeThreadPool() {
     static QThreadPool* pool = [] {
@@ -27,4 +30,14 @@ QThreadPool& readAheadThreadPool() {
 void waitForStoreThreads() {
     storeThreadPool().waitForDone();
     readAheadThreadPool().waitForDone();
+}
+
+void closeStoreThreadConnectionsForTesting() {
+    waitOnStoreThread(&LocalDbService::closeDatabaseForTesting);
+    std::promise<void> closed;
+    readAheadThreadPool().start([&closed] {
+        LocalDbService::closeDatabaseForTesting();
+        closed.set_value();
+    });
+    closed.get_future().wait();
 }

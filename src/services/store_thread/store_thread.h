@@ -29,6 +29,12 @@ QThreadPool& readAheadThreadPool();
 // Waits until both threads have finished everything handed to them.
 void waitForStoreThreads();
 
+// Once both threads have finished their work, each closes its connection, so that a test can
+// remove the database's folder: a connection left open on a removed file shares SQLite's locks
+// with a new file that gets the same inode, and fails with "disk I/O error". Never used by the
+// program.
+void closeStoreThreadConnectionsForTesting();
+
 namespace store_thread_detail {
 template <typename Value> struct Outcome {
     std::optional<Value> value;

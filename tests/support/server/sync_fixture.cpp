@@ -1,6 +1,7 @@
 #include "sync_fixture.h"
 
 #include "services/store/local_db_service.h"
+#include "services/store_thread/store_thread.h"
 
 #include <QSslCertificate>
 #include <QTest>
@@ -18,6 +19,8 @@ void SyncTest::SetUp() {
 void SyncTest::TearDown() {
     server.reset();
     QSslConfiguration::setDefaultConfiguration(savedTlsConfiguration);
+    // The sync writes on the store thread; its connection goes before the folder does.
+    closeStoreThreadConnectionsForTesting();
     StoreTest::TearDown();
 }
 

@@ -12,6 +12,7 @@
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
 #include "store_bench_data.h"
+#include "ui/controllers/sync_runner.h"
 #include "ui/main_screen.h"
 
 #include <QApplication>
@@ -175,7 +176,7 @@ private:
             if (!screen) {
                 break;
             }
-            co_await screen->runManualSync();
+            co_await screen->syncRunner().runManualSync();
         }
     }
 

@@ -17,6 +17,9 @@
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
 #include "store_bench_data.h"
+#include "ui/account_tools/account_tools.h"
+#include "ui/controllers/register_controller.h"
+#include "ui/controllers/sync_runner.h"
 #include "ui/main_screen.h"
 #include "ui/register_table_model.h"
 
@@ -249,7 +252,7 @@ std::filesystem::path makeStore() {
 QCoro::Task<> changeThenReload(MainScreen* screen,
                                std::function<LocalTransactionMutationResult()> change) {
     const auto changed = co_await onStoreThread(std::move(change));
-    screen->refreshAfterRowsChanged(changed);
+    screen->registerController().refreshAfterRowsChanged(changed);
 }
 
 class ActionsBench {
@@ -334,7 +337,8 @@ private:
 
     // Lets the window's store work come back and be shown.
     void settle() {
-        while (screen->hasStoreWorkInFlight() || (pendingChange && !pendingChange->isReady())) {
+        while (screen->registerController().hasStoreWorkInFlight() ||
+               (pendingChange && !pendingChange->isReady())) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         QCoreApplication::processEvents();
@@ -395,7 +399,7 @@ private:
         waitOnStoreThread(&BackgroundFirstSync::forgetLastSync);
         const int reportsBefore = background->reportsShown();
         std::optional<QCoro::Task<>> flow;
-        const Measured measured = act([&] { flow.emplace(screen->runManualSync()); },
+        const Measured measured = act([&] { flow.emplace(screen->syncRunner().runManualSync()); },
                                       [&] { return background->reportsShown() > reportsBefore; });
         figure.runs.push_back(measured);
         BackgroundFirstSync::serveEventsUntil([&] { return flow->isReady(); });
@@ -465,14 +469,14 @@ private:
         for (int run = 0; run < runs; ++run) {
             const Account& target = run % 2 == 0 ? other() : large();
             const std::string lastBefore = shownRow(shownRows() - 1).id;
-            figure.runs.push_back(act([&] { screen->selectAccount(target); },
+            figure.runs.push_back(act([&] { screen->registerController().selectAccount(target); },
                                       [&] {
                                           return shownRows() == 100000 && isRead(model, 99999) &&
                                                  shownRow(99999).id != lastBefore;
                                       },
                                       [&] { return allRowsRead(); }));
         }
-        screen->selectAccount(large());
+        screen->registerController().selectAccount(large());
         settle();
         figures.push_back(std::move(figure));
     }
@@ -484,7 +488,7 @@ private:
             const RegisterTransaction row = shownRow(50000 + run);
             const bool wasCleared = row.isCleared();
             figure.runs.push_back(
-                act([&] { screen->toggleTransactionCleared(row); },
+                act([&] { screen->registerController().toggleTransactionCleared(row); },
                     [&] { return shownRow(50000 + run).isCleared() != wasCleared; }));
         }
         figures.push_back(std::move(figure));
@@ -623,8 +627,9 @@ private:
 
     Measured openAndCloseTransactionDialog() {
         std::optional<QCoro::Task<>> flow;
-        const Measured measured = act([&] { flow.emplace(screen->showTransactionDialog()); },
-                                      [this] { return shownTransactionDialog() != nullptr; });
+        const Measured measured =
+            act([&] { flow.emplace(screen->registerController().showTransactionDialog()); },
+                [this] { return shownTransactionDialog() != nullptr; });
         shownTransactionDialog()->reject();
         while (!flow->isReady()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -647,10 +652,11 @@ private:
         for (int run = 0; run < runs; ++run) {
             current.runs.push_back(act(
                 [&] {
-                    screen->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "book"});
+                    screen->registerController().applyRegisterFilter(
+                        TransactionSearchCriteria{.payeeText = "book"});
                 },
                 [&] { return shownRows() < 100000; }));
-            screen->applyRegisterFilter(std::nullopt);
+            screen->registerController().applyRegisterFilter(std::nullopt);
             settle();
             std::optional<QCoro::Task<AccountSearchMatches>> search;
             all.runs.push_back(act(
@@ -673,7 +679,7 @@ private:
     void measureImport() {
         Figure figure{"import of 100,000 CSV rows (wizard, 1 run)", {}, {}};
         std::fprintf(stderr, "measuring: %s\n", figure.name.c_str());
-        screen->selectAccount(large());
+        screen->registerController().selectAccount(large());
         settle();
         const auto file = std::filesystem::temp_directory_path() /
                           ("korrowin-import-" + std::to_string(getpid()) + ".csv");
@@ -687,7 +693,10 @@ private:
         }
         std::optional<QCoro::Task<>> flow;
         figure.runs.push_back(act(
-            [&] { flow.emplace(screen->showImportWizard(QString::fromStdString(file.string()))); },
+            [&] {
+                flow.emplace(showImportWizard(screen->flowHost(), screen->registerController(),
+                                              QString::fromStdString(file.string())));
+            },
             [&] {
                 pressWhenOffered(QStringLiteral("importNextButton"));
                 pressWhenOffered(QStringLiteral("importConfirmButton"));

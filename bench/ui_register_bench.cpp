@@ -4,6 +4,9 @@
 // the UI thread in one step, so it is also the longest stall of the window.
 
 #include "services/store/local_db_service.h"
+#include "ui/account_tools/account_tools.h"
+#include "ui/controllers/register_controller.h"
+#include "ui/controllers/sync_runner.h"
 #include "ui/main_screen.h"
 
 #include <QApplication>
@@ -159,20 +162,20 @@ void BM_SelectAccountShowsRows(benchmark::State& state) {
     const Account large = accountWithId(largeAccountId);
     for (auto _ : state) {
         state.PauseTiming();
-        screen->selectAccount(small);
+        screen->registerController().selectAccount(small);
         showNow(*screen);
         state.ResumeTiming();
-        screen->selectAccount(large);
+        screen->registerController().selectAccount(large);
         showNow(*screen);
     }
     if (table->model()->rowCount() != largeRegisterRows ||
         table->verticalScrollBar()->value() != table->verticalScrollBar()->maximum()) {
         state.SkipWithError("the large register is not shown at its end");
     }
-    screen->selectAccount(small);
+    screen->registerController().selectAccount(small);
     showNow(*screen);
     const std::size_t before = heapInUse();
-    screen->selectAccount(large);
+    screen->registerController().selectAccount(large);
     showNow(*screen);
     state.counters["window_bytes_per_row"] =
         double(heapInUse() - before) / double(largeRegisterRows);
@@ -184,7 +187,8 @@ void BM_SelectAccountShowsRows(benchmark::State& state) {
 void BM_ScrollAndPaint(benchmark::State& state) {
     auto& [screen, table] = window();
     const bool large = state.range(0) == largeRegisterRows;
-    screen->selectAccount(accountWithId(large ? largeAccountId : smallAccountId));
+    screen->registerController().selectAccount(
+        accountWithId(large ? largeAccountId : smallAccountId));
     showNow(*screen);
     QScrollBar* scroller = table->verticalScrollBar();
     int step = 0;

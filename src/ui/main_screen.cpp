@@ -1,25 +1,50 @@
-// The window's pages, its display state and its start-up.
+// The window's pages, the wiring of their signals to the parts that own the flows, and start-up.
 
 #include "ui/main_screen.h"
 
 #include "common/dev_log.h"
 #include "common/text.h"
-#include "models/app_state_keys.h"
-#include "rules/owner_state.h"
+#include "rules/owner_forms.h"
 #include "rules/register_texts.h"
-#include "services/store/local_db_service.h"
-#include "services/store/password_protection.h"
+#include "ui/account_tools/account_tools.h"
 #include "ui/busy_indicator.h"
+#include "ui/controllers/owner_flows.h"
+#include "ui/controllers/register_controller.h"
+#include "ui/controllers/settings_flow.h"
+#include "ui/controllers/sync_runner.h"
 #include "ui/flow_launcher.h"
+#include "ui/flows/window_flow_host.h"
 #include "ui/lock_screen.h"
 #include "ui/register_page.h"
 #include "ui/theme.h"
 #include "ui/transient_message_bar.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScreen>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+QWidget* buildStartingPage(QWidget* window) {
+    auto* page = new QWidget(window);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new BusyIndicator(40, toQColor(primaryColor), page), 0, Qt::AlignCenter);
+    return page;
+}
+
+// The one local file a drop carries; none for anything else.
+std::optional<QString> droppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().constFirst().isLocalFile()) {
+        return std::nullopt;
+    }
+    return data->urls().constFirst().toLocalFile();
+}
+
+} // namespace
 
 MainScreen::MainScreen(QWidget* parent)
     : QWidget(parent) {
@@ -30,89 +55,107 @@ MainScreen::MainScreen(QWidget* parent)
     resize(QSize(1280, 800).boundedTo(screen()->availableGeometry().size()));
 
     pages = new QStackedLayout(this);
-    startingPage = buildStartingPage();
-    lockedPage = buildLockedScreen();
+    startingPage = buildStartingPage(this);
+    lockedPage = new LockScreen(this);
     registerPage = new RegisterPage(this);
-    connectRegisterPage();
     pages->addWidget(startingPage);
     pages->addWidget(lockedPage);
     pages->addWidget(registerPage);
     messageBar = new TransientMessageBar(this);
-    // Waits shorter than this pass without the busy indicator flickering up.
-    storeBusyDelay = new QTimer(this);
-    storeBusyDelay->setSingleShot(true);
-    storeBusyDelay->setInterval(100);
-    connect(storeBusyDelay, &QTimer::timeout, this, &MainScreen::showStoreBusyIfStillWorking);
 
-    try {
-        state.page.putAccounts(LocalDbService::getLocalAccounts());
-    } catch (const std::exception& error) {
-        state.page.accountsFailed(error.what());
-    }
+    host = std::make_unique<WindowFlowHost>(*this, *messageBar, [this] { refresh(); });
+    registerFlows = std::make_unique<RegisterController>(*host, *registerPage);
+    syncRuns = std::make_unique<SyncRunner>(*host, *registerFlows);
+    ownerFlow = std::make_unique<OwnerFlows>(*host, *registerFlows, *syncRuns);
+    settings = std::make_unique<SettingsFlow>(*host, *registerFlows, *ownerFlow);
+    connectRegisterPage();
+    connectLockScreen();
+
     refresh();
     launchFlow(initializeApp(), "start-up");
 }
 
+// The parts go before the pages and dialogs: a flow still finishing after the window closed
+// finds them gone.
 MainScreen::~MainScreen() = default;
 
-QWidget* MainScreen::buildStartingPage() {
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new BusyIndicator(40, toQColor(primaryColor), page), 0, Qt::AlignCenter);
-    return page;
+FlowHost& MainScreen::flowHost() const {
+    return *host;
 }
 
 void MainScreen::connectRegisterPage() {
-    connect(registerPage, &RegisterPage::accountChosen, this, &MainScreen::selectAccount);
-    connect(registerPage, &RegisterPage::rowChosen, this, [this](const RegisterTransaction& row) {
-        state.page.chooseRow(row);
-        refresh();
+    RegisterController* shown = registerFlows.get();
+    connect(registerPage, &RegisterPage::accountChosen, shown, &RegisterController::selectAccount);
+    connect(registerPage, &RegisterPage::rowChosen, shown, &RegisterController::chooseRow);
+    connect(registerPage, &RegisterPage::clearedMarkToggled, shown,
+            &RegisterController::toggleTransactionCleared);
+    connect(registerPage, &RegisterPage::addFirstAccountRequested, shown,
+            &RegisterController::addFirstAccount);
+    connect(registerPage, &RegisterPage::newRequested, shown,
+            [shown] { launchFlow(shown->showTransactionDialog(), "new transaction"); });
+    connect(registerPage, &RegisterPage::editRequested, shown, [shown] {
+        launchFlow(shown->showTransactionDialog(shown->page().selectedRow()), "edit transaction");
     });
-    connect(registerPage, &RegisterPage::clearedMarkToggled, this,
-            &MainScreen::toggleTransactionCleared);
-    connect(registerPage, &RegisterPage::newRequested, this,
-            [this] { launchFlow(showTransactionDialog(), "new transaction"); });
-    connect(registerPage, &RegisterPage::editRequested, this, [this] {
-        launchFlow(showTransactionDialog(state.page.selectedRow()), "edit transaction");
+    connect(registerPage, &RegisterPage::deleteRequested, shown,
+            [shown] { launchFlow(shown->confirmDeleteTransaction(), "delete transaction"); });
+
+    FlowHost* flows = host.get();
+    connect(registerPage, &RegisterPage::currentSearchRequested, shown, [flows, shown] {
+        launchFlow(showTransactionSearchDialog(*flows, *shown), "current-account search");
     });
-    connect(registerPage, &RegisterPage::deleteRequested, this,
-            [this] { launchFlow(confirmDeleteTransaction(), "delete transaction"); });
-    connect(registerPage, &RegisterPage::currentSearchRequested, this,
-            [this] { launchFlow(showTransactionSearchDialog(), "current-account search"); });
-    connect(registerPage, &RegisterPage::allSearchRequested, this,
-            [this] { launchFlow(showTransactionSearchDialog(true), "all-account search"); });
-    connect(registerPage, &RegisterPage::reconcileRequested, this,
-            [this] { launchFlow(showReconcileDialog(), "reconcile"); });
-    connect(registerPage, &RegisterPage::settingsRequested, this,
-            [this] { launchFlow(showSettingsDialog(), "settings"); });
-    connect(registerPage, &RegisterPage::syncRequested, this,
-            [this] { launchFlow(runManualSync(), "manual sync"); });
-    connect(registerPage, &RegisterPage::importRequested, this,
-            [this] { launchFlow(showImportWizard(), "import"); });
-    connect(registerPage, &RegisterPage::addFirstAccountRequested, this,
-            &MainScreen::addFirstAccount);
-    connect(registerPage, &RegisterPage::exportRequested, this,
-            [this] { launchFlow(showExportDialog(), "export"); });
-    connect(registerPage, &RegisterPage::reportsRequested, this,
-            [this] { launchFlow(showReportsWindow(), "reports"); });
-    connect(registerPage, &RegisterPage::printRequested, this,
-            [this] { launchFlow(showPrintDialog(), "print"); });
+    connect(registerPage, &RegisterPage::allSearchRequested, shown, [flows, shown] {
+        launchFlow(showTransactionSearchDialog(*flows, *shown, true), "all-account search");
+    });
+    connect(registerPage, &RegisterPage::reconcileRequested, shown,
+            [flows, shown] { launchFlow(showReconcileDialog(*flows, *shown), "reconcile"); });
+    connect(registerPage, &RegisterPage::importRequested, shown,
+            [flows, shown] { launchFlow(showImportWizard(*flows, *shown), "import"); });
+    connect(registerPage, &RegisterPage::exportRequested, shown,
+            [flows, shown] { launchFlow(showExportDialog(*flows, *shown), "export"); });
+    connect(registerPage, &RegisterPage::reportsRequested, shown,
+            [flows, shown] { launchFlow(showReportsWindow(*flows, *shown), "reports"); });
+    connect(registerPage, &RegisterPage::printRequested, shown,
+            [flows, shown, display = settings.get()] {
+                launchFlow(showPrintDialog(*flows, *shown, display->display().columnWidthWeights),
+                           "print");
+            });
+
+    connect(registerPage, &RegisterPage::settingsRequested, settings.get(),
+            [display = settings.get()] { launchFlow(display->showSettingsDialog(), "settings"); });
+    connect(registerPage, &RegisterPage::syncRequested, syncRuns.get(),
+            [runs = syncRuns.get()] { launchFlow(runs->runManualSync(), "manual sync"); });
+}
+
+void MainScreen::connectLockScreen() {
+    OwnerFlows* owner = ownerFlow.get();
+    connect(lockedPage, &LockScreen::passwordEdited, owner,
+            [owner](const QString& text) { owner->editLockPassword(text.toStdString()); });
+    connect(lockedPage, &LockScreen::passwordShownChanged, owner, &OwnerFlows::showLockPassword);
+    connect(lockedPage, &LockScreen::unlockRequested, owner,
+            [owner] { launchFlow(owner->unlockApp(), "unlock"); });
+    connect(lockedPage, &LockScreen::resetPasswordRequested, owner,
+            [owner] { launchFlow(owner->showForgotPasswordDialog(), "password recovery"); });
 }
 
 void MainScreen::refresh() {
-    QWidget* shown = !state.isInitialized ? startingPage
-                     : !state.isUnlocked  ? static_cast<QWidget*>(lockedPage)
-                                          : registerPage;
+    QWidget* shown = !isInitialized             ? startingPage
+                     : !ownerFlow->isUnlocked() ? static_cast<QWidget*>(lockedPage)
+                                                : registerPage;
     if (shown == registerPage) {
-        selectFirstAccountIfNone();
-        registerPage->showContent({.page = state.page,
-                                   .display = state.display,
-                                   .currentUserName = state.currentUserName,
-                                   .isSyncing = state.isSyncing,
-                                   .isStoreBusy = state.isStoreBusy,
-                                   .downloadProgress = state.downloadProgress});
+        registerFlows->selectFirstAccountIfNone();
+        registerPage->showContent({.page = registerFlows->page(),
+                                   .display = settings->display(),
+                                   .currentUserName = ownerFlow->currentUserName(),
+                                   .isSyncing = syncRuns->isRunning(),
+                                   .isStoreBusy = registerFlows->isStoreBusy(),
+                                   .downloadProgress = syncRuns->downloadProgress()});
     }
-    drawLockScreen(); // also once hidden: an unlock empties its field
+    // Also once hidden: an unlock empties its field.
+    const OwnerFlows::LockScreenView& lock = ownerFlow->lockScreenView();
+    lockedPage->showPassword(QString::fromStdString(lock.passwordField), lock.showPassword);
+    lockedPage->showNote(lock.passwordUnreadable
+                             ? std::optional(toQString(unreadableOwnerPasswordNote))
+                             : std::nullopt);
     if (pages->currentWidget() != shown) {
         pages->setCurrentWidget(shown);
         if (shown == registerPage) {
@@ -124,51 +167,32 @@ void MainScreen::refresh() {
 }
 
 QCoro::Task<> MainScreen::initializeApp() {
-    bool unlocked = true;
     try {
-        loadSettings();
-        loadCurrentUserName();
-        const bool requirePassword =
-            requiresPasswordOnOpen(LocalDbService::getAppState(AppStateKey::requirePasswordOnOpen));
-        unlocked = opensUnlocked(hasConfiguredAccountOwner(), requirePassword);
-    } catch (const password_protection::UnreadableOwnerPassword& error) {
-        devLog(std::string("STARTUP: ") + error.what());
-        state.ownerPasswordUnreadable = true;
-        unlocked = false;
+        settings->loadSettings();
+        ownerFlow->readOwnerAtStart();
     } catch (const std::exception& error) {
         // The window keeps showing the start-up spinner.
         devLog(std::string("STARTUP: reading the app state failed: ") + error.what());
         co_return;
     }
-    state.isUnlocked = unlocked;
-    state.isInitialized = true;
+    isInitialized = true;
     refresh();
-    if (state.isUnlocked) {
-        co_await runStartupSync();
+    if (ownerFlow->isUnlocked()) {
+        co_await syncRuns->runStartupSync();
     }
 }
 
-void MainScreen::loadSettings() {
-    state.display = readDisplaySettings(
-        [](const std::string& key) { return LocalDbService::getAppState(key); });
-    refresh();
+void MainScreen::dragEnterEvent(QDragEnterEvent* event) {
+    if (pages->currentWidget() == registerPage && droppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
 }
 
-void MainScreen::loadCurrentUserName() {
-    state.currentUserName = trimmed(LocalDbService::getAppState(AppStateKey::userId).value_or(""));
-    refresh();
-}
-
-bool MainScreen::hasConfiguredAccountOwner() const {
-    const auto ownerUuid = LocalDbService::getAppState(AppStateKey::accountOwnerUuid);
-    const auto ownerPassword = LocalDbService::getAppState(AppStateKey::userPassword);
-    return isAccountOwnerConfigured(ownerUuid, ownerPassword);
-}
-
-bool MainScreen::isUserSyncEnabled() const {
-    return allowsUserSync(LocalDbService::getAppState(AppStateKey::userSyncEnabled));
-}
-
-void MainScreen::showTransientMessage(const QString& text) {
-    messageBar->showMessage(text);
+void MainScreen::dropEvent(QDropEvent* event) {
+    const auto fileName = droppedFile(event->mimeData());
+    if (pages->currentWidget() != registerPage || !fileName) {
+        return;
+    }
+    event->acceptProposedAction();
+    launchFlow(showImportWizard(*host, *registerFlows, *fileName), "import of a dropped file");
 }

@@ -10,7 +10,7 @@ namespace {
 class AccountsDialogTest : public MainScreenTest {
 protected:
     QDialog* openAccountsDialog(QCoro::Task<>& flow) {
-        flow = window->showAccountsDialog();
+        flow = window->registerController().showAccountsDialog();
         return shownDialog("accountsDialog");
     }
 
@@ -167,7 +167,7 @@ TEST_F(AccountsDialogTest, CloseKeepsOrReplacesTheSelection) {
     clickAccountTile(1);
     TransactionSearchCriteria shops;
     shops.payeeText = "shop";
-    screen.applyRegisterFilter(shops);
+    screen.registerController().applyRegisterFilter(shops);
     waitForStoreWork();
     ASSERT_EQ(labelText("filterLineLabel"), "Showing 1 matching transaction");
 

@@ -68,7 +68,8 @@ TEST_F(ExportTest, TheSaveDialogChoosesTheFormatByExtensionOrFilter) {
 
 TEST_F(ExportTest, AFilteredRegisterExportsTheRowsItShows) {
     openWindow();
-    window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "groc"});
+    window->registerController().applyRegisterFilter(
+        TransactionSearchCriteria{.payeeText = "groc"});
     waitForStoreWork();
     ASSERT_EQ(registerRowCount(), 1);
     const std::string text = exportAs(QString::fromStdString((root / "filtered.csv").string()),

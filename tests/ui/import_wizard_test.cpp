@@ -37,7 +37,7 @@ protected:
     }
 
     QDialog* openWizardFor(QCoro::Task<>& flow, const QString& fileName) {
-        flow = window->showImportWizard(fileName);
+        flow = showImportWizard(window->flowHost(), window->registerController(), fileName);
         return waitForWizard();
     }
 

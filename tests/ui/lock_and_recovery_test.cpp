@@ -340,7 +340,7 @@ TEST_F(LockAndRecoveryTest, ResetChecksSendNothing) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        auto flow = window->showResetPasswordDialog();
+        auto flow = window->ownerFlows().showResetPasswordDialog();
         QDialog* reset = waitForDialog("resetPasswordDialog");
         ASSERT_NE(reset, nullptr);
         typeInto(reset, "resetTokenField", row.token);

@@ -209,8 +209,8 @@ void MainScreenTest::awaitFlow(QCoro::Task<>& flow) {
 }
 
 void MainScreenTest::waitForStoreWork() {
-    EXPECT_TRUE(
-        QTest::qWaitFor([this] { return !window || !window->hasStoreWorkInFlight(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return !window || !window->registerController().hasStoreWorkInFlight(); }, 10000))
         << "the window's store work did not come back";
 }
 

@@ -3,6 +3,11 @@
 #include "rules/register_columns.h"
 #include "services/store_thread/store_thread.h"
 #include "store_fixture.h"
+#include "ui/account_tools/account_tools.h"
+#include "ui/controllers/owner_flows.h"
+#include "ui/controllers/register_controller.h"
+#include "ui/controllers/settings_flow.h"
+#include "ui/controllers/sync_runner.h"
 #include "ui/main_screen.h"
 
 #include <QColor>

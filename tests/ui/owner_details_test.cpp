@@ -32,7 +32,7 @@ protected:
 
     // Opens the dialog for the record, fills it and presses Save; waits for the flow to end.
     void saveDetails(const nlohmann::json& record, const Entries& entries) {
-        QCoro::Task<> flow = window->showModifyAccountOwnerDialog(record);
+        QCoro::Task<> flow = window->ownerFlows().showModifyAccountOwnerDialog(record);
         QDialog* dialog = shownDialog("modifyOwnerDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Modify Current Account Owner");
@@ -165,8 +165,8 @@ TEST_F(OwnerDetailsTest, FailedCheckSendsNothing) {
 
 TEST_F(OwnerDetailsTest, DialogShowsTheRecordAndCancelSendsNothing) {
     openWindow();
-    QCoro::Task<> flow =
-        window->showModifyAccountOwnerDialog({{"username", "alice"}, {"email", "a@mail.com"}});
+    QCoro::Task<> flow = window->ownerFlows().showModifyAccountOwnerDialog(
+        {{"username", "alice"}, {"email", "a@mail.com"}});
     QDialog* dialog = shownDialog("modifyOwnerDialog");
     ASSERT_NE(dialog, nullptr);
     const auto* currentName = child<QLineEdit>(dialog, "currentUserIdField");
@@ -181,7 +181,7 @@ TEST_F(OwnerDetailsTest, DialogShowsTheRecordAndCancelSendsNothing) {
     EXPECT_EQ(transientMessage(), "");
 
     // A record without a user name opens nothing.
-    flow = window->showModifyAccountOwnerDialog({{"email", "a@mail.com"}});
+    flow = window->ownerFlows().showModifyAccountOwnerDialog({{"email", "a@mail.com"}});
     EXPECT_TRUE(flow.isReady());
     EXPECT_EQ(shownDialog("modifyOwnerDialog"), nullptr);
 }

@@ -78,7 +78,7 @@ protected:
     // Starts the switch, types the credentials and continues.
     void enterCredentials(QCoro::Task<>& flow, const std::string& email,
                           const std::string& password) {
-        flow = window->showSwitchAccountOwnerDialog();
+        flow = window->ownerFlows().showSwitchAccountOwnerDialog();
         QDialog* dialog = shownDialog("switchOwnerDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Switch to Existing Account Owner");
@@ -241,7 +241,7 @@ TEST_F(OwnerSwitchTest, NoSwitchWhileASyncRunIsUnderWay) {
     // The start-up run waits for its download: the switch does not start at all.
     openWindow();
     ASSERT_TRUE(QTest::qWaitFor([this] { return recordedRequests("GET", "/sync").size() == 1; }));
-    QCoro::Task<> flow = window->showSwitchAccountOwnerDialog();
+    QCoro::Task<> flow = window->ownerFlows().showSwitchAccountOwnerDialog();
     EXPECT_TRUE(flow.isReady());
     EXPECT_EQ(shownDialog("switchOwnerDialog"), nullptr);
     EXPECT_EQ(transientMessage(), refusal);
@@ -254,7 +254,7 @@ TEST_F(OwnerSwitchTest, NoSwitchWhileASyncRunIsUnderWay) {
     // A run started from the window while the login test was on its way: confirming the warning
     // changes nothing.
     enterCredentials(flow, "bob@example.com", newPassword);
-    QCoro::Task<> run = window->syncServerToLocal();
+    QCoro::Task<> run = window->syncRunner().syncServerToLocal();
     ASSERT_TRUE(QTest::qWaitFor([this] { return recordedRequests("GET", "/sync").size() == 2; }));
     QDialog* confirmation = waitForDialog("switchOwnerConfirmDialog");
     ASSERT_NE(confirmation, nullptr);
@@ -294,12 +294,12 @@ TEST_F(OwnerSwitchTest, NoSecondOwnerChangeWhileTheFirstWaitsOnTheServer) {
         [this] { return recordedRequests("POST", "/user/login-test").size() == 1; }));
 
     // While the login test is held, neither a second switch nor a details change starts.
-    QCoro::Task<> second = window->showSwitchAccountOwnerDialog();
+    QCoro::Task<> second = window->ownerFlows().showSwitchAccountOwnerDialog();
     EXPECT_TRUE(second.isReady());
     EXPECT_EQ(shownDialog("switchOwnerDialog"), nullptr);
     EXPECT_EQ(transientMessage(), refusal);
-    QCoro::Task<> details =
-        window->showModifyAccountOwnerDialog({{"username", "alice"}, {"email", "a@mail.com"}});
+    QCoro::Task<> details = window->ownerFlows().showModifyAccountOwnerDialog(
+        {{"username", "alice"}, {"email", "a@mail.com"}});
     EXPECT_TRUE(details.isReady());
     EXPECT_EQ(shownDialog("modifyOwnerDialog"), nullptr);
     expectAlicesDeviceUnchanged(0);
@@ -314,7 +314,7 @@ TEST_F(OwnerSwitchTest, NoSecondOwnerChangeWhileTheFirstWaitsOnTheServer) {
     EXPECT_EQ(appState("user_id"), "bob");
 
     // Once it has finished, the next change may start.
-    QCoro::Task<> next = window->showSwitchAccountOwnerDialog();
+    QCoro::Task<> next = window->ownerFlows().showSwitchAccountOwnerDialog();
     QDialog* dialog = shownDialog("switchOwnerDialog");
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);
@@ -420,7 +420,7 @@ TEST_F(OwnerSwitchTest, EndsBeforeAnyChange) {
 
     // Cancelling the credentials ends without a word.
     child<QLabel>(window.get(), "transientMessage")->hide();
-    QCoro::Task<> flow = window->showSwitchAccountOwnerDialog();
+    QCoro::Task<> flow = window->ownerFlows().showSwitchAccountOwnerDialog();
     clickButton(shownDialog("switchOwnerDialog"), "Cancel");
     awaitFlow(flow);
     EXPECT_EQ(transientMessage(), "");
@@ -466,7 +466,7 @@ TEST_F(OwnerSwitchTest, OnlineSyncNotAllowedForTheOwner) {
     arrangeAlicesDevice(0);
     LocalDbService::setAppState("user_sync_enabled", "false");
     openWindow();
-    QCoro::Task<> flow = window->showSwitchAccountOwnerDialog();
+    QCoro::Task<> flow = window->ownerFlows().showSwitchAccountOwnerDialog();
     QDialog* notice = waitForDialogTitled(QStringLiteral("Online Sync Not Available"));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(child<QLabel>(notice, "messageText")->text().toStdString(),

@@ -116,7 +116,8 @@ TEST_F(PrintTest, ADateRangeAsPdfHasTitleRowsBalancesAndPageNumbers) {
 
 TEST_F(PrintTest, TheRowsOfAFilterPrintWithTheRegistersBalances) {
     openWindow();
-    window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "shop 6"});
+    window->registerController().applyRegisterFilter(
+        TransactionSearchCriteria{.payeeText = "shop 6"});
     waitForStoreWork();
     ASSERT_EQ(registerRowCount(), 2); // Shop 6 and Shop 60
     choosePrint(std::nullopt, "Save as &PDF...");

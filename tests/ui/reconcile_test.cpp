@@ -71,7 +71,7 @@ protected:
 
     // Starts the reconcile flow and waits for its view.
     QDialog* openReconcile() {
-        flow.emplace(window->showReconcileDialog());
+        flow.emplace(showReconcileDialog(window->flowHost(), window->registerController()));
         EXPECT_TRUE(QTest::qWaitFor([this] { return reconcileDialog() != nullptr; }));
         return reconcileDialog();
     }

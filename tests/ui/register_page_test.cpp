@@ -75,18 +75,19 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
 TEST_F(RegisterPageTest, EveryToolbarButtonIsOnScreenWithItsLabelWhenThereIsRoom) {
     addAccount("a", "Checking");
     MainScreen& screen = openWindow();
-    window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "a",
-                                                          .categoryText = "b",
-                                                          .commentText = "c",
-                                                          .checkNumberText = "d",
-                                                          .transferText = "e",
-                                                          .dateFrom = "2024-01-01",
-                                                          .dateTo = "2024-12-31",
-                                                          .minPaymentCents = 1,
-                                                          .maxPaymentCents = 2,
-                                                          .minDepositCents = 1,
-                                                          .maxDepositCents = 2,
-                                                          .clearedStatus = "cleared"});
+    window->registerController().applyRegisterFilter(
+        TransactionSearchCriteria{.payeeText = "a",
+                                  .categoryText = "b",
+                                  .commentText = "c",
+                                  .checkNumberText = "d",
+                                  .transferText = "e",
+                                  .dateFrom = "2024-01-01",
+                                  .dateTo = "2024-12-31",
+                                  .minPaymentCents = 1,
+                                  .maxPaymentCents = 2,
+                                  .minDepositCents = 1,
+                                  .maxDepositCents = 2,
+                                  .clearedStatus = "cleared"});
     waitForStoreWork();
     ASSERT_EQ(toolbarButton("currentSearchButton")->text().toStdString(), "Current (12)");
 
@@ -250,7 +251,7 @@ TEST_F(RegisterPageTest, FilterLineWording) {
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.payee);
-        screen.applyRegisterFilter(payeeFilter(expected.payee));
+        screen.registerController().applyRegisterFilter(payeeFilter(expected.payee));
         waitForStoreWork();
         EXPECT_TRUE(isShown("filterLineLabel"));
         EXPECT_EQ(labelText("filterLineLabel"), expected.line);
@@ -260,7 +261,7 @@ TEST_F(RegisterPageTest, FilterLineWording) {
     EXPECT_EQ(labelText("registerPlaceholder"), "No matching transactions found.");
 
     // Clicking the selected account's tile reloads it and keeps its filter.
-    screen.applyRegisterFilter(payeeFilter("Shop"));
+    screen.registerController().applyRegisterFilter(payeeFilter("Shop"));
     waitForStoreWork();
     clickAccountTile(0);
     EXPECT_EQ(labelText("filterLineLabel"), "Showing 7 matching transactions");
@@ -273,9 +274,9 @@ TEST_F(RegisterPageTest, FilterLineWording) {
     EXPECT_FALSE(isShown("filterLineLabel"));
     EXPECT_EQ(registerRowCount(), 8);
 
-    screen.applyRegisterFilter(payeeFilter("Shop"));
+    screen.registerController().applyRegisterFilter(payeeFilter("Shop"));
     waitForStoreWork();
-    screen.applyRegisterFilter(std::nullopt);
+    screen.registerController().applyRegisterFilter(std::nullopt);
     waitForStoreWork();
     EXPECT_FALSE(isShown("filterLineLabel"));
     EXPECT_EQ(registerRowCount(), 8);

@@ -177,14 +177,14 @@ TEST_F(RegisterReloadTest, EachChangeShowsWhatAWholeReadShowsHavingReadOnlyWhatI
         arrangeRegisters();
         MainScreen& screen = openWindow();
         if (testCase.filter) {
-            screen.applyRegisterFilter(testCase.filter);
+            screen.registerController().applyRegisterFilter(testCase.filter);
             waitForStoreWork();
         }
         clickRow(0);
 
         const RegisterChange change = testCase.change();
         RegisterRowCounter counter;
-        screen.refreshAfterChange(change);
+        screen.registerController().refreshAfterChange(change);
         waitForStoreWork();
         EXPECT_EQ(counter.rows, testCase.registerRowsRead);
 
@@ -231,7 +231,7 @@ TEST_F(RegisterReloadTest, TheWindowShowsItIsBusyWhileAReadTakesLongerThanAMomen
     EXPECT_FALSE(indicator->isVisible());
 
     // Chosen without waiting, so the window can be looked at while it reads.
-    screen.selectAccount(LocalDbService::getLocalAccounts().at(1));
+    screen.registerController().selectAccount(LocalDbService::getLocalAccounts().at(1));
     EXPECT_FALSE(indicator->isVisible()) << "shown before a moment passed";
     EXPECT_TRUE(QTest::qWaitFor([&] { return indicator->isVisible(); }, 5000));
     waitForStoreWork();
@@ -245,7 +245,7 @@ TEST_F(RegisterReloadTest, ALongRegisterShowsItsNewestRowsAtOnceAndTheRestFillIn
     addLongRegister("long", 1000);
     MainScreen& screen = openWindow();
 
-    screen.selectAccount(LocalDbService::getLocalAccounts().at(1));
+    screen.registerController().selectAccount(LocalDbService::getLocalAccounts().at(1));
     // Queued behind the read of the newest rows; the read of the rest comes after it.
     StoreThreadGate gate;
     ASSERT_TRUE(QTest::qWaitFor(

@@ -128,12 +128,12 @@ TEST_F(RowActionsTest, DeletingAPlainRow) {
     EXPECT_EQ(rowBackground(1), QColor::fromRgba(selectedRowColor));
 
     // Dismissing it with Escape is not a confirmation either.
-    auto dismissed = screen.confirmDeleteTransaction();
+    auto dismissed = screen.registerController().confirmDeleteTransaction();
     QTest::keyClick(shownDialog("deleteTransactionDialog"), Qt::Key_Escape);
     awaitFlow(dismissed);
     EXPECT_FALSE(isStoredDeleted("grocer"));
 
-    auto confirmed = screen.confirmDeleteTransaction();
+    auto confirmed = screen.registerController().confirmDeleteTransaction();
     clickButton(shownDialog("deleteTransactionDialog"), "Delete");
     awaitFlow(confirmed);
     EXPECT_TRUE(isStoredDeleted("grocer"));
@@ -205,7 +205,7 @@ TEST_F(RowActionsTest, DeletingATransferRowDeletesBothAndRecalculatesBothAccount
     EXPECT_EQ(cellText(1, RegisterColumn::transfer), "Savings");
 
     clickRow(1);
-    auto flow = screen.confirmDeleteTransaction();
+    auto flow = screen.registerController().confirmDeleteTransaction();
     EXPECT_EQ(child<QLabel>(shownDialog("deleteTransactionDialog"), "confirmMessage")
                   ->text()
                   .toStdString(),

@@ -65,7 +65,7 @@ TEST_F(SearchDialogTest, FilterIsAppliedToTheRegisterAndCleared) {
     arrangeAccounts();
     MainScreen& screen = openWindow();
 
-    auto applying = screen.showTransactionSearchDialog();
+    auto applying = showTransactionSearchDialog(screen.flowHost(), screen.registerController());
     QDialog* dialog = searchDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Search Alpha");
@@ -81,7 +81,7 @@ TEST_F(SearchDialogTest, FilterIsAppliedToTheRegisterAndCleared) {
     EXPECT_EQ(toolbarButton("currentSearchButton")->text().toStdString(), "Current (1)");
 
     // Reopened, the dialog shows the filter; a second condition narrows it.
-    auto narrowing = screen.showTransactionSearchDialog();
+    auto narrowing = showTransactionSearchDialog(screen.flowHost(), screen.registerController());
     dialog = searchDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(fieldText(dialog, "payeeField"), "shop");
@@ -94,7 +94,7 @@ TEST_F(SearchDialogTest, FilterIsAppliedToTheRegisterAndCleared) {
 
     // Clear Search shows the whole register again, at its newest rows.
     registerTable()->verticalScrollBar()->setValue(0);
-    auto clearing = screen.showTransactionSearchDialog();
+    auto clearing = showTransactionSearchDialog(screen.flowHost(), screen.registerController());
     dialog = searchDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(child<QComboBox>(dialog, "clearedStatusChoice")->currentText().toStdString(),
@@ -109,7 +109,7 @@ TEST_F(SearchDialogTest, FilterIsAppliedToTheRegisterAndCleared) {
     EXPECT_EQ(scrollOffset(), maximumScrollOffset());
 
     // With no filter left, the dialog opens empty.
-    auto cancelling = screen.showTransactionSearchDialog();
+    auto cancelling = showTransactionSearchDialog(screen.flowHost(), screen.registerController());
     dialog = searchDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(fieldText(dialog, "payeeField"), "");
@@ -121,7 +121,7 @@ TEST_F(SearchDialogTest, FilterIsAppliedToTheRegisterAndCleared) {
 TEST_F(SearchDialogTest, FailedChecksKeepTheDialogOpenWithTheirMessage) {
     arrangeAccounts();
     MainScreen& screen = openWindow();
-    auto flow = screen.showTransactionSearchDialog();
+    auto flow = showTransactionSearchDialog(screen.flowHost(), screen.registerController());
     QDialog* dialog = searchDialog();
     ASSERT_NE(dialog, nullptr);
 
@@ -168,14 +168,14 @@ TEST_F(SearchDialogTest, FailedChecksKeepTheDialogOpenWithTheirMessage) {
 
 TEST_F(SearchDialogTest, SearchingOneAccountNeedsASelectedAccount) {
     MainScreen& screen = openWindow();
-    auto flow = screen.showTransactionSearchDialog();
+    auto flow = showTransactionSearchDialog(screen.flowHost(), screen.registerController());
     awaitFlow(flow);
     EXPECT_EQ(searchDialog(), nullptr);
     EXPECT_TRUE(isShown("transientMessage"));
     EXPECT_EQ(labelText("transientMessage"), "Select an account before searching.");
 
     // All accounts can be searched without one.
-    auto all = screen.showTransactionSearchDialog(true);
+    auto all = showTransactionSearchDialog(screen.flowHost(), screen.registerController(), true);
     QDialog* dialog = searchDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Search All Accounts");
@@ -186,13 +186,13 @@ TEST_F(SearchDialogTest, SearchingOneAccountNeedsASelectedAccount) {
 TEST_F(SearchDialogTest, FilterForAnAccountNoLongerSelectedIsDropped) {
     arrangeAccounts();
     MainScreen& screen = openWindow();
-    auto flow = screen.showTransactionSearchDialog();
+    auto flow = showTransactionSearchDialog(screen.flowHost(), screen.registerController());
     QDialog* dialog = searchDialog();
     ASSERT_NE(dialog, nullptr);
     type(dialog, "payeeField", "Shop");
 
     // A sync run or the accounts dialog may change the selection while the dialog is open.
-    screen.selectAccount(LocalDbService::getLocalAccounts().at(1));
+    screen.registerController().selectAccount(LocalDbService::getLocalAccounts().at(1));
     waitForStoreWork();
     clickButton(dialog, "Search");
     awaitFlow(flow);
@@ -204,7 +204,7 @@ TEST_F(SearchDialogTest, FilterForAnAccountNoLongerSelectedIsDropped) {
 TEST_F(SearchDialogTest, CalendarButtonsPickDatesWithinTheirRange) {
     arrangeAccounts();
     MainScreen& screen = openWindow();
-    auto flow = screen.showTransactionSearchDialog();
+    auto flow = showTransactionSearchDialog(screen.flowHost(), screen.registerController());
     QDialog* dialog = searchDialog();
     ASSERT_NE(dialog, nullptr);
     type(dialog, "dateFromField", " 2024-3-5 ");

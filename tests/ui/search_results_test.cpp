@@ -98,7 +98,7 @@ TEST_F(SearchResultsTest, ASearchCancelledWhileItRunsShowsNoResults) {
         addRegisterRow({.id = "r" + std::to_string(row), .accountId = "chk", .date = "2024-02-01"});
     }
     MainScreen& screen = openWindow();
-    auto flow = screen.showTransactionSearchDialog(true);
+    auto flow = showTransactionSearchDialog(screen.flowHost(), screen.registerController(), true);
     QDialog* dialog = shownDialog("transactionSearchDialog");
     ASSERT_NE(dialog, nullptr);
 
@@ -143,10 +143,10 @@ TEST_F(SearchResultsTest, AllAccountSearchIsShownAndCopied) {
     TransactionSearchCriteria filter;
     filter.payeeText = "Shop";
     filter.minPaymentCents = 1;
-    screen.applyRegisterFilter(filter);
+    screen.registerController().applyRegisterFilter(filter);
     waitForStoreWork();
 
-    auto flow = screen.showTransactionSearchDialog(true);
+    auto flow = showTransactionSearchDialog(screen.flowHost(), screen.registerController(), true);
     QDialog* dialog = shownDialog("transactionSearchDialog");
     ASSERT_NE(dialog, nullptr);
     // It starts with the selected account's filter, and has no Clear Search.
@@ -203,7 +203,9 @@ TEST_F(SearchResultsTest, FailedSearchClosesItsProgressAndOpensNoResults) {
     MainScreen& screen = openWindow();
     exec("DROP TABLE transactions");
     std::string failure;
-    auto flow = recordFailure(screen.showTransactionSearchDialog(true), &failure);
+    auto flow = recordFailure(
+        showTransactionSearchDialog(screen.flowHost(), screen.registerController(), true),
+        &failure);
     QDialog* dialog = shownDialog("transactionSearchDialog");
     ASSERT_NE(dialog, nullptr);
     child<QLineEdit>(dialog, "payeeField")->setText(QStringLiteral("Shop"));
@@ -219,7 +221,7 @@ TEST_F(SearchResultsTest, FailedSearchClosesItsProgressAndOpensNoResults) {
 
 TEST_F(SearchResultsTest, NoRowsShowOnlyTheHeaderAndZeroTotals) {
     MainScreen& screen = openWindow();
-    auto flow = screen.showAllAccountSearchResults({});
+    auto flow = showAllAccountSearchResults(screen.flowHost(), {});
     ASSERT_NE(resultsDialog(), nullptr);
     EXPECT_EQ(resultsTable()->model()->rowCount(), 0);
     EXPECT_TRUE(resultsTable()->horizontalHeader()->isVisible());
@@ -254,7 +256,7 @@ TEST_F(SearchResultsTest, TableHasFixedLinesThinBarsAndTooltipsOnlyForCutTexts) 
     }
     MainScreen& screen = openWindow();
     window->resize(900, 700);
-    auto flow = screen.showAllAccountSearchResults(rows);
+    auto flow = showAllAccountSearchResults(screen.flowHost(), rows);
     ASSERT_NE(resultsDialog(), nullptr);
     SearchResultsTableView* table = resultsTable();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(resultsDialog()));
@@ -319,8 +321,8 @@ TEST_F(SearchResultsTest, TableHasFixedLinesThinBarsAndTooltipsOnlyForCutTexts) 
 TEST_F(SearchResultsTest, ClosingTheWindowWithTheDialogsOpenIsHarmless) {
     addAccount("chk", "Checking");
     MainScreen& screen = openWindow();
-    auto searching = screen.showTransactionSearchDialog();
-    auto showing = screen.showAllAccountSearchResults({});
+    auto searching = showTransactionSearchDialog(screen.flowHost(), screen.registerController());
+    auto showing = showAllAccountSearchResults(screen.flowHost(), {});
     ASSERT_NE(resultsDialog(), nullptr);
     window.reset();
     letEventsRun();

@@ -16,7 +16,7 @@ class SettingsDialogTest : public OwnerWindowTest {
 protected:
     // Starts the settings flow and returns the dialog once it is shown.
     QDialog* openSettings(QCoro::Task<>& flow) {
-        flow = window->showSettingsDialog();
+        flow = window->settingsFlow().showSettingsDialog();
         return waitForDialog("settingsDialog");
     }
 
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(SettingsDialogTest, NewDatabaseShowsDefaultsAndSaveWritesEveryKey) {
     openWindow();
-    QCoro::Task<> flow = window->showSettingsDialog();
+    QCoro::Task<> flow = window->settingsFlow().showSettingsDialog();
     // No user name: no server check, the dialog is there at once.
     QDialog* dialog = shownDialog("settingsDialog");
     ASSERT_NE(dialog, nullptr);
@@ -87,7 +87,7 @@ TEST_F(SettingsDialogTest, NewDatabaseShowsDefaultsAndSaveWritesEveryKey) {
     EXPECT_EQ(weights, (std::vector<int>{3, 1, 4, 2, 5, 1}));
 
     // Pressing Settings again while it is open does nothing.
-    QCoro::Task<> second = window->showSettingsDialog();
+    QCoro::Task<> second = window->settingsFlow().showSettingsDialog();
     EXPECT_TRUE(second.isReady());
     EXPECT_EQ(window->findChildren<QDialog*>(QStringLiteral("settingsDialog")).size(), 1);
 
@@ -179,7 +179,7 @@ TEST_F(SettingsDialogTest, FailedOwnerCheckFallsBackToTheStoredRecord) {
                          return answer;
                      }()}});
     openWindow();
-    QCoro::Task<> flow = window->showSettingsDialog();
+    QCoro::Task<> flow = window->settingsFlow().showSettingsDialog();
     QDialog* progress = waitForDialog("blockingProgressDialog");
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(child<QLabel>(progress, "blockingProgressMessage")->text().toStdString(),

@@ -89,7 +89,8 @@ TEST_F(SyncDuringImportTest, ASyncStartedDuringALongImportWriteWaitsAndLosesNoth
         std::ofstream file(fileName);
         file << "Date,Payee,Amount\n2024-03-06,Bakery,-3.50\n2024-03-07,Chemist,-8.00\n";
     }
-    QCoro::Task<> import = window->showImportWizard(QString::fromStdString(fileName));
+    QCoro::Task<> import = showImportWizard(window->flowHost(), window->registerController(),
+                                            QString::fromStdString(fileName));
     ASSERT_TRUE(QTest::qWaitFor([this] { return shownDialog("importDialog") != nullptr; }));
     QDialog* wizard = shownDialog("importDialog");
     clickButton(wizard, "Next");

@@ -193,7 +193,7 @@ TEST_F(SyncRunTest, TwoQuickPressesMakeOneRun) {
     EXPECT_FALSE(sync->isEnabled());
     EXPECT_TRUE(sync->text().isEmpty());
     QTest::mouseClick(sync, Qt::LeftButton);
-    auto second = window->runManualSync();
+    auto second = window->syncRunner().runManualSync();
     awaitFlow(second);
     EXPECT_EQ(shownDialog("syncStatusDialog"), nullptr);
 
@@ -236,7 +236,8 @@ TEST_F(SyncRunTest, ActiveFilterStaysOnAndShowsDownloadedMatches) {
     addSyncedAccounts(6); // three "Grocer" rows in "Checking"
     openWindow();
     enableSync();
-    window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "Grocer"});
+    window->registerController().applyRegisterFilter(
+        TransactionSearchCriteria{.payeeText = "Grocer"});
     waitForStoreWork();
     ASSERT_EQ(registerRowCount(), 3);
     answerDownloadsWith({{"transactions",
@@ -262,7 +263,8 @@ TEST_F(SyncRunTest, AccountDeletedOnTheServerGivesWayToTheFirst) {
     enableSync();
     clickAccountTile(1);
     ASSERT_EQ(labelText("accountNameLabel"), "Savings");
-    window->applyRegisterFilter(TransactionSearchCriteria{.payeeText = "Grocer"});
+    window->registerController().applyRegisterFilter(
+        TransactionSearchCriteria{.payeeText = "Grocer"});
     waitForStoreWork();
     answerDownloadsWith({{"accounts", {serverAccount("a-2", "Savings", true)}},
                          {"server_time", "2024-03-05T14:07:09Z"}});

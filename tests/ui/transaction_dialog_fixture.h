@@ -23,7 +23,7 @@ protected:
     // Opens the dialog through the window's flow: new without a row, edit with one. The dialog
     // shows once its suggestions are read.
     QDialog* openDialog(QCoro::Task<>& flow, std::optional<RegisterTransaction> row = {}) {
-        flow = window->showTransactionDialog(std::move(row));
+        flow = window->registerController().showTransactionDialog(std::move(row));
         waitForStoreWork();
         return dialog();
     }

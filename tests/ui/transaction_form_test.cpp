@@ -198,7 +198,7 @@ TEST_F(TransactionFormTest, ADialogOpensAtOnceAndTakesNewerEntriesWhenTheyAreRea
                     .amount = -100});
 
     StoreThreadGate gate; // the lists cannot be read again until it opens
-    flow = window->showTransactionDialog();
+    flow = window->registerController().showTransactionDialog();
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() != nullptr; }));
     auto* payee = suggestionField("payeeField");
     typeInto(payee, "sho");

@@ -1,8 +1,6 @@
 // Changes made straight from the register: the cleared mark and deleting a row. Each is one
 // store change (rows, balances and queue item together), then a reload.
 
-#include "ui/main_screen.h"
-
 #include "common/dev_log.h"
 #include "rules/reconcile.h"
 #include "rules/reconcile_form.h"
@@ -10,9 +8,11 @@
 #include "services/changes/register_change_service.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
+#include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/flow_launcher.h"
+#include "ui/flows/flow_host.h"
 #include "ui/theme.h"
 
 #include <QPointer>
@@ -26,13 +26,13 @@ void logFailure(std::string_view action, const std::exception& error) {
 
 } // namespace
 
-void MainScreen::toggleTransactionCleared(RegisterTransaction row) {
+void RegisterController::toggleTransactionCleared(RegisterTransaction row) {
     launchFlow(setClearedMark(std::move(row)), "cleared mark");
 }
 
-QCoro::Task<> MainScreen::setClearedMark(RegisterTransaction row) {
-    QPointer<MainScreen> self(this);
-    if (isReconciled(row, state.page.reconciledThrough())) {
+QCoro::Task<> RegisterController::setClearedMark(RegisterTransaction row) {
+    QPointer<RegisterController> self(this);
+    if (isReconciled(row, state.reconciledThrough())) {
         const bool confirmed = co_await confirmUnclearingReconciled(row);
         if (!self || !confirmed) {
             co_return;
@@ -56,10 +56,10 @@ QCoro::Task<> MainScreen::setClearedMark(RegisterTransaction row) {
     }
 }
 
-QCoro::Task<bool> MainScreen::confirmUnclearingReconciled(RegisterTransaction row) {
+QCoro::Task<bool> RegisterController::confirmUnclearingReconciled(RegisterTransaction row) {
     // The row is one of the selected register's: its cut-off said it was reconciled.
-    const std::string accountId = state.page.selectedAccountId().value_or("");
-    QPointer<MainScreen> self(this);
+    const std::string accountId = state.selectedAccountId().value_or("");
+    QPointer<RegisterController> self(this);
     std::optional<std::string> statementDate;
     {
         const StoreWork work(*this);
@@ -80,25 +80,25 @@ QCoro::Task<bool> MainScreen::confirmUnclearingReconciled(RegisterTransaction ro
         co_return true;
     }
     ScopedDialog<ConfirmDialog> dialog(new ConfirmDialog(
-        this, {.title = toQString(unclearReconciledTitle),
-               .message = toQString(unclearReconciledQuestionText(*statementDate)),
-               .confirmText = toQString(unclearReconciledConfirmText),
-               .cancelByDefault = true}));
+        host.dialogParent(), {.title = toQString(unclearReconciledTitle),
+                              .message = toQString(unclearReconciledQuestionText(*statementDate)),
+                              .confirmText = toQString(unclearReconciledConfirmText),
+                              .cancelByDefault = true}));
     dialog->setObjectName(QStringLiteral("unclearReconciledDialog"));
     co_return co_await openAndWait(dialog.get()) == QDialog::Accepted;
 }
 
-QCoro::Task<> MainScreen::confirmDeleteTransaction() {
-    if (!state.page.selectedRow()) {
-        showTransientMessage(toQString(selectTransactionFirstText));
+QCoro::Task<> RegisterController::confirmDeleteTransaction() {
+    if (!state.selectedRow()) {
+        host.showTransientMessage(toQString(selectTransactionFirstText));
         co_return;
     }
-    QPointer<MainScreen> self(this);
-    const RegisterTransaction row = *state.page.selectedRow();
+    QPointer<RegisterController> self(this);
+    const RegisterTransaction row = *state.selectedRow();
     ScopedDialog<ConfirmDialog> dialog(new ConfirmDialog(
-        this, {.title = QStringLiteral("Delete Transaction?"),
-               .message = toQString(deleteTransactionMessage(row.payee, row.amount)),
-               .confirmText = QStringLiteral("Delete")}));
+        host.dialogParent(), {.title = QStringLiteral("Delete Transaction?"),
+                              .message = toQString(deleteTransactionMessage(row.payee, row.amount)),
+                              .confirmText = QStringLiteral("Delete")}));
     dialog->setObjectName(QStringLiteral("deleteTransactionDialog"));
     const int result = co_await openAndWait(dialog.get());
     if (!self || result != QDialog::Accepted) {
@@ -106,10 +106,10 @@ QCoro::Task<> MainScreen::confirmDeleteTransaction() {
     }
     // A reload while the dialog was open (a finished sync run) cleared the selection: then
     // nothing is deleted.
-    if (!state.page.selectedRow()) {
+    if (!state.selectedRow()) {
         co_return;
     }
-    const std::string id = state.page.selectedRow()->id;
+    const std::string id = state.selectedRow()->id;
     const StoreWork work(*this);
     LocalTransactionMutationResult changed;
     try {

@@ -1,13 +1,14 @@
 // Exporting the register as shown to a CSV or QIF file.
 
-#include "ui/main_screen.h"
-
 #include "common/dev_log.h"
 #include "import/register_export.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
+#include "ui/account_tools/account_tools.h"
+#include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"
+#include "ui/flows/flow_host.h"
 #include "ui/theme.h"
 
 #include <QFileDialog>
@@ -58,18 +59,19 @@ QString suggestedFileName(const std::string& accountName) {
 
 } // namespace
 
-QCoro::Task<> MainScreen::showExportDialog() {
-    const std::optional<Account> account = state.page.selectedAccount();
+QCoro::Task<> showExportDialog(FlowHost& host, RegisterController& registerController) {
+    const std::optional<Account> account = registerController.page().selectedAccount();
     if (!account) {
-        showTransientMessage(QStringLiteral("The register is not loaded yet."));
+        host.showTransientMessage(QStringLiteral("The register is not loaded yet."));
         co_return;
     }
-    std::optional<TransactionSearchCriteria> filter = state.page.filter();
+    std::optional<TransactionSearchCriteria> filter = registerController.page().filter();
     if (filter && filter->isEmpty()) {
         filter.reset();
     }
-    QPointer<MainScreen> self(this);
-    ScopedDialog<QFileDialog> dialog(new QFileDialog(this, QStringLiteral("Export Register")));
+    const QPointer<RegisterController> self(&registerController);
+    ScopedDialog<QFileDialog> dialog(
+        new QFileDialog(host.dialogParent(), QStringLiteral("Export Register")));
     dialog->setObjectName(QStringLiteral("exportFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilters({csvFilter, qifFilter});
@@ -86,7 +88,7 @@ QCoro::Task<> MainScreen::showExportDialog() {
     ExportedRows rows;
     std::optional<QString> error;
     {
-        const StoreWork work(*this);
+        const RegisterController::StoreWork work(registerController);
         try {
             rows = co_await onStoreThread(exportedRowsWork(account->id, std::move(filter)));
         } catch (const std::exception& failure) {
@@ -100,8 +102,8 @@ QCoro::Task<> MainScreen::showExportDialog() {
     if (!self) {
         co_return;
     }
-    showTransientMessage(error ? QStringLiteral("The export failed: ") + *error
-                               : QStringLiteral("Exported %1 rows to %2")
-                                     .arg(rows->size())
-                                     .arg(QFileInfo(fileName).fileName()));
+    host.showTransientMessage(error ? QStringLiteral("The export failed: ") + *error
+                                    : QStringLiteral("Exported %1 rows to %2")
+                                          .arg(rows->size())
+                                          .arg(QFileInfo(fileName).fileName()));
 }

@@ -1,17 +1,17 @@
 // Changing the current owner's user name, e-mail address and password on the server, and then
 // the values stored for this device.
 
-#include "ui/main_screen.h"
+#include "rules/owner_details.h"
 
 #include "common/dev_log.h"
-#include "rules/owner_details.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
 #include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
+#include "ui/controllers/owner_flows.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/modify_owner_dialog.h"
-#include "ui/scoped_flag.h"
+#include "ui/flows/flow_host.h"
 #include "ui/theme.h"
 
 namespace {
@@ -39,26 +39,26 @@ QCoro::Task<std::optional<std::string>> changeOwnerDetails(ModifyOwnerInput inpu
 
 } // namespace
 
-QCoro::Task<> MainScreen::showModifyAccountOwnerDialog(nlohmann::json currentUserInfo) {
-    QPointer<MainScreen> self(this);
-    if (!mayStartOwnerOperation()) {
+QCoro::Task<> OwnerFlows::showModifyAccountOwnerDialog(nlohmann::json currentUserInfo) {
+    QPointer<OwnerFlows> self(this);
+    const ExclusiveFlag::Hold operation = startOwnerOperation();
+    if (!operation) {
         co_return;
     }
-    const ScopedFlag ownerOperation(this, state.isOwnerOperationRunning);
     const std::optional<OwnerRecord> record = readOwnerRecord(currentUserInfo);
     if (!record) {
         devLog("OWNER DETAILS: the owner record has no user name");
         co_return;
     }
     ScopedDialog<ModifyOwnerDialog> dialog(new ModifyOwnerDialog(
-        this, {.currentUserId = record->userName, .currentEmail = record->email}));
+        host.dialogParent(), {.currentUserId = record->userName, .currentEmail = record->email}));
     const int result = co_await openAndWait(dialog.get());
     if (!self || !dialog || result != QDialog::Accepted) {
         co_return;
     }
     const ModifyOwnerInput input = dialog->input();
     if (const auto failedCheck = checkModifyOwnerInput(input)) {
-        showTransientMessage(QString::fromStdString(*failedCheck));
+        host.showTransientMessage(QString::fromStdString(*failedCheck));
         co_return;
     }
 
@@ -73,5 +73,6 @@ QCoro::Task<> MainScreen::showModifyAccountOwnerDialog(nlohmann::json currentUse
             error = ownerFlowFailureMessage(OwnerFlow::detailsChange, readError);
         }
     }
-    showTransientMessage(error ? QString::fromStdString(*error) : toQString(ownerUpdatedMessage));
+    host.showTransientMessage(error ? QString::fromStdString(*error)
+                                    : toQString(ownerUpdatedMessage));
 }

@@ -1,7 +1,5 @@
 // Printing the selected register on a printer or into a PDF file.
 
-#include "ui/main_screen.h"
-
 #include "common/dev_log.h"
 #include "rules/calendar_date.h"
 #include "rules/register_print.h"
@@ -9,8 +7,11 @@
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
+#include "ui/account_tools/account_tools.h"
+#include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/print_register_dialog.h"
+#include "ui/flows/flow_host.h"
 #include "ui/register_printout.h"
 #include "ui/theme.h"
 
@@ -77,19 +78,20 @@ QString suggestedPdfName(const std::string& accountName) {
 
 } // namespace
 
-QCoro::Task<> MainScreen::showPrintDialog() {
-    const std::optional<Account> account = state.page.selectedAccount();
+QCoro::Task<> showPrintDialog(FlowHost& host, RegisterController& registerController,
+                              ColumnWidthWeights columnWeights) {
+    const std::optional<Account> account = registerController.page().selectedAccount();
     if (!account) {
-        showTransientMessage(QStringLiteral("Select an account to print its register."));
+        host.showTransientMessage(QStringLiteral("Select an account to print its register."));
         co_return;
     }
-    std::optional<TransactionSearchCriteria> filter = state.page.filter();
+    std::optional<TransactionSearchCriteria> filter = registerController.page().filter();
     if (filter && filter->isEmpty()) {
         filter.reset();
     }
-    QPointer<MainScreen> self(this);
+    const QPointer<RegisterController> self(&registerController);
     ScopedDialog<PrintRegisterDialog> dialog(new PrintRegisterDialog(
-        this, toQString(account->name), filter ? filter->activeFilterCount() : 0,
+        host.dialogParent(), toQString(account->name), filter ? filter->activeFilterCount() : 0,
         *presetPeriod(PeriodPreset::thisMonth, localToday())));
     co_await openAndWait(dialog.get());
     if (!self || !dialog || !dialog->result()) {
@@ -106,7 +108,7 @@ QCoro::Task<> MainScreen::showPrintDialog() {
     PrintedRows printed;
     std::optional<std::string> failure;
     {
-        const StoreWork storeWork(*this);
+        const RegisterController::StoreWork storeWork(registerController);
         try {
             printed = co_await onStoreThread(std::move(work));
         } catch (const std::exception& error) {
@@ -118,12 +120,12 @@ QCoro::Task<> MainScreen::showPrintDialog() {
         co_return;
     }
     if (failure) {
-        showTransientMessage(QStringLiteral("The register could not be read for printing: ") +
-                             toQString(*failure));
+        host.showTransientMessage(QStringLiteral("The register could not be read for printing: ") +
+                                  toQString(*failure));
         co_return;
     }
     if (!choice.rows.dates && printed.rows->empty()) {
-        showTransientMessage(QStringLiteral("There are no rows to print."));
+        host.showTransientMessage(QStringLiteral("There are no rows to print."));
         co_return;
     }
     const RegisterPrintout printout{
@@ -132,12 +134,12 @@ QCoro::Task<> MainScreen::showPrintDialog() {
         .openingBalance = printed.openingBalance,
         .closingBalance = closingBalanceOf(*printed.rows, printed.openingBalance),
         .rows = printed.rows,
-        .weights = state.display.columnWidthWeights};
+        .weights = std::move(columnWeights)};
     const auto rowCount = static_cast<qsizetype>(printed.rows->size());
 
     if (choice.destination == PrintDestination::pdf) {
         ScopedDialog<QFileDialog> saveDialog(
-            new QFileDialog(this, QStringLiteral("Save Register as PDF")));
+            new QFileDialog(host.dialogParent(), QStringLiteral("Save Register as PDF")));
         saveDialog->setObjectName(QStringLiteral("printPdfFileDialog"));
         saveDialog->setAcceptMode(QFileDialog::AcceptSave);
         saveDialog->setNameFilter(QStringLiteral("PDF files (*.pdf)"));
@@ -154,7 +156,7 @@ QCoro::Task<> MainScreen::showPrintDialog() {
         }
         const bool written = co_await QtConcurrent::run(writePdf, fileName, printout);
         if (self) {
-            showTransientMessage(
+            host.showTransientMessage(
                 written ? QStringLiteral("Saved %1 rows to %2")
                               .arg(rowCount)
                               .arg(QFileInfo(fileName).fileName())
@@ -166,7 +168,7 @@ QCoro::Task<> MainScreen::showPrintDialog() {
     const auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setPageOrientation(QPageLayout::Landscape);
     printer->setDocName(toQString(printout.title));
-    ScopedDialog<QPrintDialog> printDialog(new QPrintDialog(printer.get(), this));
+    ScopedDialog<QPrintDialog> printDialog(new QPrintDialog(printer.get(), host.dialogParent()));
     printDialog->setObjectName(QStringLiteral("printDialog"));
     const int result = co_await openAndWait(printDialog.get());
     if (!self || result != QDialog::Accepted) {
@@ -174,7 +176,8 @@ QCoro::Task<> MainScreen::showPrintDialog() {
     }
     const bool printedAll = co_await QtConcurrent::run(printOnPrinter, printer, printout);
     if (self) {
-        showTransientMessage(printedAll ? QStringLiteral("Printed %1 rows").arg(rowCount)
-                                        : QStringLiteral("The register could not be printed."));
+        host.showTransientMessage(printedAll
+                                      ? QStringLiteral("Printed %1 rows").arg(rowCount)
+                                      : QStringLiteral("The register could not be printed."));
     }
 }

@@ -1,24 +1,19 @@
 // Importing a bank's or another program's file: chosen in a file dialog or dropped on the
 // window, previewed and written by the import wizard, then shown in the register.
 
-#include "ui/main_screen.h"
-
 #include "common/dev_log.h"
 #include "import/csv_settings_memory.h"
 #include "import/qif_reader.h"
 #include "services/store_thread/store_thread.h"
+#include "ui/account_tools/account_tools.h"
+#include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/import_dialog.h"
-#include "ui/flow_launcher.h"
-#include "ui/register_page.h"
+#include "ui/flows/flow_host.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QMimeData>
 #include <QPointer>
-#include <QStackedLayout>
 #include <functional>
 
 namespace {
@@ -50,36 +45,14 @@ OpenedImportFile openImportFile(QString fileName) {
     return opened;
 }
 
-// The one local file a drop carries; none for anything else.
-std::optional<QString> droppedFile(const QMimeData* data) {
-    if (!data || !data->hasUrls() || data->urls().size() != 1 ||
-        !data->urls().constFirst().isLocalFile()) {
-        return std::nullopt;
-    }
-    return data->urls().constFirst().toLocalFile();
-}
-
 } // namespace
 
-void MainScreen::dragEnterEvent(QDragEnterEvent* event) {
-    if (pages->currentWidget() == registerPage && droppedFile(event->mimeData())) {
-        event->acceptProposedAction();
-    }
-}
-
-void MainScreen::dropEvent(QDropEvent* event) {
-    const auto fileName = droppedFile(event->mimeData());
-    if (pages->currentWidget() != registerPage || !fileName) {
-        return;
-    }
-    event->acceptProposedAction();
-    launchFlow(showImportWizard(*fileName), "import of a dropped file");
-}
-
-QCoro::Task<> MainScreen::showImportWizard(std::optional<QString> fileName) {
-    QPointer<MainScreen> self(this);
+QCoro::Task<> showImportWizard(FlowHost& host, RegisterController& registerController,
+                               std::optional<QString> fileName) {
+    const QPointer<RegisterController> self(&registerController);
     if (!fileName) {
-        ScopedDialog<QFileDialog> chooser(new QFileDialog(this, QStringLiteral("Import File")));
+        ScopedDialog<QFileDialog> chooser(
+            new QFileDialog(host.dialogParent(), QStringLiteral("Import File")));
         chooser->setObjectName(QStringLiteral("importFileDialog"));
         chooser->setFileMode(QFileDialog::ExistingFile);
         chooser->setNameFilters({QStringLiteral("Bank files (*.csv *.qif *.ofx *.qfx)"),
@@ -94,13 +67,13 @@ QCoro::Task<> MainScreen::showImportWizard(std::optional<QString> fileName) {
 
     OpenedImportFile opened;
     {
-        const StoreWork work(*this);
+        const RegisterController::StoreWork work(registerController);
         try {
             opened = co_await onStoreThread(std::bind(&openImportFile, *fileName));
         } catch (const std::exception& error) {
             if (self) {
-                showTransientMessage(QStringLiteral("The file cannot be read: ") +
-                                     QString::fromStdString(error.what()));
+                host.showTransientMessage(QStringLiteral("The file cannot be read: ") +
+                                          QString::fromStdString(error.what()));
             }
             co_return;
         }
@@ -108,22 +81,16 @@ QCoro::Task<> MainScreen::showImportWizard(std::optional<QString> fileName) {
     if (!self) {
         co_return;
     }
-    const auto accounts = state.page.accounts().value();
-    ScopedDialog<ImportDialog> wizard(
-        new ImportDialog(this, {.fileName = *fileName,
-                                .bytes = std::move(opened.bytes),
-                                .offered = std::move(opened.offered),
-                                .accounts = accounts ? *accounts : std::vector<Account>{},
-                                .selectedAccountId = state.page.selectedAccountId()}));
+    const auto accounts = registerController.page().accounts().value();
+    ScopedDialog<ImportDialog> wizard(new ImportDialog(
+        host.dialogParent(), {.fileName = *fileName,
+                              .bytes = std::move(opened.bytes),
+                              .offered = std::move(opened.offered),
+                              .accounts = accounts ? *accounts : std::vector<Account>{},
+                              .selectedAccountId = registerController.page().selectedAccountId()}));
     co_await openAndWait(wizard.get());
     if (!self || !wizard || !wizard->outcome()) {
         co_return;
     }
-    // The register shows the account the rows went into, a new one included; the reload reads
-    // its record from the refreshed list.
-    const std::string& accountId = wizard->outcome()->accountId;
-    if (state.page.selectedAccountId() != accountId) {
-        state.page.chooseAccount(Account{.id = accountId, .name = {}, .accountType = {}});
-    }
-    refreshAll();
+    registerController.showImportedAccount(wizard->outcome()->accountId);
 }

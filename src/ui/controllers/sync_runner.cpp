@@ -1,18 +1,19 @@
-// Sync runs from the window, at start-up, after unlocking and from the "Sync" button, each ending
-// with its status report.
+// Sync runs from the window, each ending with its status report.
 
-#include "ui/main_screen.h"
+#include "ui/controllers/sync_runner.h"
 
 #include "common/dev_log.h"
 #include "models/app_state_keys.h"
-#include "rules/account_selection.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/sync_service.h"
 #include "services/sync/sync_status.h"
+#include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/sync_status_dialog.h"
+#include "ui/flows/app_state_checks.h"
+#include "ui/flows/flow_host.h"
 
 #include <QPointer>
 
@@ -29,9 +30,18 @@ SyncStatusReport readLocalSyncStatus() {
     return report;
 }
 
+QCoro::Task<> showSyncStatusDialog(QWidget* parent, SyncStatusReport report) {
+    ScopedDialog<SyncStatusDialog> dialog(new SyncStatusDialog(parent, report));
+    co_await openAndWait(dialog.get());
+}
+
 } // namespace
 
-QCoro::Task<> MainScreen::runStartupSync() {
+SyncRunner::SyncRunner(FlowHost& host, RegisterController& registerController)
+    : host(host)
+    , registerController(registerController) {}
+
+QCoro::Task<> SyncRunner::runStartupSync() {
     try {
         const bool userSyncEnabled = isUserSyncEnabled();
         if (!userSyncEnabled || !LocalDbService::isSyncEnabled()) {
@@ -43,15 +53,15 @@ QCoro::Task<> MainScreen::runStartupSync() {
     }
 }
 
-QCoro::Task<> MainScreen::runManualSync() {
+QCoro::Task<> SyncRunner::runManualSync() {
     try {
         const bool userSyncEnabled = isUserSyncEnabled();
         if (!userSyncEnabled) {
-            co_await showOnlineSyncNotAvailableDialog();
+            co_await showOnlineSyncNotAvailableDialog(host.dialogParent());
             co_return;
         }
         if (!LocalDbService::isSyncEnabled()) {
-            showTransientMessage(QStringLiteral("Synchronization is disabled in Settings."));
+            host.showTransientMessage(QStringLiteral("Synchronization is disabled in Settings."));
             co_return;
         }
         co_await syncServerToLocal();
@@ -61,30 +71,38 @@ QCoro::Task<> MainScreen::runManualSync() {
     }
 }
 
-QCoro::Task<> MainScreen::syncServerToLocal() {
-    if (state.isSyncing) {
+void SyncRunner::endRun(ExclusiveFlag::Hold& run) {
+    run.release();
+    progress.reset();
+    host.requestRefresh();
+}
+
+QCoro::Task<> SyncRunner::syncServerToLocal() {
+    // Taken before the first wait, so that no second run can start meanwhile.
+    ExclusiveFlag::Hold run = running.tryTake();
+    if (!run) {
         co_return; // another run is under way
     }
-    // Set before the first wait, so that no second run can pass the check above meanwhile.
-    setSyncing(true);
-    QPointer<MainScreen> self(this);
+    progress.reset();
+    host.requestRefresh();
+    QPointer<SyncRunner> self(this);
 
     bool ownerConfigured = false;
     try {
         ownerConfigured = hasConfiguredAccountOwner();
     } catch (...) {
-        setSyncing(false); // a flag left set would disable "Sync" for good
+        endRun(run);
         throw;
     }
     if (!ownerConfigured) {
-        setSyncing(false);
+        endRun(run);
         SyncStatusReport report = co_await onStoreThread(&readLocalSyncStatus);
         if (!self) {
             co_return;
         }
         report.syncAttempted = false;
         report.serverStatusMessage = "Account owner not defined";
-        co_await showSyncStatusDialog(std::move(report));
+        co_await showSyncStatusDialog(host.dialogParent(), std::move(report));
         co_return;
     }
 
@@ -92,34 +110,23 @@ QCoro::Task<> MainScreen::syncServerToLocal() {
     if (!self) {
         co_return;
     }
-    setSyncing(false);
+    endRun(run);
     SyncStatusReport report = co_await onStoreThread(&readLocalSyncStatus);
     if (!self) {
         co_return;
     }
     report.connected = connected;
-    reloadAfterSync();
-    co_await showSyncStatusDialog(std::move(report));
+    registerController.reloadAfterSync();
+    co_await showSyncStatusDialog(host.dialogParent(), std::move(report));
 }
 
-QCoro::Task<> MainScreen::showSyncStatusDialog(SyncStatusReport report) {
-    ScopedDialog<SyncStatusDialog> dialog(new SyncStatusDialog(this, report));
-    co_await openAndWait(dialog.get());
-}
-
-void MainScreen::setSyncing(bool syncing) {
-    state.isSyncing = syncing;
-    state.downloadProgress.reset();
-    refresh();
-}
-
-QCoro::Task<bool> MainScreen::runSyncStep() {
-    QPointer<MainScreen> self(this);
+QCoro::Task<bool> SyncRunner::runSyncStep() {
+    QPointer<SyncRunner> self(this);
     // Called between the chunks of a large download, with the event loop running in between.
     SaveProgress showProgress = [self](std::size_t written, std::size_t total) {
         if (self) {
-            self->state.downloadProgress = std::pair(written, total);
-            self->refresh();
+            self->progress = DownloadProgress(written, total);
+            self->host.requestRefresh();
         }
     };
     try {
@@ -136,22 +143,4 @@ QCoro::Task<bool> MainScreen::runSyncStep() {
         co_return false;
     }
     co_return true;
-}
-
-void MainScreen::reloadAfterSync() {
-    auto accounts = LocalDbService::getLocalAccounts();
-    std::optional<Account> target = selectionAfterSync(state.page.selectedAccount(), accounts);
-    state.page.putAccounts(std::move(accounts));
-    if (!target) {
-        state.page.clearAccount();
-        refresh();
-        return;
-    }
-    // A filter stays on across a run, like after any other reload, but only on the account it
-    // was set for.
-    state.page.chooseAccount(std::move(*target));
-    refresh();
-    startRegisterRead({.scroll = RegisterReload::Scroll::keepOffset,
-                       .showFailure = true,
-                       .operation = "reloading after a sync run"});
 }

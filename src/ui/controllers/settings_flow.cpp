@@ -1,7 +1,7 @@
 // The settings dialog: the owner check against the server, the live register preview of the
 // font size and column weights, Save, and the dialogs its buttons lead to.
 
-#include "ui/main_screen.h"
+#include "ui/controllers/settings_flow.h"
 
 #include "common/dev_log.h"
 #include "common/text.h"
@@ -13,10 +13,12 @@
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
 #include "services/sync/server_base_url.h"
+#include "ui/controllers/owner_flows.h"
+#include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"
-#include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/flow_launcher.h"
+#include "ui/flows/flow_host.h"
 #include "ui/theme.h"
 
 #include <algorithm>
@@ -75,12 +77,35 @@ QCoro::Task<> saveSettings(QPointer<SettingsDialog> view, SettingsChoices choice
 
 } // namespace
 
-QCoro::Task<> MainScreen::showSettingsDialog() {
-    if (state.isSettingsDialogOpen) {
+SettingsFlow::SettingsFlow(FlowHost& host, RegisterController& registerController,
+                           OwnerFlows& ownerFlows)
+    : host(host)
+    , registerController(registerController)
+    , ownerFlows(ownerFlows) {}
+
+void SettingsFlow::loadSettings() {
+    displaySettings = readDisplaySettings(
+        [](const std::string& key) { return LocalDbService::getAppState(key); });
+    host.requestRefresh();
+}
+
+void SettingsFlow::previewColumnWeight(const std::string& columnTitle, int weight) {
+    auto& weights = displaySettings.columnWidthWeights;
+    const auto entry =
+        std::find_if(weights.begin(), weights.end(),
+                     [&columnTitle](const auto& pair) { return pair.first == columnTitle; });
+    if (entry != weights.end()) {
+        entry->second = weight;
+        host.requestRefresh();
+    }
+}
+
+QCoro::Task<> SettingsFlow::showSettingsDialog() {
+    ExclusiveFlag::Hold open = dialogOpen.tryTake();
+    if (!open) {
         co_return;
     }
-    state.isSettingsDialogOpen = true;
-    QPointer<MainScreen> self(this);
+    QPointer<SettingsFlow> self(this);
 
     SettingsDialog::Content content;
     std::string userName;
@@ -97,43 +122,31 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
             LocalDbService::getAppState(AppStateKey::serverBaseUrl).value_or("");
     } catch (const std::exception& error) {
         devLog(std::string("SETTINGS: reading the app state failed: ") + error.what());
-        state.isSettingsDialogOpen = false;
         co_return;
     }
 
     if (!trimmed(userName).empty()) {
-        const auto progress =
-            showBlockingProgressDialog(QStringLiteral("Checking online account..."));
-        const OwnerCheck check = co_await checkOwnerOnline(userName, ownerId);
-        if (!self) {
+        const std::optional<OwnerCheck> check = co_await withBlockingProgress(
+            host, QStringLiteral("Checking online account..."), "SETTINGS: the owner check",
+            checkOwnerOnline(userName, ownerId));
+        if (!check || !self) {
             co_return;
         }
-        if (progress) {
-            progress->finish();
-        }
-        content.currentUserInfo = check.record;
-        content.onlineAccountAvailable = check.online;
+        content.currentUserInfo = check->record;
+        content.onlineAccountAvailable = check->online;
     }
-    content.registerFontSize = state.display.registerFontSize;
-    content.columnWidthWeights = state.display.columnWidthWeights;
+    content.registerFontSize = displaySettings.registerFontSize;
+    content.columnWidthWeights = displaySettings.columnWidthWeights;
 
-    ScopedDialog<SettingsDialog> dialog(new SettingsDialog(this, content));
+    ScopedDialog<SettingsDialog> dialog(new SettingsDialog(host.dialogParent(), content));
     // The register follows the sliders at once; Cancel keeps what they set for this run.
     connect(dialog.get(), &SettingsDialog::registerFontSizeChanged, this, [this](double fontSize) {
-        state.display.registerFontSize = fontSize;
-        refresh();
+        displaySettings.registerFontSize = fontSize;
+        host.requestRefresh();
     });
     connect(dialog.get(), &SettingsDialog::columnWeightChanged, this,
             [this](const QString& columnTitle, int weight) {
-                const std::string title = columnTitle.toStdString();
-                auto& weights = state.display.columnWidthWeights;
-                const auto entry =
-                    std::find_if(weights.begin(), weights.end(),
-                                 [&title](const auto& pair) { return pair.first == title; });
-                if (entry != weights.end()) {
-                    entry->second = weight;
-                    refresh();
-                }
+                previewColumnWeight(columnTitle.toStdString(), weight);
             });
     connect(dialog.get(), &SettingsDialog::saveRequested, this,
             [this, view = QPointer<SettingsDialog>(dialog.get())] {
@@ -152,14 +165,14 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
                 const SettingsChoices choices{.syncEnabled = view->chosenSyncEnabled(),
                                               .requirePassword = view->chosenRequirePassword(),
                                               .rowColorTheme = view->chosenRowColorTheme(),
-                                              .registerFontSize = state.display.registerFontSize,
+                                              .registerFontSize = displaySettings.registerFontSize,
                                               .columnWidthWeights =
-                                                  state.display.columnWidthWeights,
+                                                  displaySettings.columnWidthWeights,
                                               .serverBaseUrl = serverAddress};
                 launchFlow(saveSettings(view, choices,
                                         [this, theme = choices.rowColorTheme] {
-                                            state.display.rowColorTheme = theme;
-                                            refresh();
+                                            displaySettings.rowColorTheme = theme;
+                                            host.requestRefresh();
                                         }),
                            "saving the settings");
             });
@@ -168,22 +181,23 @@ QCoro::Task<> MainScreen::showSettingsDialog() {
     if (!self) {
         co_return;
     }
-    state.isSettingsDialogOpen = false;
+    open.release();
 
     // The dialog is closed before the one its button leads to opens.
     const auto followUp = dialog ? dialog->followUp() : SettingsDialog::FollowUp::none;
     switch (followUp) {
     case SettingsDialog::FollowUp::manageAccounts:
-        co_await showAccountsDialog();
+        co_await registerController.showAccountsDialog();
         break;
     case SettingsDialog::FollowUp::modifyOwner:
-        co_await showModifyAccountOwnerDialog(content.currentUserInfo.value_or(nlohmann::json()));
+        co_await ownerFlows.showModifyAccountOwnerDialog(
+            content.currentUserInfo.value_or(nlohmann::json()));
         break;
     case SettingsDialog::FollowUp::switchOwner:
-        co_await showSwitchAccountOwnerDialog();
+        co_await ownerFlows.showSwitchAccountOwnerDialog();
         break;
     case SettingsDialog::FollowUp::forgotPassword:
-        co_await showForgotPasswordDialog();
+        co_await ownerFlows.showForgotPasswordDialog();
         break;
     case SettingsDialog::FollowUp::none:
         break;

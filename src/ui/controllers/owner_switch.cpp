@@ -1,12 +1,11 @@
 // Signing the device in as another existing owner: the credentials and the server's login test,
 // the warning, then clearing the local data and downloading the new owner's copy.
 
-#include "ui/main_screen.h"
+#include "rules/owner_switch.h"
 
 #include "common/dev_log.h"
 #include "models/app_state_keys.h"
 #include "rules/owner_forms.h"
-#include "rules/owner_switch.h"
 #include "services/store/local_db_service.h"
 #include "services/store/write_transaction.h"
 #include "services/store_thread/store_thread.h"
@@ -14,11 +13,15 @@
 #include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
 #include "services/sync/sync_service.h"
+#include "ui/controllers/owner_flows.h"
+#include "ui/controllers/register_controller.h"
+#include "ui/controllers/sync_runner.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/switch_owner_dialog.h"
-#include "ui/scoped_flag.h"
+#include "ui/flows/app_state_checks.h"
+#include "ui/flows/flow_host.h"
 #include "ui/theme.h"
 
 namespace {
@@ -59,8 +62,8 @@ struct SwitchWarning {
 
 } // namespace
 
-QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
-    QPointer<MainScreen> self(this);
+QCoro::Task<> OwnerFlows::showSwitchAccountOwnerDialog() {
+    QPointer<OwnerFlows> self(this);
     bool userSyncEnabled = false;
     try {
         userSyncEnabled = isUserSyncEnabled();
@@ -69,20 +72,20 @@ QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
         co_return;
     }
     if (!userSyncEnabled) {
-        co_await showOnlineSyncNotAvailableDialog();
+        co_await showOnlineSyncNotAvailableDialog(host.dialogParent());
         co_return;
     }
     // A sync run under way would upload and download on the data the switch replaces.
-    if (state.isSyncing) {
-        showTransientMessage(toQString(switchWhileSyncingMessage));
+    if (syncRunner.isRunning()) {
+        host.showTransientMessage(toQString(switchWhileSyncingMessage));
         co_return;
     }
-    if (!mayStartOwnerOperation()) {
+    const ExclusiveFlag::Hold operation = startOwnerOperation();
+    if (!operation) {
         co_return;
     }
-    const ScopedFlag ownerOperation(this, state.isOwnerOperationRunning);
 
-    ScopedDialog<SwitchOwnerDialog> credentialsDialog(new SwitchOwnerDialog(this));
+    ScopedDialog<SwitchOwnerDialog> credentialsDialog(new SwitchOwnerDialog(host.dialogParent()));
     const int entered = co_await openAndWait(credentialsDialog.get());
     if (!self || !credentialsDialog || entered != QDialog::Accepted) {
         co_return;
@@ -90,7 +93,7 @@ QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
     const auto typed = credentialsDialog->credentials();
     const std::string email = normalizedEmail(typed.email);
     if (email.empty() || typed.password.empty()) {
-        showTransientMessage(toQString(switchCredentialsRequiredMessage));
+        host.showTransientMessage(toQString(switchCredentialsRequiredMessage));
         co_return;
     }
 
@@ -99,11 +102,11 @@ QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
         co_return;
     }
     if (!owner) {
-        showTransientMessage(toQString(authenticationFailure));
+        host.showTransientMessage(toQString(authenticationFailure));
         co_return;
     }
     if (owner->id.empty() || owner->userName.empty()) {
-        showTransientMessage(toQString(switchOwnerIncompleteMessage));
+        host.showTransientMessage(toQString(switchOwnerIncompleteMessage));
         co_return;
     }
 
@@ -112,90 +115,75 @@ QCoro::Task<> MainScreen::showSwitchAccountOwnerDialog() {
         warning.currentUserName = LocalDbService::getAppState(AppStateKey::userId).value_or("");
         warning.pendingCount = LocalDbService::pendingSyncCount();
     } catch (const std::exception& error) {
-        showTransientMessage(toQString(switchOwnerFailedMessage(errorText(error))));
+        host.showTransientMessage(toQString(switchOwnerFailedMessage(errorText(error))));
         co_return;
     }
-    ScopedDialog<ConfirmDialog> confirmation(new ConfirmDialog(
-        this, {.title = QStringLiteral("Switch Account Owner?"),
-               .message = toQString(switchOwnerWarningText(warning.currentUserName,
-                                                           warning.pendingCount, owner->userName)),
-               .confirmText = toQString(switchOwnerConfirmLabel(warning.pendingCount)),
-               // Enter must not discard unsynced changes.
-               .emphasiseConfirm = warning.pendingCount == 0,
-               .width = warningWidth}));
+    ScopedDialog<ConfirmDialog> confirmation(
+        new ConfirmDialog(host.dialogParent(),
+                          {.title = QStringLiteral("Switch Account Owner?"),
+                           .message = toQString(switchOwnerWarningText(
+                               warning.currentUserName, warning.pendingCount, owner->userName)),
+                           .confirmText = toQString(switchOwnerConfirmLabel(warning.pendingCount)),
+                           // Enter must not discard unsynced changes.
+                           .emphasiseConfirm = warning.pendingCount == 0,
+                           .width = warningWidth}));
     confirmation->setObjectName(QStringLiteral("switchOwnerConfirmDialog"));
     const int confirmed = co_await openAndWait(confirmation.get());
     if (!self || confirmed != QDialog::Accepted) {
         co_return;
     }
     // The window was usable during the login test, so a run may have started since.
-    if (state.isSyncing) {
-        showTransientMessage(toQString(switchWhileSyncingMessage));
+    if (syncRunner.isRunning()) {
+        host.showTransientMessage(toQString(switchWhileSyncingMessage));
         co_return;
     }
     co_await switchToConfirmedOwner(*owner, typed.password);
 }
 
-QCoro::Task<> MainScreen::switchToConfirmedOwner(SwitchOwnerIdentity owner, std::string password) {
-    QPointer<MainScreen> self(this);
+QCoro::Task<> OwnerFlows::switchToConfirmedOwner(SwitchOwnerIdentity owner, std::string password) {
     // From here until its message the window is blocked, so no sync run or edit can start.
-    const QPointer<BlockingProgressDialog> progress =
-        showBlockingProgressDialog(toQString(switchingOwnerProgressText));
+    std::function<QCoro::Task<std::string>(QPointer<BlockingProgressDialog>)> work =
+        std::bind(&OwnerFlows::replaceOwnerAndDownload, this, std::move(owner), std::move(password),
+                  std::placeholders::_1);
+    const std::optional<std::string> message = co_await withBlockingProgress<std::string>(
+        host, toQString(switchingOwnerProgressText), "OWNER SWITCH", std::move(work));
+    if (message) {
+        host.showTransientMessage(toQString(*message));
+    }
+}
 
-    std::string message;
+QCoro::Task<std::string>
+OwnerFlows::replaceOwnerAndDownload(SwitchOwnerIdentity owner, std::string password,
+                                    QPointer<BlockingProgressDialog> progress) {
+    QPointer<OwnerFlows> self(this);
     try {
         co_await onStoreThread(
             std::bind(&replaceOwnerData, switchOwnerValuesToStore(owner, password)));
         if (!self) {
-            co_return;
+            co_return std::string();
         }
-        // The old owner's entries are suggested to nobody.
-        lastSuggestions.reset();
+        registerController.resetForNewOwner();
         loadCurrentUserName();
-        state.page.clearAccount();
-        state.page.putAccounts({});
-        refresh();
     } catch (const std::exception& error) {
-        message = switchOwnerFailedMessage(errorText(error));
+        co_return switchOwnerFailedMessage(errorText(error));
     }
 
-    if (message.empty()) {
-        try {
-            // The queue is empty and the last sync time gone: this downloads everything.
-            const SaveProgress showProgress = [progress](std::size_t written, std::size_t total) {
-                if (progress) {
-                    progress->setMessage(toQString(switchDownloadProgressText(written, total)));
-                }
-            };
-            co_await SyncService::fullSync(showProgress);
-            if (!self) {
-                co_return;
+    try {
+        // The queue is empty and the last sync time gone: this downloads everything.
+        const SaveProgress showProgress = [progress](std::size_t written, std::size_t total) {
+            if (progress) {
+                progress->setMessage(toQString(switchDownloadProgressText(written, total)));
             }
-            auto accounts = LocalDbService::getLocalAccounts();
-            const bool selected = !accounts.empty();
-            if (selected) {
-                state.page.chooseAccount(accounts.front());
-            }
-            message = switchOwnerSuccessMessage(owner.userName, accounts.size());
-            state.page.putAccounts(std::move(accounts));
-            refresh();
-            if (selected) {
-                // As when an account is chosen: its latest rows.
-                startRegisterRead({.scroll = RegisterReload::Scroll::toEnd,
-                                   .showFailure = true,
-                                   .firstRows = FirstRows::newest,
-                                   .operation = "loading the register"});
-            }
-        } catch (const std::exception& error) {
-            message = switchDownloadFailedMessage(errorText(error));
+        };
+        co_await SyncService::fullSync(showProgress);
+        if (!self) {
+            co_return std::string();
         }
+        auto accounts = LocalDbService::getLocalAccounts();
+        std::string message = switchOwnerSuccessMessage(owner.userName, accounts.size());
+        registerController.showNewOwnerAccounts(std::move(accounts));
+        co_return message;
+    } catch (const std::exception& error) {
+        co_return switchDownloadFailedMessage(errorText(error));
     }
-
-    if (!self) {
-        co_return;
-    }
-    if (progress) {
-        progress->finish();
-    }
-    showTransientMessage(toQString(message));
 }

@@ -1,8 +1,6 @@
 // The transaction dialog's flow: opening it for a new or an edited row, and saving what it
 // hands back as one store change (rows, balances and queue item together), then a reload.
 
-#include "ui/main_screen.h"
-
 #include "common/dev_log.h"
 #include "rules/calendar_date.h"
 #include "rules/transaction_entry.h"
@@ -10,9 +8,12 @@
 #include "services/changes/register_change_service.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
+#include "ui/controllers/register_controller.h"
+#include "ui/controllers/register_suggestions.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/transaction_dialog.h"
 #include "ui/flow_launcher.h"
+#include "ui/flows/flow_host.h"
 #include "ui/theme.h"
 
 #include <QPointer>
@@ -51,48 +52,24 @@ saveWork(const std::optional<RegisterTransaction>& transaction, const Account& a
     return [rows] { return RegisterChangeService::addTransaction(rows); };
 }
 
-TransactionSuggestions readSuggestions() {
-    return {.payees = LocalDbService::getPayeeSuggestions(),
-            .comments = LocalDbService::getCommentSuggestions(),
-            .categories = LocalDbService::getCategorySuggestions()};
-}
-
-// At most one read ahead waits at a time; one that starts after a change sees that change.
-std::atomic<bool> suggestionsReadAheadWaiting{false};
-
 } // namespace
 
-void MainScreen::readSuggestionsAhead() {
-    if (suggestionsReadAheadWaiting.exchange(true)) {
-        return;
-    }
-    readAheadThreadPool().start([] {
-        suggestionsReadAheadWaiting = false;
-        try {
-            readSuggestions();
-        } catch (const std::exception& error) {
-            // The dialog reads them again when it opens, and reports a failure then.
-            devLog(std::string("TRANSACTION DIALOG: reading suggestions ahead failed: ") +
-                   error.what());
-        }
-    });
-}
-
-QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransaction> transaction) {
-    if (!state.page.selectedAccount()) {
+QCoro::Task<>
+RegisterController::showTransactionDialog(std::optional<RegisterTransaction> transaction) {
+    if (!state.selectedAccount()) {
         co_return;
     }
-    const auto accounts = state.page.accounts().value();
+    const auto accounts = state.accounts().value();
     if (!accounts) {
         // The transfer choice needs the account list; while it cannot be read the dialog stays
         // closed.
         devLog("TRANSACTION DIALOG: the account list is not loaded");
         co_return;
     }
-    const Account account = *state.page.selectedAccount();
+    const Account account = *state.selectedAccount();
     TransactionDialogContent content;
     content.isEdit = transaction.has_value();
-    QPointer<MainScreen> self(this);
+    QPointer<RegisterController> self(this);
     const bool readAgainWhenOpen = lastSuggestions.has_value();
     if (!readAgainWhenOpen) {
         const bool read = co_await readDialogSuggestions("reading suggestions");
@@ -107,7 +84,8 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
     }
 
     const TransactionSuggestions offered = content.suggestions;
-    ScopedDialog<TransactionDialog> dialog(new TransactionDialog(this, std::move(content)));
+    ScopedDialog<TransactionDialog> dialog(
+        new TransactionDialog(host.dialogParent(), std::move(content)));
     if (readAgainWhenOpen) {
         launchFlow(refreshDialogSuggestions(dialog.get(), offered), "reading suggestions");
     }
@@ -119,7 +97,7 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
     const SaveValues values = readSaveValues(entries.fields);
     if (!values.error.empty()) {
         // Nothing is written; the message says which entry to correct.
-        showTransientMessage(toQString(values.error));
+        host.showTransientMessage(toQString(values.error));
         co_return;
     }
     const StoreWork work(*this);
@@ -136,8 +114,8 @@ QCoro::Task<> MainScreen::showTransactionDialog(std::optional<RegisterTransactio
     }
 }
 
-QCoro::Task<bool> MainScreen::readDialogSuggestions(std::string_view step) {
-    QPointer<MainScreen> self(this);
+QCoro::Task<bool> RegisterController::readDialogSuggestions(std::string_view step) {
+    QPointer<RegisterController> self(this);
     TransactionSuggestions suggestions;
     try {
         const StoreWork work(*this);
@@ -153,8 +131,8 @@ QCoro::Task<bool> MainScreen::readDialogSuggestions(std::string_view step) {
     co_return true;
 }
 
-QCoro::Task<> MainScreen::refreshDialogSuggestions(QPointer<TransactionDialog> dialog,
-                                                   TransactionSuggestions offered) {
+QCoro::Task<> RegisterController::refreshDialogSuggestions(QPointer<TransactionDialog> dialog,
+                                                           TransactionSuggestions offered) {
     // On a failure the dialog keeps the lists it opened with; `read` holds only while the window
     // exists.
     const bool read = co_await readDialogSuggestions("reading suggestions again");

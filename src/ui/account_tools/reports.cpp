@@ -1,14 +1,15 @@
 // The reports window, its figures read on the store thread.
 
-#include "ui/main_screen.h"
-
 #include "common/dev_log.h"
 #include "rules/calendar_date.h"
 #include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
+#include "ui/account_tools/account_tools.h"
+#include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/reports_window.h"
 #include "ui/flow_launcher.h"
+#include "ui/flows/flow_host.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -43,15 +44,15 @@ QCoro::Task<> readAndShowReport(QPointer<ReportsWindow> window, ReportRequest re
 
 } // namespace
 
-QCoro::Task<> MainScreen::showReportsWindow() {
-    const auto accounts = state.page.accounts().value();
+QCoro::Task<> showReportsWindow(FlowHost& host, RegisterController& registerController) {
+    const auto accounts = registerController.page().accounts().value();
     ScopedDialog<ReportsWindow> window(
-        new ReportsWindow(this, accounts ? *accounts : std::vector<Account>{},
-                          state.page.selectedAccountId(), localToday()));
-    connect(window.get(), &ReportsWindow::reportRequested, window.get(),
-            [shown = QPointer(window.get())](const ReportRequest& request) {
-                launchFlow(readAndShowReport(shown, request), "report");
-            });
+        new ReportsWindow(host.dialogParent(), accounts ? *accounts : std::vector<Account>{},
+                          registerController.page().selectedAccountId(), localToday()));
+    QObject::connect(window.get(), &ReportsWindow::reportRequested, window.get(),
+                     [shown = QPointer(window.get())](const ReportRequest& request) {
+                         launchFlow(readAndShowReport(shown, request), "report");
+                     });
     window->requestReport();
     co_await openAndWait(window.get());
 }

@@ -1,8 +1,6 @@
 // Password recovery: the reset e-mail with its token, then the new password, which becomes the
 // stored owner password when the reset concerned this device's owner.
 
-#include "ui/main_screen.h"
-
 #include "common/text.h"
 #include "models/app_state_keys.h"
 #include "rules/owner_forms.h"
@@ -10,12 +8,12 @@
 #include "services/store_thread/store_thread.h"
 #include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
+#include "ui/controllers/owner_flows.h"
 #include "ui/dialog_flow.h"
-#include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/dialogs/forgot_password_dialog.h"
 #include "ui/dialogs/message_dialog.h"
 #include "ui/dialogs/reset_password_dialog.h"
-#include "ui/scoped_flag.h"
+#include "ui/flows/flow_host.h"
 #include "ui/theme.h"
 
 #include <QPointer>
@@ -47,13 +45,41 @@ bool storePasswordForDeviceOwner(const nlohmann::json& answer, const std::string
     return true;
 }
 
+// The failure message of a reset request; none when the server took it.
+QCoro::Task<std::optional<std::string>> requestPasswordReset(std::string email) {
+    try {
+        co_await ApiService::requestPasswordReset(email);
+    } catch (const std::exception& error) {
+        co_return ownerFlowFailureMessage(OwnerFlow::passwordResetRequest, error);
+    }
+    co_return std::nullopt;
+}
+
+// Whether the reset was stored as this device's owner password, or why it failed.
+struct ResetOutcome {
+    bool storedLocally = false;
+    std::optional<std::string> failure;
+};
+
+QCoro::Task<ResetOutcome> resetPassword(std::string token, std::string newPassword) {
+    try {
+        const nlohmann::json answer = co_await ApiService::resetPassword(newPassword, token);
+        const bool stored =
+            co_await onStoreThread(std::bind(&storePasswordForDeviceOwner, answer, newPassword));
+        co_return ResetOutcome{.storedLocally = stored, .failure = {}};
+    } catch (const std::exception& error) {
+        co_return ResetOutcome{.storedLocally = false,
+                               .failure = ownerFlowFailureMessage(OwnerFlow::passwordReset, error)};
+    }
+}
+
 } // namespace
 
-QCoro::Task<> MainScreen::showForgotPasswordDialog() {
-    QPointer<MainScreen> self(this);
+QCoro::Task<> OwnerFlows::showForgotPasswordDialog() {
+    QPointer<OwnerFlows> self(this);
     std::string email;
     {
-        ScopedDialog<ForgotPasswordDialog> dialog(new ForgotPasswordDialog(this));
+        ScopedDialog<ForgotPasswordDialog> dialog(new ForgotPasswordDialog(host.dialogParent()));
         const int result = co_await openAndWait(dialog.get());
         if (!self || !dialog || result != QDialog::Accepted) {
             co_return;
@@ -61,43 +87,34 @@ QCoro::Task<> MainScreen::showForgotPasswordDialog() {
         email = normalizedEmail(dialog->emailText().toStdString());
     }
     if (email.empty()) {
-        showTransientMessage(QStringLiteral("Enter your email address."));
+        host.showTransientMessage(QStringLiteral("Enter your email address."));
         co_return;
     }
-    if (!mayStartOwnerOperation()) {
+    ExclusiveFlag::Hold operation = startOwnerOperation();
+    if (!operation) {
         co_return;
     }
-
-    std::optional<std::string> failure;
-    const QPointer<BlockingProgressDialog> progress =
-        showBlockingProgressDialog(QStringLiteral("Sending password reset email..."));
-    {
-        const ScopedFlag ownerOperation(this, state.isOwnerOperationRunning);
-        try {
-            co_await ApiService::requestPasswordReset(email);
-        } catch (const std::exception& error) {
-            failure = ownerFlowFailureMessage(OwnerFlow::passwordResetRequest, error);
-        }
-    }
-    if (!self) {
+    const std::optional<std::optional<std::string>> failure =
+        co_await withBlockingProgress(host, QStringLiteral("Sending password reset email..."),
+                                      "PASSWORD RESET: the request", requestPasswordReset(email));
+    if (!failure || !self) {
         co_return;
     }
-    if (progress) {
-        progress->finish();
-    }
-    if (failure) {
-        showTransientMessage(toQString(*failure));
+    operation.release();
+    if (*failure) {
+        host.showTransientMessage(toQString(**failure));
         co_return;
     }
 
     {
         // Closing it any way leads on to the token.
         ScopedDialog<MessageDialog> requested(new MessageDialog(
-            this, {.title = QStringLiteral("Reset Email Requested"),
-                   .message = QStringLiteral("If a matching account with a verified email exists, "
-                                             "password reset instructions have been sent."),
-                   .buttonText = QStringLiteral("Continue"),
-                   .width = 360}));
+            host.dialogParent(),
+            {.title = QStringLiteral("Reset Email Requested"),
+             .message = QStringLiteral("If a matching account with a verified email exists, "
+                                       "password reset instructions have been sent."),
+             .buttonText = QStringLiteral("Continue"),
+             .width = 360}));
         requested->setObjectName(QStringLiteral("resetEmailRequestedDialog"));
         co_await openAndWait(requested.get());
     }
@@ -107,13 +124,13 @@ QCoro::Task<> MainScreen::showForgotPasswordDialog() {
     co_await showResetPasswordDialog();
 }
 
-QCoro::Task<> MainScreen::showResetPasswordDialog() {
-    QPointer<MainScreen> self(this);
+QCoro::Task<> OwnerFlows::showResetPasswordDialog() {
+    QPointer<OwnerFlows> self(this);
     std::string token;
     std::string newPassword;
     std::string confirmation;
     {
-        ScopedDialog<ResetPasswordDialog> dialog(new ResetPasswordDialog(this));
+        ScopedDialog<ResetPasswordDialog> dialog(new ResetPasswordDialog(host.dialogParent()));
         const int result = co_await openAndWait(dialog.get());
         if (!self || !dialog || result != QDialog::Accepted) {
             co_return;
@@ -123,38 +140,26 @@ QCoro::Task<> MainScreen::showResetPasswordDialog() {
         confirmation = dialog->confirmationText().toStdString();
     }
     if (const auto problem = checkResetPasswordInput(token, newPassword, confirmation)) {
-        showTransientMessage(toQString(*problem));
+        host.showTransientMessage(toQString(*problem));
         co_return;
     }
-    if (!mayStartOwnerOperation()) {
+    const ExclusiveFlag::Hold operation = startOwnerOperation();
+    if (!operation) {
         co_return;
     }
-    const ScopedFlag ownerOperation(this, state.isOwnerOperationRunning);
-
-    const QPointer<BlockingProgressDialog> progress =
-        showBlockingProgressDialog(QStringLiteral("Resetting password..."));
-    std::optional<std::string> failure;
-    bool storedLocally = false;
-    try {
-        const nlohmann::json answer = co_await ApiService::resetPassword(newPassword, token);
-        storedLocally =
-            co_await onStoreThread(std::bind(&storePasswordForDeviceOwner, answer, newPassword));
-    } catch (const std::exception& error) {
-        failure = ownerFlowFailureMessage(OwnerFlow::passwordReset, error);
-    }
-    if (!self) {
+    const std::optional<ResetOutcome> outcome = co_await withBlockingProgress(
+        host, QStringLiteral("Resetting password..."), "PASSWORD RESET: the reset",
+        resetPassword(token, newPassword));
+    if (!outcome || !self) {
         co_return;
     }
-    if (storedLocally) {
+    if (outcome->storedLocally) {
         // The lock screen now checks against the new password, which this device can read;
         // what was typed there is stale.
-        state.lockPasswordField.clear();
-        state.ownerPasswordUnreadable = false;
-        refresh();
+        lockScreen.passwordField.clear();
+        lockScreen.passwordUnreadable = false;
+        host.requestRefresh();
     }
-    if (progress) {
-        progress->finish();
-    }
-    showTransientMessage(failure ? toQString(*failure)
-                                 : QStringLiteral("Password reset successful."));
+    host.showTransientMessage(outcome->failure ? toQString(*outcome->failure)
+                                               : QStringLiteral("Password reset successful."));
 }

@@ -1,0 +1,56 @@
+// The owner's state the window shows: the user name and the lock.
+
+#include "ui/controllers/owner_flows.h"
+
+#include "common/dev_log.h"
+#include "common/text.h"
+#include "models/app_state_keys.h"
+#include "rules/owner_forms.h"
+#include "rules/owner_state.h"
+#include "services/store/local_db_service.h"
+#include "services/store/password_protection.h"
+#include "ui/flows/app_state_checks.h"
+#include "ui/flows/flow_host.h"
+#include "ui/theme.h"
+
+OwnerFlows::OwnerFlows(FlowHost& host, RegisterController& registerController,
+                       SyncRunner& syncRunner)
+    : host(host)
+    , registerController(registerController)
+    , syncRunner(syncRunner) {}
+
+void OwnerFlows::readOwnerAtStart() {
+    try {
+        loadCurrentUserName();
+        const bool requirePassword =
+            requiresPasswordOnOpen(LocalDbService::getAppState(AppStateKey::requirePasswordOnOpen));
+        unlocked = opensUnlocked(hasConfiguredAccountOwner(), requirePassword);
+    } catch (const password_protection::UnreadableOwnerPassword& error) {
+        devLog(std::string("STARTUP: ") + error.what());
+        lockScreen.passwordUnreadable = true;
+        unlocked = false;
+    }
+}
+
+void OwnerFlows::loadCurrentUserName() {
+    userName = trimmed(LocalDbService::getAppState(AppStateKey::userId).value_or(""));
+    host.requestRefresh();
+}
+
+void OwnerFlows::editLockPassword(std::string text) {
+    lockScreen.passwordField = std::move(text);
+    host.requestRefresh();
+}
+
+void OwnerFlows::showLockPassword(bool shown) {
+    lockScreen.showPassword = shown;
+    host.requestRefresh();
+}
+
+ExclusiveFlag::Hold OwnerFlows::startOwnerOperation() {
+    ExclusiveFlag::Hold operation = ownerOperation.tryTake();
+    if (!operation) {
+        host.showTransientMessage(toQString(ownerOperationInProgressMessage));
+    }
+    return operation;
+}

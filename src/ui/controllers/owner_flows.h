@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/flows/exclusive_flag.h"
+
+#include <QObject>
+#include <QPointer>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <string>
+
+class BlockingProgressDialog;
+class FlowHost;
+class RegisterController;
+class SyncRunner;
+struct SwitchOwnerIdentity;
+
+// The account owner's part of the window: the lock screen and its password check, switching the
+// device to another owner, changing the owner's details, and password recovery. At most one of
+// the operations that wait on the server runs at a time.
+class OwnerFlows : public QObject {
+    Q_OBJECT
+public:
+    // What the lock screen shows.
+    struct LockScreenView {
+        std::string passwordField;
+        bool showPassword = false;
+        // The stored owner password cannot be opened here; the lock screen asks for it again.
+        bool passwordUnreadable = false;
+    };
+
+    OwnerFlows(FlowHost& host, RegisterController& registerController, SyncRunner& syncRunner);
+
+    const std::string& currentUserName() const { return userName; }
+    bool isUnlocked() const { return unlocked; }
+    const LockScreenView& lockScreenView() const { return lockScreen; }
+
+    // The user name and whether the window opens locked. Throws when the app state cannot be
+    // read; a stored password this device cannot open locks the window instead.
+    void readOwnerAtStart();
+    // Reads the user name for the title bar; called again after the owner or the name changed.
+    void loadCurrentUserName();
+
+    // ---- The lock screen ----
+    void editLockPassword(std::string text);
+    void showLockPassword(bool shown);
+    QCoro::Task<> unlockApp();
+
+    // ---- Flows the settings and the lock screen lead to ----
+    QCoro::Task<> showSwitchAccountOwnerDialog();
+    QCoro::Task<> showModifyAccountOwnerDialog(nlohmann::json currentUserInfo);
+    QCoro::Task<> showForgotPasswordDialog();
+    QCoro::Task<> showResetPasswordDialog();
+
+private:
+    // The mark that an owner operation waits on the server; empty, with the message saying
+    // nothing was changed, while another one runs.
+    ExclusiveFlag::Hold startOwnerOperation();
+    // Takes the typed password in place of the one this device cannot read, checking it with
+    // the server first when the register is locked behind it, and unlocks.
+    QCoro::Task<> restoreOwnerPassword();
+    void unlock();
+    // From the confirmed warning to the closing message.
+    QCoro::Task<> switchToConfirmedOwner(SwitchOwnerIdentity owner, std::string password);
+    // The switch behind its progress: the old owner's data replaced, then the new owner's
+    // downloaded; returns the closing message.
+    QCoro::Task<std::string> replaceOwnerAndDownload(SwitchOwnerIdentity owner,
+                                                     std::string password,
+                                                     QPointer<BlockingProgressDialog> progress);
+
+    FlowHost& host;
+    RegisterController& registerController;
+    SyncRunner& syncRunner;
+    std::string userName;
+    bool unlocked = true;
+    LockScreenView lockScreen;
+    ExclusiveFlag ownerOperation;
+};

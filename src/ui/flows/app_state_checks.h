@@ -1,0 +1,13 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+// Read on the window's connection; they throw when the app state cannot be read.
+bool hasConfiguredAccountOwner();
+bool isUserSyncEnabled();
+
+// "Online Sync Not Available", awaited until it is closed: the sync and the owner switch both
+// answer with it while online sync is off.
+QCoro::Task<> showOnlineSyncNotAvailableDialog(QWidget* parent);

@@ -1,0 +1,13 @@
+#include "ui/flows/window_flow_host.h"
+
+#include "ui/transient_message_bar.h"
+
+WindowFlowHost::WindowFlowHost(QWidget& window, TransientMessageBar& messageBar,
+                               std::function<void()> redraw)
+    : window(&window)
+    , messageBar(&messageBar)
+    , redraw(std::move(redraw)) {}
+
+void WindowFlowHost::showTransientMessage(const QString& text) {
+    messageBar->showMessage(text);
+}

@@ -2,9 +2,9 @@
 #include "common/path_text.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
+#include "ui/korrowin_app.h"
 #include "ui/main_screen.h"
 #include "ui/store_work_drain.h"
-#include "ui/vellamoor_app.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -105,7 +105,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(KORROWIN_APP_ID));
     QApplication application(argc, argv);
     QApplication::setWindowIcon(applicationIcon());
-    VellamoorApp root;
+    KorrowinApp root;
     root.home().show();
     const int exitCode = QApplication::exec();
     finishStoreWorkBeforeQuitting();

@@ -1,7 +1,7 @@
 #include "ui/flow_launcher.h"
 
 #include "common/dev_log.h"
-#include "services/sync/api_exception.h"
+#include "common/error_text.h"
 
 namespace {
 

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int schemaVersion = 4;
+// The data folder and file keep the names the first releases stored them under (the program's
+// working name then): renaming them would leave every existing user's data behind.
 constexpr const char* folderName = "Vellamoor";
 constexpr const char* fileName = "vellamoor.db";
 

@@ -21,10 +21,6 @@ ApiException::ApiException(std::string message, std::optional<int> status,
     , bodyText(std::move(body))
     , textForm(joinTextForm(messageText, statusCode, bodyText)) {}
 
-GeneralError::GeneralError(const std::string& message, std::optional<int> status)
-    : std::runtime_error(message)
-    , statusCode(status) {}
-
 TransportError::TransportError(QNetworkReply::NetworkError code, const std::string& message)
     : std::runtime_error(message)
     , errorCode(code) {}
@@ -37,11 +33,4 @@ TransportError TransportError::timeout(int seconds) {
 TransportError TransportError::idle(int seconds) {
     return {QNetworkReply::TimeoutError,
             "Timed out: no data from the server for " + std::to_string(seconds) + " seconds"};
-}
-
-std::string errorText(const std::exception& error) {
-    if (const auto* general = dynamic_cast<const GeneralError*>(&error)) {
-        return general->text();
-    }
-    return error.what();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/error_text.h"
+
 #include <QNetworkReply>
 #include <exception>
 #include <optional>
@@ -26,20 +28,6 @@ private:
     std::optional<int> statusCode;
     std::optional<std::string> bodyText;
     std::string textForm;
-};
-
-// Every other failure the program reports with a message of its own. Its text form is
-// "Exception: " followed by the message; what() is the bare message.
-class GeneralError : public std::runtime_error {
-public:
-    // `status`: the status of the server's answer when that answer is the failure.
-    explicit GeneralError(const std::string& message, std::optional<int> status = std::nullopt);
-
-    const std::optional<int>& status() const { return statusCode; }
-    std::string text() const { return "Exception: " + std::string(what()); }
-
-private:
-    std::optional<int> statusCode;
 };
 
 // The stored server address is not one requests may go to; raised before anything is sent.
@@ -71,6 +59,3 @@ class MalformedAnswerError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The text form of any caught error, as logs and user messages show it.
-std::string errorText(const std::exception& error);

@@ -1,10 +1,10 @@
 // Exporting the register as shown to a CSV or QIF file.
 
 #include "common/dev_log.h"
+#include "common/error_text.h"
 #include "import/register_export.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
-#include "services/sync/api_exception.h"
 #include "ui/account_tools/account_tools.h"
 #include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"

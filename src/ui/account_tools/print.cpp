@@ -1,12 +1,12 @@
 // Printing the selected register on a printer or into a PDF file.
 
 #include "common/dev_log.h"
+#include "common/error_text.h"
 #include "rules/calendar_date.h"
 #include "rules/register_print.h"
 #include "rules/report_periods.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
-#include "services/sync/api_exception.h"
 #include "ui/account_tools/account_tools.h"
 #include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"

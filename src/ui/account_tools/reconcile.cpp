@@ -3,12 +3,12 @@
 // the statement together) or kept for later; then a reload.
 
 #include "common/dev_log.h"
+#include "common/error_text.h"
 #include "rules/calendar_date.h"
 #include "rules/reconcile_form.h"
 #include "services/changes/reconcile_change_service.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
-#include "services/sync/api_exception.h"
 #include "ui/account_tools/account_tools.h"
 #include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"

@@ -1,9 +1,9 @@
 // The reports window, its figures read on the store thread.
 
 #include "common/dev_log.h"
+#include "common/error_text.h"
 #include "rules/calendar_date.h"
 #include "services/store_thread/store_thread.h"
-#include "services/sync/api_exception.h"
 #include "ui/account_tools/account_tools.h"
 #include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"

@@ -2,13 +2,13 @@
 // cannot read the stored one, against the server.
 
 #include "common/dev_log.h"
+#include "common/error_text.h"
 #include "models/app_state_keys.h"
 #include "rules/owner_forms.h"
 #include "rules/owner_state.h"
 #include "rules/owner_switch.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
-#include "services/sync/api_exception.h"
 #include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
 #include "ui/controllers/owner_flows.h"

@@ -4,12 +4,12 @@
 #include "rules/owner_switch.h"
 
 #include "common/dev_log.h"
+#include "common/error_text.h"
 #include "models/app_state_keys.h"
 #include "rules/owner_forms.h"
 #include "services/store/local_db_service.h"
 #include "services/store/write_transaction.h"
 #include "services/store_thread/store_thread.h"
-#include "services/sync/api_exception.h"
 #include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
 #include "services/sync/sync_service.h"

@@ -1,4 +1,4 @@
-#include "ui/vellamoor_app.h"
+#include "ui/korrowin_app.h"
 
 #include "rules/register_texts.h"
 #include "ui/main_screen.h"
@@ -7,11 +7,11 @@
 #include <QApplication>
 #include <QLocale>
 
-VellamoorApp::VellamoorApp() {
+KorrowinApp::KorrowinApp() {
     QGuiApplication::setApplicationDisplayName(toQString(appTitle));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     applyLightTheme(*qApp);
     mainScreen = std::make_unique<MainScreen>();
 }
 
-VellamoorApp::~VellamoorApp() = default;
+KorrowinApp::~KorrowinApp() = default;

@@ -6,12 +6,12 @@ class MainScreen;
 
 // The root application object: the program's title, look and locale, and its home page, the
 // main window. A QApplication must exist before it is made.
-class VellamoorApp {
+class KorrowinApp {
 public:
-    VellamoorApp();
-    ~VellamoorApp();
-    VellamoorApp(const VellamoorApp&) = delete;
-    VellamoorApp& operator=(const VellamoorApp&) = delete;
+    KorrowinApp();
+    ~KorrowinApp();
+    KorrowinApp(const KorrowinApp&) = delete;
+    KorrowinApp& operator=(const KorrowinApp&) = delete;
 
     MainScreen& home() const { return *mainScreen; }
 

@@ -30,6 +30,9 @@ std::string accountsLoadErrorText(std::string_view error) {
 RegisterAreaContent registerAreaContent(RegisterLoadPhase phase, std::string_view error,
                                         std::size_t rowCount, bool filterActive) {
     switch (phase) {
+    case RegisterLoadPhase::noAccounts:
+        return {RegisterAreaKind::message,
+                "No accounts yet.\nAdd an account or import a bank file to begin."};
     case RegisterLoadPhase::none:
         return {RegisterAreaKind::message, "Select an account"};
     case RegisterLoadPhase::loading:

@@ -13,6 +13,11 @@
 inline constexpr std::string_view appTitle = "Korrowin";
 inline constexpr std::string_view noAccountSelectedText = "No Account Selected";
 inline constexpr std::string_view selectTransactionFirstText = "Select a transaction first";
+// New with no account: a row goes into the selected account, and there is none yet.
+inline constexpr std::string_view newTransactionNeedsAccountText =
+    "Add an account first: a new transaction goes into the selected account.";
+// Before the store's reason, when a typed row could not be written.
+inline constexpr std::string_view transactionNotSavedText = "The transaction could not be saved: ";
 
 // The right end of the title bar; the name is already trimmed.
 std::string currentUserText(std::string_view currentUserName);
@@ -27,8 +32,8 @@ std::string currentSearchButtonText(const std::optional<TransactionSearchCriteri
 
 std::string accountsLoadErrorText(std::string_view error);
 
-// What the register area shows below its header.
-enum class RegisterLoadPhase { none, loading, failed, loaded };
+// What the register area shows below its header. `noAccounts`: there is no account to select yet.
+enum class RegisterLoadPhase { noAccounts, none, loading, failed, loaded };
 enum class RegisterAreaKind { message, busy, rows };
 struct RegisterAreaContent {
     RegisterAreaKind kind = RegisterAreaKind::message;

@@ -5,6 +5,8 @@
 #include "rules/decimal_amount.h"
 
 #include <algorithm>
+#include <array>
+#include <regex>
 
 namespace {
 
@@ -43,6 +45,35 @@ std::vector<Account> transferAccountChoices(const std::vector<Account>& accounts
 std::optional<std::string> normalizeTransactionDate(std::string_view text) {
     const auto date = parseLooseIsoDate(text);
     return date ? std::optional(formatIsoDate(*date)) : std::nullopt;
+}
+
+std::string transactionDateProblem(std::string_view text) {
+    static const std::regex datePattern(R"((\d{4})-(\d{1,2})-(\d{1,2}))");
+    const std::string candidate = trimmed(text);
+    std::smatch parts;
+    if (!std::regex_match(candidate, parts, datePattern)) {
+        return std::string(invalidTransactionDateText);
+    }
+    const int year = std::stoi(parts[1].str());
+    const auto month = static_cast<unsigned>(std::stoi(parts[2].str()));
+    const auto day = static_cast<unsigned>(std::stoi(parts[3].str()));
+    if (month < 1 || month > 12) {
+        return "There is no month " + std::to_string(month) + ": months go from 1 to 12.";
+    }
+    if (day < 1) {
+        return "There is no day 0: days start at 1.";
+    }
+    static constexpr std::array<std::string_view, 12> monthNames = {
+        "January", "February", "March",     "April",   "May",      "June",
+        "July",    "August",   "September", "October", "November", "December"};
+    const std::chrono::year_month_day_last last{std::chrono::year(year) /
+                                                std::chrono::month(month) / std::chrono::last};
+    const unsigned days = static_cast<unsigned>(last.day());
+    if (day > days) {
+        return std::string(monthNames[month - 1]) + " has " + std::to_string(days) + " days in " +
+               std::to_string(year) + ".";
+    }
+    return std::string(invalidTransactionDateText);
 }
 
 std::chrono::year_month_day readTransactionDate(std::string_view dateText,

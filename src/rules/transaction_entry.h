@@ -30,8 +30,12 @@ struct TransactionFieldTexts {
 TransactionFieldTexts initialTransactionFieldTexts(const std::optional<RegisterTransaction>& row,
                                                    std::chrono::year_month_day today);
 
-// Shown at the foot of the window when a save meets a date it cannot read.
+// Shown under the form when a save meets a date it cannot read.
 inline constexpr std::string_view invalidTransactionDateText = "Enter a valid date as YYYY-MM-DD.";
+
+// What is wrong with a Date field that is not a real date: for a date of the right form, which
+// part is out of range ("February has 28 days in 2025."), otherwise the form to use.
+std::string transactionDateProblem(std::string_view text);
 
 // The accounts a new row can be transferred to: every account but the one it is entered in.
 std::vector<Account> transferAccountChoices(const std::vector<Account>& accounts,
@@ -75,4 +79,3 @@ EnteredAmount enteredAmountCents(std::string_view payment, std::string_view depo
 // lower-cased text, in list order; nothing for blank text.
 std::vector<std::string> prefixSuggestions(std::string_view typed,
                                            const std::vector<std::string>& suggestions);
-

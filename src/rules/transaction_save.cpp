@@ -15,13 +15,20 @@ std::optional<std::string> textOrNone(std::string_view text) {
 SaveValues readSaveValues(const TransactionFieldTexts& fields) {
     const auto date = normalizeTransactionDate(fields.date);
     if (!date) {
-        return {.date = {}, .amount = 0, .error = std::string(invalidTransactionDateText)};
+        return {.date = {},
+                .amount = 0,
+                .error = transactionDateProblem(fields.date),
+                .problemField = ReadField::date};
     }
     auto amount = enteredAmountCents(fields.payment, fields.deposit);
     if (!amount.cents) {
-        return {.date = {}, .amount = 0, .error = std::move(amount.error)};
+        const bool paymentTyped = !trimmed(fields.payment).empty();
+        return {.date = {},
+                .amount = 0,
+                .error = std::move(amount.error),
+                .problemField = paymentTyped ? ReadField::payment : ReadField::deposit};
     }
-    return {.date = *date, .amount = *amount.cents, .error = {}};
+    return {.date = *date, .amount = *amount.cents, .error = {}, .problemField = {}};
 }
 
 NewTransactionRows newTransactionRows(const TransactionFieldTexts& fields, const std::string& date,

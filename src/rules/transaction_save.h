@@ -12,13 +12,17 @@
 
 // What saving the transaction dialog writes.
 
-// The date and the signed amount a save writes, read from the entries once the dialog has
-// closed. When one of them cannot be read, `error` holds the message to show instead (the date
-// is read first) and nothing may be written.
+// The fields whose text a save reads rather than takes as it stands.
+enum class ReadField { date, payment, deposit };
+
+// The date and the signed amount a save writes, read from the entries when Save is pressed. When
+// one of them cannot be read, `error` says what is wrong with `problemField` (the date is read
+// first) and nothing may be written.
 struct SaveValues {
     std::string date; // "YYYY-MM-DD"
     std::int64_t amount = 0;
     std::string error;
+    std::optional<ReadField> problemField;
 };
 SaveValues readSaveValues(const TransactionFieldTexts& fields);
 

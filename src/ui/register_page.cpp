@@ -72,6 +72,17 @@ RegisterPage::RegisterPage(QWidget* parent)
             emit editRequested();
         }
     });
+    connect(registerTable, &RegisterTableView::rowDoubleClicked, this, [this](int row) {
+        if (const auto* transaction = registerModel->transactionAt(row)) {
+            emit rowChosen(*transaction);
+            emit editRequested();
+        }
+    });
+    connect(registerTable, &RegisterTableView::chosenRowDeleteKeyPressed, this, [this] {
+        if (registerModel->selectedTransaction()) {
+            emit deleteRequested();
+        }
+    });
     connect(toolbar, &RegisterToolbar::newClicked, this, &RegisterPage::newRequested);
     connect(toolbar, &RegisterToolbar::editClicked, this, &RegisterPage::editRequested);
     connect(toolbar, &RegisterToolbar::deleteClicked, this, &RegisterPage::deleteRequested);
@@ -91,6 +102,10 @@ RegisterPage::RegisterPage(QWidget* parent)
     auto* newTransaction = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     newTransaction->setContext(Qt::WidgetWithChildrenShortcut);
     connect(newTransaction, &QShortcut::activated, this, &RegisterPage::newRequested);
+    // Ctrl+F searches the selected register, as the "Current" button does.
+    auto* search = new QShortcut(QKeySequence::Find, this);
+    search->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(search, &QShortcut::activated, this, &RegisterPage::currentSearchRequested);
 }
 
 void RegisterPage::showContent(const RegisterPageContent& content) {
@@ -129,6 +144,7 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
                  : std::nullopt);
 
     toolbar->setEditEnabled(content.page.selectedRow().has_value());
+    toolbar->setDeleteEnabled(content.page.selectedRow().has_value());
     toolbar->setExportEnabled(account.has_value());
     toolbar->setReconcileEnabled(account.has_value());
     toolbar->setPrintEnabled(account.has_value());
@@ -143,7 +159,9 @@ void RegisterPage::showRegister(const RegisterPageContent& content) {
     registerTable->setColumnWidthWeights(content.display.columnWidthWeights);
 
     const auto& load = content.page.rows();
-    RegisterLoadPhase phase = RegisterLoadPhase::none;
+    const auto accounts = content.page.accounts().value();
+    RegisterLoadPhase phase =
+        accounts && accounts->empty() ? RegisterLoadPhase::noAccounts : RegisterLoadPhase::none;
     std::string error;
     std::shared_ptr<const std::vector<RegisterTransaction>> rows;
     if (load) {

@@ -217,6 +217,9 @@ void RegisterTableView::keyPressEvent(QKeyEvent* event) {
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         event->accept();
         emit chosenRowOpened();
+    } else if (key == Qt::Key_Delete) {
+        event->accept();
+        emit chosenRowDeleteKeyPressed();
     } else if (const auto row = rowAfterMovementKey(key)) {
         event->accept();
         scrollTo(model()->index(*row, 0));
@@ -265,6 +268,10 @@ void RegisterTableView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void RegisterTableView::mouseDoubleClickEvent(QMouseEvent* event) {
-    // A double click is a second press of the same row.
+    // A double click is a second press of the same row: on the Clr box its release toggles the
+    // mark again; anywhere else on a row it also opens the row.
     mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && pressedIndex.isValid() && !pressedOnClearedBox) {
+        emit rowDoubleClicked(pressedIndex.row());
+    }
 }

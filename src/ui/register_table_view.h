@@ -36,6 +36,10 @@ signals:
     void clearedMarkKeyPressed();
     // Enter or Return on the chosen row.
     void chosenRowOpened();
+    // A double click on a row (not on its Clr box).
+    void rowDoubleClicked(int row);
+    // Delete on the chosen row.
+    void chosenRowDeleteKeyPressed();
 
 protected:
     bool viewportEvent(QEvent* event) override;

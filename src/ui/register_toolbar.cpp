@@ -83,8 +83,8 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
         makeButton(this, QStringLiteral("New"), IconShape::add, QStringLiteral("newButton"));
     editButton =
         makeButton(this, QStringLiteral("Edit"), IconShape::edit, QStringLiteral("editButton"));
-    auto* deleteButton = makeButton(this, QStringLiteral("Delete"), IconShape::remove,
-                                    QStringLiteral("deleteButton"));
+    deleteButton = makeButton(this, QStringLiteral("Delete"), IconShape::remove,
+                              QStringLiteral("deleteButton"));
     currentSearchButton = makeButton(this, QStringLiteral("Current"), IconShape::filterOutlined,
                                      QStringLiteral("currentSearchButton"));
     auto* allSearchButton = makeButton(this, QStringLiteral("All"), IconShape::filterOutlined,
@@ -142,6 +142,10 @@ RegisterToolbar::RegisterToolbar(QWidget* parent)
 
 void RegisterToolbar::setEditEnabled(bool enabled) {
     editButton->setEnabled(enabled);
+}
+
+void RegisterToolbar::setDeleteEnabled(bool enabled) {
+    deleteButton->setEnabled(enabled);
 }
 
 void RegisterToolbar::setExportEnabled(bool enabled) {

@@ -16,6 +16,7 @@ public:
     explicit RegisterToolbar(QWidget* parent);
 
     void setEditEnabled(bool enabled);
+    void setDeleteEnabled(bool enabled);
     // Export, Reconcile and Print need an account whose register is shown.
     void setExportEnabled(bool enabled);
     void setReconcileEnabled(bool enabled);
@@ -51,6 +52,7 @@ private:
     QIcon filledFilterIcon;
     QIcon syncIcon;
     QToolButton* editButton;
+    QToolButton* deleteButton;
     QToolButton* exportButton;
     QToolButton* reconcileButton;
     QToolButton* printButton;

@@ -5,6 +5,7 @@
 #include "ui/dialogs/date_picker_dialog.h"
 #include "ui/icons.h"
 #include "ui/suggestion_field.h"
+#include "ui/theme.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -20,6 +21,9 @@
 #include <optional>
 
 namespace {
+
+// The property that marks a field a save could not read (tests and styles look for it).
+constexpr const char* problemMark = "entryProblem";
 
 constexpr int dateGroupWidth = 250;
 constexpr int checkNumberWidth = 50;
@@ -92,6 +96,14 @@ TransactionForm::TransactionForm(const TransactionFieldTexts& texts,
 
     connect(paymentField, &QLineEdit::textChanged, this, &TransactionForm::saveRelevantTextChanged);
     connect(depositField, &QLineEdit::textChanged, this, &TransactionForm::saveRelevantTextChanged);
+    for (QLineEdit* field : {dateField, paymentField, depositField}) {
+        connect(field, &QLineEdit::textChanged, field, [field] {
+            if (field->property(problemMark).toBool()) {
+                field->setProperty(problemMark, false);
+                field->setStyleSheet(QString());
+            }
+        });
+    }
 
     // Reading order, whichever arrangement is shown; Enter in a field moves on like Tab (a
     // suggestion list open under the field also takes the highlighted entry).
@@ -302,6 +314,27 @@ void TransactionForm::buildNarrowTransactionForm() {
     layout->addLayout(amounts);
     layout->addWidget(categoryCell);
     layout->addWidget(commentCell);
+}
+
+QLineEdit* TransactionForm::readField(ReadField field) const {
+    switch (field) {
+    case ReadField::date:
+        return dateField;
+    case ReadField::payment:
+        return paymentField;
+    case ReadField::deposit:
+        return depositField;
+    }
+    return dateField;
+}
+
+void TransactionForm::markProblemField(ReadField field) {
+    QLineEdit* marked = readField(field);
+    marked->setProperty(problemMark, true);
+    marked->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid %1; border-radius: 4px; }")
+                              .arg(toQColor(errorTextColor).name()));
+    marked->setFocus(Qt::OtherFocusReason);
+    marked->selectAll();
 }
 
 void TransactionForm::moveDate(int days) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rules/transaction_entry.h"
+#include "rules/transaction_save.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -41,6 +42,9 @@ public:
     // Takes the arrangement for this width at once; the dialog calls it before the form is
     // shown, so the dialog opens at its final size.
     void arrangeForWidth(int width);
+    // Marks the field a save could not read and gives it the focus with its text selected; the
+    // mark goes as soon as its text changes.
+    void markProblemField(ReadField field);
 
 signals:
     // The payee or an amount changed: the texts that decide whether the entry can be saved.
@@ -71,6 +75,7 @@ private:
     void arrange(Arrangement wanted);
     void buildWideTransactionForm();
     void buildNarrowTransactionForm();
+    QLineEdit* readField(ReadField field) const;
     void moveDate(int days);
     QCoro::Task<> chooseDate();
 

@@ -49,6 +49,11 @@ struct AreaCase {
 
 TEST(RegisterTexts, WhatTheRegisterAreaShows) {
     const AreaCase cases[] = {
+        {RegisterLoadPhase::noAccounts,
+         0,
+         false,
+         {RegisterAreaKind::message,
+          "No accounts yet.\nAdd an account or import a bank file to begin."}},
         {RegisterLoadPhase::none, 0, false, {RegisterAreaKind::message, "Select an account"}},
         {RegisterLoadPhase::none, 0, true, {RegisterAreaKind::message, "Select an account"}},
         {RegisterLoadPhase::loading, 0, false, {RegisterAreaKind::busy, ""}},

@@ -36,7 +36,10 @@ TEST(TransactionSave, DateAndAmountAreReadAfterTheDialogClosed) {
         {" 2024-3-5 ", "12.34", "", "2024-03-05", -1234, ""},
         {"2024-03-05", "", "1.005", "2024-03-05", 100, ""},
         {"2024-03-05", "-5", "", "2024-03-05", 500, ""},
-        {"2023-02-29", "12.34", "", "", 0, "Enter a valid date as YYYY-MM-DD."},
+        {"2023-02-29", "12.34", "", "", 0, "February has 28 days in 2023."},
+        {"2024-04-31", "12.34", "", "", 0, "April has 30 days in 2024."},
+        {"2024-00-10", "12.34", "", "", 0, "There is no month 0: months go from 1 to 12."},
+        {"2024-05-0", "12.34", "", "", 0, "There is no day 0: days start at 1."},
         {"2024/03/05", "12.34", "", "", 0, "Enter a valid date as YYYY-MM-DD."},
         // The date is read first: with both wrong, the date's message is shown.
         {"", "abc", "", "", 0, "Enter a valid date as YYYY-MM-DD."},

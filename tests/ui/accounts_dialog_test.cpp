@@ -206,7 +206,8 @@ TEST_F(AccountsDialogTest, CloseKeepsOrReplacesTheSelection) {
     closeWith(dialog, flow, "Close");
     EXPECT_TRUE(accountTileNames().empty());
     EXPECT_EQ(labelText("accountNameLabel"), "No Account Selected");
-    EXPECT_EQ(labelText("registerPlaceholder"), "Select an account");
+    EXPECT_EQ(labelText("registerPlaceholder"),
+              "No accounts yet.\nAdd an account or import a bank file to begin.");
     EXPECT_FALSE(toolbarButton("currentSearchButton")->isEnabled());
 }
 

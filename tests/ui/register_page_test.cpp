@@ -43,7 +43,8 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
     EXPECT_EQ(labelText("balanceLabel"), "");
     EXPECT_FALSE(isShown("filterLineLabel"));
     EXPECT_TRUE(isShown("registerPlaceholder"));
-    EXPECT_EQ(labelText("registerPlaceholder"), "Select an account");
+    EXPECT_EQ(labelText("registerPlaceholder"),
+              "No accounts yet.\nAdd an account or import a bank file to begin.");
     EXPECT_TRUE(registerTable()->horizontalHeader()->isVisible());
 
     struct ButtonState {
@@ -53,7 +54,7 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
     };
     const ButtonState buttons[] = {
         {"newButton", "New", true},         {"editButton", "Edit", false},
-        {"deleteButton", "Delete", true},   {"currentSearchButton", "Current", false},
+        {"deleteButton", "Delete", false},  {"currentSearchButton", "Current", false},
         {"allSearchButton", "All", true},   {"settingsButton", "Settings", true},
         {"syncButton", "Sync", true},       {"reportsButton", "Reports", true},
         {"printButton", "Print...", false},

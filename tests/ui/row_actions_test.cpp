@@ -1,8 +1,11 @@
 #include "main_screen_fixture.h"
 #include "rules/register_colors.h"
+#include "ui/register_table_model.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -107,13 +110,11 @@ TEST_F(RowActionsTest, DeletingAPlainRow) {
     arrangeCheckingAccount();
     MainScreen& screen = openWindow();
 
-    // Without a selected row the button explains itself and opens nothing.
-    QTest::mouseClick(toolbarButton("deleteButton"), Qt::LeftButton);
-    EXPECT_TRUE(isShown("transientMessage"));
-    EXPECT_EQ(labelText("transientMessage"), "Select a transaction first");
-    EXPECT_EQ(shownDialog("deleteTransactionDialog"), nullptr);
+    // Without a chosen row there is nothing to delete.
+    EXPECT_FALSE(toolbarButton("deleteButton")->isEnabled());
 
     clickRow(1);
+    ASSERT_TRUE(toolbarButton("deleteButton")->isEnabled());
     QTest::mouseClick(toolbarButton("deleteButton"), Qt::LeftButton);
     QDialog* dialog = shownDialog("deleteTransactionDialog");
     ASSERT_NE(dialog, nullptr);
@@ -237,3 +238,42 @@ TEST_F(RowActionsTest, DeletingATransferRowDeletesBothAndRecalculatesBothAccount
 }
 
 } // namespace
+
+TEST_F(RowActionsTest, MouseAndKeyboardHabits) {
+    arrangeCheckingAccount();
+    openWindow();
+    QTableView* table = registerTable();
+    const auto payeeCell = [table](int row) {
+        const QModelIndex cell =
+            table->model()->index(row, RegisterTableModel::sectionOf(RegisterColumn::payee));
+        return table->visualRect(cell).center();
+    };
+
+    // A double click on a row edits it.
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, payeeCell(1));
+    waitForStoreWork();
+    QDialog* edit = shownDialog("transactionDialog");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(child<QLineEdit>(edit, "payeeField")->text().toStdString(), "Grocer");
+    clickButton(edit, "Cancel");
+    letEventsRun();
+
+    // Delete on the chosen row asks before deleting it.
+    clickRow(2);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QDialog* question = shownDialog("deleteTransactionDialog");
+    ASSERT_NE(question, nullptr);
+    clickButton(question, "Cancel");
+    letEventsRun();
+    EXPECT_FALSE(isStoredDeleted("rent"));
+
+    // Ctrl+F searches the selected register. The shortcut belongs to the active window, which
+    // the closed dialog may not have handed back yet on an offscreen display.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownDialog("transactionSearchDialog"); }));
+    QDialog* search = shownDialog("transactionSearchDialog");
+    search->reject();
+    letEventsRun();
+}

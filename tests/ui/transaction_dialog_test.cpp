@@ -125,11 +125,44 @@ TEST_F(TransactionSaveTest, NewButtonCtrlNAndEditOpenTheDialog) {
     EXPECT_TRUE(queue().empty());
 }
 
-TEST_F(TransactionSaveTest, NoSelectedAccountOpensNothing) {
+TEST_F(TransactionSaveTest, NoSelectedAccountOpensNothingAndSaysWhy) {
     openWindow();
     QCoro::Task<> flow;
     EXPECT_EQ(openDialog(flow), nullptr);
     awaitFlow(flow);
+    EXPECT_TRUE(isShown("transientMessage"));
+    EXPECT_EQ(labelText("transientMessage"),
+              "Add an account first: a new transaction goes into the selected account.");
+}
+
+TEST_F(TransactionSaveTest, SaveAndNewThenCtrlEnter) {
+    arrangeTwoAccounts();
+    openWindow();
+    const std::int64_t rowsBefore = transactionRows();
+    QCoro::Task<> flow;
+    QDialog* first = openDialog(flow);
+    ASSERT_NE(first, nullptr);
+    type("dateField", "2024-03-05");
+    type("payeeField", "Grocer");
+    type("paymentField", "12.34");
+    clickButton(first, "Save and New");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr && dialog() != first; }));
+
+    // The next row's dialog opens on the date just saved, everything else empty.
+    QDialog* next = dialog();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(transactionRows(), rowsBefore + 1);
+    EXPECT_EQ(text("dateField"), "2024-03-05");
+    EXPECT_EQ(text("payeeField"), "");
+    EXPECT_EQ(text("paymentField"), "");
+
+    type("payeeField", "Baker");
+    type("depositField", "3.00");
+    QTest::keyClick(field("depositField"), Qt::Key_Return, Qt::ControlModifier);
+    awaitFlow(flow);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(transactionRows(), rowsBefore + 2);
 }
 
 TEST_F(TransactionSaveTest, NewPayment) {
@@ -391,36 +424,57 @@ TEST_F(TransactionSaveTest, AnEditKeepsTheClearedMark) {
     EXPECT_EQ(payloadOf(items[0]).at("payee"), "Landlord");
 }
 
-TEST_F(TransactionSaveTest, EntriesThatCannotBeReadWriteNothingAndSayWhy) {
+TEST_F(TransactionSaveTest, EntriesThatCannotBeReadKeepTheDialogOpenAndSayWhy) {
     arrangeTwoAccounts();
     openWindow();
     struct Case {
         const char* date;
         const char* payment;
         const char* deposit;
+        const char* wrongField;
         const char* message;
+        const char* correction;
     };
     const Case cases[] = {
-        {"2023-02-29", "12.34", "", "Enter a valid date as YYYY-MM-DD."},
-        {"2024/03/05", "12.34", "", "Enter a valid date as YYYY-MM-DD."},
-        {"2024-03-05", "1,234.56", "", "Enter the payment as a number such as 12.34."},
-        {"2024-03-05", "nan", "", "Enter the payment as a number such as 12.34."},
-        {"2024-03-05", "", "inf", "Enter the deposit as a number such as 100.00."},
-        {"2024-03-05", "", "$5", "Enter the deposit as a number such as 100.00."},
+        {"2025-02-30", "12.34", "", "dateField", "February has 28 days in 2025.", "2025-02-28"},
+        {"2024-13-05", "12.34", "", "dateField", "There is no month 13: months go from 1 to 12.",
+         "2024-12-05"},
+        {"2024/03/05", "12.34", "", "dateField", "Enter a valid date as YYYY-MM-DD.", "2024-03-05"},
+        {"2024-03-05", "12,3.4", "", "paymentField", "Enter the payment as a number such as 12.34.",
+         "12.34"},
+        {"2024-03-05", "nan", "", "paymentField", "Enter the payment as a number such as 12.34.",
+         "12.34"},
+        {"2024-03-05", "", "inf", "depositField", "Enter the deposit as a number such as 100.00.",
+         "100.00"},
     };
+    std::int64_t rows = transactionRows();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.date) + "|" + c.payment + "|" + c.deposit);
         QCoro::Task<> flow;
-        ASSERT_NE(openDialog(flow), nullptr);
+        QDialog* shown = openDialog(flow);
+        ASSERT_NE(shown, nullptr);
         type("dateField", c.date);
         type("payeeField", "Grocer");
         type("paymentField", c.payment);
         type("depositField", c.deposit);
+        clickButton(shown, "Save");
+        letEventsRun();
+
+        // Nothing typed is lost: the dialog stays, the wrong field has the focus and the
+        // message says what is wrong with it.
+        ASSERT_EQ(dialog(), shown);
+        EXPECT_EQ(shown->focusWidget(), field(c.wrongField));
+        EXPECT_TRUE(field(c.wrongField)->property("entryProblem").toBool());
+        EXPECT_EQ(child<QLabel>(shown, "entryProblemLabel")->text().toStdString(), c.message);
+        EXPECT_EQ(text("payeeField"), "Grocer");
+        EXPECT_EQ(transactionRows(), rows);
+        EXPECT_EQ(queue().size(), static_cast<std::size_t>(rows - 4));
+
+        type(c.wrongField, c.correction);
+        EXPECT_FALSE(field(c.wrongField)->property("entryProblem").toBool());
         saveAndWait(flow);
-        EXPECT_TRUE(isShown("transientMessage"));
-        EXPECT_EQ(labelText("transientMessage"), c.message);
-        EXPECT_EQ(transactionRows(), 4);
-        EXPECT_TRUE(queue().empty());
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_EQ(transactionRows(), ++rows);
     }
 }
 

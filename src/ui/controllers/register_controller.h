@@ -104,6 +104,11 @@ private:
     QCoro::Task<> readAndShowRegister(RegisterReload reload);
     void showStoreBusyIfStillWorking();
 
+    // One transaction dialog and its save; the date for the next row's dialog when the user
+    // chose "Save and New".
+    QCoro::Task<std::optional<std::string>>
+    enterTransaction(std::optional<RegisterTransaction> transaction,
+                     std::optional<std::string> date);
     QCoro::Task<> setClearedMark(RegisterTransaction row);
     // Asks before a reconciled row loses its cleared mark; true when the user confirmed.
     QCoro::Task<bool> confirmUnclearingReconciled(RegisterTransaction row);

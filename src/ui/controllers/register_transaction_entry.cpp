@@ -3,6 +3,7 @@
 
 #include "common/dev_log.h"
 #include "rules/calendar_date.h"
+#include "rules/register_texts.h"
 #include "rules/transaction_entry.h"
 #include "rules/transaction_save.h"
 #include "services/changes/register_change_service.h"
@@ -36,7 +37,8 @@ std::string newUuid() {
 // coroutine that awaits it (see onStoreThread).
 std::function<LocalTransactionMutationResult()>
 saveWork(const std::optional<RegisterTransaction>& transaction, const Account& account,
-         const SaveValues& values, const TransactionDialogEntries& entries) {
+         const TransactionDialogEntries& entries) {
+    const SaveValues& values = entries.values;
     if (transaction) {
         const TransactionEdit edit = TransactionEdit::of(
             editedTransaction(*transaction, entries.fields, values.date, values.amount));
@@ -57,14 +59,28 @@ saveWork(const std::optional<RegisterTransaction>& transaction, const Account& a
 QCoro::Task<>
 RegisterController::showTransactionDialog(std::optional<RegisterTransaction> transaction) {
     if (!state.selectedAccount()) {
+        host.showTransientMessage(toQString(newTransactionNeedsAccountText));
         co_return;
+    }
+    // "Save and New" opens the next row's dialog on the date just saved.
+    std::optional<std::string> nextDate = co_await enterTransaction(std::move(transaction), {});
+    while (nextDate) {
+        nextDate = co_await enterTransaction(std::nullopt, std::move(nextDate));
+    }
+}
+
+QCoro::Task<std::optional<std::string>>
+RegisterController::enterTransaction(std::optional<RegisterTransaction> transaction,
+                                     std::optional<std::string> date) {
+    if (!state.selectedAccount()) {
+        co_return std::nullopt;
     }
     const auto accounts = state.accounts().value();
     if (!accounts) {
         // The transfer choice needs the account list; while it cannot be read the dialog stays
         // closed.
         devLog("TRANSACTION DIALOG: the account list is not loaded");
-        co_return;
+        co_return std::nullopt;
     }
     const Account account = *state.selectedAccount();
     TransactionDialogContent content;
@@ -74,11 +90,14 @@ RegisterController::showTransactionDialog(std::optional<RegisterTransaction> tra
     if (!readAgainWhenOpen) {
         const bool read = co_await readDialogSuggestions("reading suggestions");
         if (!read) {
-            co_return;
+            co_return std::nullopt;
         }
     }
     content.suggestions = *lastSuggestions;
     content.fields = initialTransactionFieldTexts(transaction, localToday());
+    if (date) {
+        content.fields.date = *date;
+    }
     if (!transaction) {
         content.transferAccounts = transferAccountChoices(*accounts, account.id);
     }
@@ -91,27 +110,33 @@ RegisterController::showTransactionDialog(std::optional<RegisterTransaction> tra
     }
     const int result = co_await openAndWait(dialog.get());
     if (!self || !dialog || result != QDialog::Accepted) {
-        co_return;
+        co_return std::nullopt;
     }
+    // The dialog closes only on entries it could read.
     const TransactionDialogEntries entries = dialog->entries();
-    const SaveValues values = readSaveValues(entries.fields);
-    if (!values.error.empty()) {
-        // Nothing is written; the message says which entry to correct.
-        host.showTransientMessage(toQString(values.error));
-        co_return;
-    }
     const StoreWork work(*this);
     LocalTransactionMutationResult changed;
+    std::optional<std::string> failure;
     try {
-        changed = co_await onStoreThread(saveWork(transaction, account, values, entries));
+        changed = co_await onStoreThread(saveWork(transaction, account, entries));
     } catch (const std::exception& error) {
-        // Nothing was written; the page is not reloaded.
         logFailure(transaction ? "saving an edit" : "saving a new row", error);
-        co_return;
+        failure = error.what();
     }
-    if (self) {
-        refreshAfterRowsChanged(changed);
+    if (!self) {
+        co_return std::nullopt;
     }
+    if (failure) {
+        // Nothing was written; the page is not reloaded.
+        host.showTransientMessage(toQString(transactionNotSavedText) +
+                                  QString::fromStdString(*failure));
+        co_return std::nullopt;
+    }
+    refreshAfterRowsChanged(changed);
+    if (!entries.thenNew) {
+        co_return std::nullopt;
+    }
+    co_return entries.values.date;
 }
 
 QCoro::Task<bool> RegisterController::readDialogSuggestions(std::string_view step) {

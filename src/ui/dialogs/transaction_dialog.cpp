@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -61,14 +62,43 @@ TransactionDialog::TransactionDialog(QWidget* window, TransactionDialogContent d
     makeHeading(heading);
     layout->addWidget(heading);
     layout->addWidget(scrollArea);
+    problemLabel = new QLabel(this);
+    problemLabel->setObjectName(QStringLiteral("entryProblemLabel"));
+    problemLabel->setTextFormat(Qt::PlainText);
+    problemLabel->setWordWrap(true);
+    QPalette problemColors = problemLabel->palette();
+    problemColors.setColor(QPalette::WindowText, toQColor(errorTextColor));
+    problemLabel->setPalette(problemColors);
+    problemLabel->hide();
+    layout->addWidget(problemLabel);
 
-    const auto buttons = addCancelAndConfirm(this, layout, QStringLiteral("Save"));
+    const auto buttons = addCancelAndConfirm(this, layout, QStringLiteral("Save"),
+                                             /*emphasiseConfirm=*/true, /*confirmAccepts=*/false);
     buttons.cancel->setObjectName(QStringLiteral("cancelButton"));
     saveButton = buttons.confirm;
     saveButton->setObjectName(QStringLiteral("saveButton"));
     // Enter in a field moves on to the next one; it must never reach Save.
     saveButton->setDefault(false);
     saveButton->setAutoDefault(false);
+    connect(saveButton, &QPushButton::clicked, this, [this] { trySave(false); });
+    if (!dialogContent.isEdit) {
+        saveAndNewButton = new QPushButton(QStringLiteral("Save and New"), this);
+        saveAndNewButton->setObjectName(QStringLiteral("saveAndNewButton"));
+        saveAndNewButton->setAutoDefault(false);
+        auto* buttonRow = static_cast<QBoxLayout*>(layout->itemAt(layout->count() - 1)->layout());
+        buttonRow->insertWidget(buttonRow->indexOf(saveButton), saveAndNewButton);
+        connect(saveAndNewButton, &QPushButton::clicked, this, [this] { trySave(true); });
+    }
+    // Ctrl+Enter saves from any field, as a click on Save would.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (saveButton->isEnabled()) {
+                trySave(false);
+            }
+        });
+    }
     connect(form, &TransactionForm::saveRelevantTextChanged, this,
             &TransactionDialog::updateSaveButton);
     connect(form, &TransactionForm::arrangementChanged, this, &TransactionDialog::fitToWindow);
@@ -80,7 +110,10 @@ TransactionDialog::TransactionDialog(QWidget* window, TransactionDialogContent d
 }
 
 TransactionDialogEntries TransactionDialog::entries() const {
-    TransactionDialogEntries entered{.fields = form->fieldTexts(), .transferAccount = {}};
+    TransactionDialogEntries entered{.fields = form->fieldTexts(),
+                                     .transferAccount = {},
+                                     .values = savedValues,
+                                     .thenNew = savedThenNew};
     if (transferBox && transferBox->isChecked()) {
         const int chosen = transferAccountBox->currentIndex();
         if (chosen >= 0 && static_cast<std::size_t>(chosen) < transferAccounts.size()) {
@@ -147,8 +180,25 @@ void TransactionDialog::updateSaveButton() {
     const auto texts = form->fieldTexts();
     const bool isTransfer = transferBox && transferBox->isChecked();
     const bool hasTransferAccount = transferAccountBox && transferAccountBox->currentIndex() >= 0;
-    saveButton->setEnabled(isTransactionSaveEnabled(texts.payee, texts.payment, texts.deposit,
-                                                    isTransfer, hasTransferAccount));
+    const bool enabled = isTransactionSaveEnabled(texts.payee, texts.payment, texts.deposit,
+                                                  isTransfer, hasTransferAccount);
+    saveButton->setEnabled(enabled);
+    if (saveAndNewButton) {
+        saveAndNewButton->setEnabled(enabled);
+    }
+}
+
+void TransactionDialog::trySave(bool thenNew) {
+    SaveValues values = readSaveValues(form->fieldTexts());
+    if (values.problemField) {
+        problemLabel->setText(QString::fromStdString(values.error));
+        problemLabel->show();
+        form->markProblemField(*values.problemField);
+        return;
+    }
+    savedValues = std::move(values);
+    savedThenNew = thenNew;
+    accept();
 }
 
 void TransactionDialog::fitToWindow() {

@@ -2,6 +2,7 @@
 
 #include "models/account.h"
 #include "rules/transaction_entry.h"
+#include "rules/transaction_save.h"
 #include "ui/transaction_form.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 
@@ -27,13 +29,19 @@ struct TransactionDialogEntries {
     TransactionFieldTexts fields;
     // The other account, while Transfer is ticked and an account is chosen.
     std::optional<Account> transferAccount;
+    // The date and amount read from the fields when Save was pressed.
+    SaveValues values;
+    // Closed with "Save and New": the next row follows.
+    bool thenNew = false;
 };
 
 // The dialog for a new or an edited register row: the form, in a new row a Transfer choice
-// under it, and "Cancel" and "Save". Save is enabled only while the entries are complete; the
-// date and the amount are read once the dialog has closed. The content is 85% of the window's
-// width, at most 1000, and follows the window while the dialog is open. Enter in a field never
-// saves; Escape and the close button count as Cancel.
+// under it, and "Cancel" and "Save" (and for a new row "Save and New"). Save is enabled only
+// while the entries are complete; pressing it reads the date and the amount, and when one cannot
+// be read the dialog stays open with that field marked and the reason under the form. The
+// content is 85% of the window's width, at most 1000, and follows the window while the dialog is
+// open. Enter in a field never saves, Ctrl+Enter does; Escape and the close button count as
+// Cancel.
 class TransactionDialog : public QDialog {
     Q_OBJECT
 public:
@@ -54,6 +62,8 @@ private:
     QWidget* buildTransferRow();
     void onTransferToggled(bool ticked);
     void updateSaveButton();
+    // Closes with the entries when they can be read; otherwise says why and stays open.
+    void trySave(bool thenNew);
     void fitToWindow();
 
     std::vector<Account> transferAccounts;
@@ -63,4 +73,8 @@ private:
     QCheckBox* transferBox = nullptr;
     QComboBox* transferAccountBox = nullptr;
     QPushButton* saveButton = nullptr;
+    QPushButton* saveAndNewButton = nullptr;
+    QLabel* problemLabel = nullptr;
+    SaveValues savedValues;
+    bool savedThenNew = false;
 };

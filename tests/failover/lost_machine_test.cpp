@@ -31,6 +31,10 @@ struct Outage {
     void (*loseAndRecover)(ReplicatedSetup& setup, const UploadLoad& load);
 };
 
+void PrintTo(const Outage& outage, std::ostream* out) {
+    *out << outage.name;
+}
+
 // The server process (1 or 2) of a request whose commit waits for the standby, if there is one.
 std::optional<int> serverWaitingForStandby(pqxx::connection& primary) {
     pqxx::nontransaction query(primary);

@@ -47,11 +47,39 @@ std::optional<int> serverWaitingForStandby(pqxx::connection& primary) {
     return waiting[0][0].as<std::string>().back() - '0';
 }
 
-// Freezes the standby and waits until a commit waits for it, which shows that no device sees
-// an upload confirmed that the standby does not have. Returns the server process of that commit.
-// Fails, with the standby thawed again, when uploads are confirmed while the standby is frozen.
-std::optional<int> holdCommitsAtFrozenStandby(ReplicatedSetup& setup, const UploadLoad& load) {
-    setup.freezeDatabase("db2");
+// The standby frozen, as a machine that hangs, until thaw() or the end of its scope.
+class FrozenStandby {
+public:
+    explicit FrozenStandby(ReplicatedSetup& setup)
+        : setup(setup) {
+        setup.freezeDatabase("db2");
+    }
+    ~FrozenStandby() {
+        try {
+            thaw();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    FrozenStandby(const FrozenStandby&) = delete;
+    FrozenStandby& operator=(const FrozenStandby&) = delete;
+
+    void thaw() {
+        if (frozen) {
+            frozen = false;
+            setup.thawDatabase("db2");
+        }
+    }
+
+private:
+    ReplicatedSetup& setup;
+    bool frozen = true;
+};
+
+// With the standby frozen, waits until a commit waits for it, which shows that no device sees an
+// upload confirmed that the standby does not have. Returns the server process of that commit;
+// fails when uploads are confirmed while the standby is frozen.
+std::optional<int> commitHeldByFrozenStandby(ReplicatedSetup& setup, const UploadLoad& load) {
     // Answers already under way when the standby froze: at most one per device.
     const int mostConfirmedWhileFrozen = load.confirmedUploads() + load.deviceCount();
     pqxx::connection primary(setup.databaseUrl("db1"));
@@ -61,7 +89,6 @@ std::optional<int> holdCommitsAtFrozenStandby(ReplicatedSetup& setup, const Uplo
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    setup.thawDatabase("db2");
     ADD_FAILURE() << "Uploads were confirmed while the standby was frozen: a commit does not wait "
                      "for the standby";
     return std::nullopt;
@@ -70,10 +97,11 @@ std::optional<int> holdCommitsAtFrozenStandby(ReplicatedSetup& setup, const Uplo
 // A server process dies while its request's batch is committed on the primary but not yet
 // confirmed to the device. HAProxy sends the device's retry to the other process.
 void loseServerProcess(ReplicatedSetup& setup, const UploadLoad& load) {
-    const auto server = holdCommitsAtFrozenStandby(setup, load);
+    FrozenStandby frozen(setup);
+    const auto server = commitHeldByFrozenStandby(setup, load);
     ASSERT_TRUE(server);
     setup.killServer(*server);
-    setup.thawDatabase("db2");
+    frozen.thaw();
     setup.startServer(*server);
 }
 
@@ -81,10 +109,13 @@ void loseServerProcess(ReplicatedSetup& setup, const UploadLoad& load) {
 // was confirmed. Once the devices' uploads fail, the operator promotes the standby, and the
 // server processes find it themselves.
 void losePrimaryDatabase(ReplicatedSetup& setup, const UploadLoad& load) {
-    ASSERT_TRUE(holdCommitsAtFrozenStandby(setup, load));
-    const int failedBefore = load.failedUploads();
-    setup.killDatabase("db1");
-    setup.thawDatabase("db2");
+    int failedBefore = 0;
+    {
+        FrozenStandby frozen(setup);
+        ASSERT_TRUE(commitHeldByFrozenStandby(setup, load));
+        failedBefore = load.failedUploads();
+        setup.killDatabase("db1");
+    }
     ASSERT_TRUE(load.waitForFailedUploads(failedBefore + 1));
     setup.promote("db2");
 }

@@ -3,7 +3,39 @@
 #include "rules/search_form.h"
 #include "ui/theme.h"
 
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+
 namespace {
+
+bool lessIgnoringCase(std::string_view left, std::string_view right) {
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                        [](char a, char b) {
+                                            return std::tolower(static_cast<unsigned char>(a)) <
+                                                   std::tolower(static_cast<unsigned char>(b));
+                                        });
+}
+
+// The text a column sorts by; the amount column sorts by value instead.
+std::string_view sortText(const AccountSearchMatch& row, int column) {
+    switch (column) { // in the order of searchResultColumns
+    case 0:
+        return row.transactionDate;
+    case 1:
+        return row.payee;
+    case 3:
+        return row.category;
+    case 4:
+        return row.comment;
+    case 5:
+        return row.accountName;
+    case 6:
+        return row.checknumber;
+    default:
+        return {};
+    }
+}
 
 Qt::Alignment alignmentOf(int column) {
     return (SearchResultsModel::isNumeric(column) ? Qt::AlignRight : Qt::AlignLeft) |
@@ -33,7 +65,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const AccountSearchMatch row = (*rows)[static_cast<std::size_t>(index.row())];
+    const AccountSearchMatch row = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(
@@ -70,4 +102,34 @@ QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation
 
 Qt::ItemFlags SearchResultsModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+AccountSearchMatch SearchResultsModel::rowAt(int line) const {
+    const auto index = static_cast<std::size_t>(line);
+    return (*rows)[lineOrder.empty() ? index : lineOrder[index]];
+}
+
+void SearchResultsModel::sort(int column, Qt::SortOrder order) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (column < 0 || column >= columnCount()) {
+        lineOrder.clear();
+    } else {
+        lineOrder.resize(rows->size());
+        std::iota(lineOrder.begin(), lineOrder.end(), 0u);
+        const Rows& all = *rows;
+        const auto before = [&all, column](std::uint32_t left, std::uint32_t right) {
+            if (isNumeric(column)) {
+                return rowAmountCents(all[left]) < rowAmountCents(all[right]);
+            }
+            return lessIgnoringCase(sortText(all[left], column), sortText(all[right], column));
+        };
+        if (order == Qt::AscendingOrder) {
+            std::stable_sort(lineOrder.begin(), lineOrder.end(), before);
+        } else {
+            std::stable_sort(
+                lineOrder.begin(), lineOrder.end(),
+                [&before](std::uint32_t left, std::uint32_t right) { return before(right, left); });
+        }
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -3,6 +3,7 @@
 #include "models/account_search_matches.h"
 
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,9 +21,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Orders the lines by a column (letter case aside for texts, by value for amounts); a
+    // negative column puts them back in the search's order. Ties keep their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     static bool isNumeric(int column);
 
 private:
+    AccountSearchMatch rowAt(int line) const;
+
     std::shared_ptr<const Rows> rows;
+    // The search's row shown on each line; empty while the lines are in the search's order.
+    std::vector<std::uint32_t> lineOrder;
 };

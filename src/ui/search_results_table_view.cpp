@@ -52,7 +52,8 @@ public:
         setSectionResizeMode(QHeaderView::Fixed);
         setStretchLastSection(false);
         setHighlightSections(false);
-        setSectionsClickable(false);
+        // A click sorts by the column.
+        setSectionsClickable(true);
         setMinimumSectionSize(0);
     }
 
@@ -65,6 +66,12 @@ protected:
         painter->setPen(dividerColor);
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         drawHeaderTitle(painter, *this, cell.adjusted(textInset, 0, -textInset, 0), logicalIndex);
+        if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+            const QString arrow = sortIndicatorOrder() == Qt::AscendingOrder
+                                      ? QStringLiteral("\u25B2")
+                                      : QStringLiteral("\u25BC");
+            painter->drawText(cell.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, arrow);
+        }
     }
 };
 
@@ -83,6 +90,9 @@ SearchResultsTableView::SearchResultsTableView(QWidget* parent, SearchResultsMod
     lines->setDefaultSectionSize(searchResultLineHeight);
     lines->setMaximumSectionSize(searchResultLineHeight);
     setModel(model);
+    // A click on a column's header sorts by it; the lines open in the search's order.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
     setItemDelegate(new SearchResultsDelegate(this));
     setShowGrid(false);
     setSelectionMode(QAbstractItemView::NoSelection);

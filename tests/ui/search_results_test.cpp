@@ -331,3 +331,53 @@ TEST_F(SearchResultsTest, ClosingTheWindowWithTheDialogsOpenIsHarmless) {
 }
 
 } // namespace
+
+TEST_F(SearchResultsTest, AHeaderClickSortsTheColumnBothWays) {
+    AccountSearchMatches rows;
+    struct Row {
+        const char* date;
+        const char* payee;
+        std::int64_t amount;
+    };
+    for (const Row& row : {Row{"2024-02-01", "bakery", -250}, Row{"2024-01-15", "Acme", 100000},
+                           Row{"2024-03-09", "Cafe", -1200}}) {
+        rows.push_back({.transactionDate = row.date,
+                        .checknumber = "",
+                        .payee = row.payee,
+                        .category = "",
+                        .comment = "",
+                        .amount = row.amount,
+                        .accountName = "Checking"});
+    }
+    MainScreen& screen = openWindow();
+    auto flow = showAllAccountSearchResults(screen.flowHost(), rows);
+    ASSERT_NE(resultsDialog(), nullptr);
+    QHeaderView* header = resultsTable()->horizontalHeader();
+    const auto column = [this](int section) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < 3; ++row) {
+            texts.push_back(cell(row, section, Qt::DisplayRole).toString().toStdString());
+        }
+        return texts;
+    };
+    struct Click {
+        int section;
+        std::vector<std::string> shown;
+    };
+    // Texts ignore letter case; amounts sort by value, not by their text.
+    const Click clicks[] = {
+        {1, {"Acme", "bakery", "Cafe"}},
+        {1, {"Cafe", "bakery", "Acme"}},
+        {2, {"-12.00", "-2.50", "1000.00"}},
+        {0, {"2024-01-15", "2024-02-01", "2024-03-09"}},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.section);
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(click.section) + 10, header->height() / 2));
+        EXPECT_EQ(column(click.section), click.shown);
+    }
+    resultsDialog()->reject();
+    awaitFlow(flow);
+}

@@ -69,7 +69,9 @@ public:
 
     ~Listener() {
         io.stop();
-        // Requests still on a worker finish before anything they use goes away.
+        // Requests not yet started are dropped; those on a worker finish before anything they
+        // use goes away.
+        workers.stop();
         workers.join();
     }
 

@@ -78,7 +78,6 @@ public:
         // start, handshake included.
         armDeadline(config.headerTimeout);
         if constexpr (std::is_same_v<Stream, TlsStream>) {
-            phase = Phase::handshake;
             stream.async_handshake(asio::ssl::stream_base::server,
                                    [self = this->shared_from_this()](error_code error) {
                                        error ? self->closeNow() : self->readHeader();
@@ -89,18 +88,25 @@ public:
     }
 
 private:
-    enum class Phase { handshake, header, body, working, writing, closing, closed };
-
     tcp::socket& socket() { return beast::get_lowest_layer(stream); }
 
+    // A wait that already ran out when the deadline moved is queued beyond cancelling; its
+    // generation tells it apart from the current one.
     void armDeadline(std::chrono::steady_clock::duration limit) {
         expired = false;
         deadline.expires_after(limit);
-        deadline.async_wait([weak = this->weak_from_this()](error_code error) {
-            if (const auto self = weak.lock(); self && !error) {
-                self->onDeadline();
-            }
-        });
+        deadline.async_wait(
+            [weak = this->weak_from_this(), generation = ++deadlineGeneration](error_code error) {
+                const auto self = weak.lock();
+                if (self && !error && generation == self->deadlineGeneration) {
+                    self->onDeadline();
+                }
+            });
+    }
+
+    void disarmDeadline() {
+        ++deadlineGeneration;
+        deadline.cancel();
     }
 
     // A late request is cancelled so that its read can still answer 408; anything else that
@@ -108,7 +114,7 @@ private:
     void onDeadline() {
         expired = true;
         error_code ignored;
-        if (phase == Phase::header || phase == Phase::body) {
+        if (readingRequest) {
             socket().cancel(ignored);
         } else {
             closeNow();
@@ -116,7 +122,7 @@ private:
     }
 
     void readHeader() {
-        phase = Phase::header;
+        readingRequest = true;
         parser.emplace();
         parser->header_limit(static_cast<std::uint32_t>(config.maxHeaderBytes));
         parser->body_limit(config.maxBodyBytes);
@@ -175,7 +181,7 @@ private:
     }
 
     void readBody() {
-        phase = Phase::body;
+        readingRequest = true;
         armDeadline(config.bodyTimeout);
         http::async_read(stream, buffer, *parser,
                          [self = this->shared_from_this()](error_code error, std::size_t) {
@@ -221,8 +227,8 @@ private:
 
     // The route runs on a worker; its answer comes back to this connection's strand.
     void dispatch() {
-        phase = Phase::working;
-        deadline.cancel();
+        readingRequest = false;
+        disarmDeadline();
         requestRead = Clock::now();
         asio::post(services.workers, [self = this->shared_from_this(),
                                       request = takeRequest()]() mutable {
@@ -253,7 +259,7 @@ private:
     }
 
     void send(ApiResponse answer, bool close) {
-        phase = Phase::writing;
+        readingRequest = false;
         record.status = answer.status;
         closeAfterWrite = close;
         response.emplace(static_cast<http::status>(answer.status), version);
@@ -302,7 +308,6 @@ private:
     }
 
     void linger() {
-        phase = Phase::closing;
         error_code ignored;
         socket().shutdown(tcp::socket::shutdown_send, ignored);
         armDeadline(lingerLimit);
@@ -321,7 +326,6 @@ private:
 
     void closeGracefully() {
         if constexpr (std::is_same_v<Stream, TlsStream>) {
-            phase = Phase::closing;
             armDeadline(tlsShutdownLimit);
             stream.async_shutdown(
                 [self = this->shared_from_this()](error_code) { self->closeNow(); });
@@ -331,8 +335,7 @@ private:
     }
 
     void closeNow() {
-        phase = Phase::closed;
-        deadline.cancel();
+        disarmDeadline();
         error_code ignored;
         socket().shutdown(tcp::socket::shutdown_both, ignored);
         socket().close(ignored);
@@ -342,8 +345,11 @@ private:
     const ServerConfig& config;
     Stream stream;
     asio::steady_timer deadline;
+    std::uint64_t deadlineGeneration = 0;
     beast::flat_buffer buffer;
-    Phase phase = Phase::header;
+    // While a request is read, its deadline cancels the read, which then answers 408; at any
+    // other time a deadline drops the connection.
+    bool readingRequest = false;
     bool expired = false;
     std::optional<http::request_parser<http::string_body>> parser;
     std::optional<http::response<http::empty_body>> interim;

@@ -28,6 +28,7 @@ struct ApiResponse {
     int status = 200;
     std::string body;
     std::string contentType;
+    std::string contentEncoding; // "gzip" when the body is compressed for the client
     // The owner the request was made as, once the route checked the password; for the access log.
     std::string ownerId;
 };

@@ -3,6 +3,7 @@
 #include "core/loopback_host.h"
 #include "core/migrations.h"
 #include "http/access_log.h"
+#include "http/answer_compression.h"
 #include "http/http_connection.h"
 #include "http/refusal_reasons.h"
 #include "http/router.h"
@@ -144,6 +145,7 @@ private:
         AccessLog::takeAuthenticatedOwner();
         respond(response, [&] { match.route(context, request, response); });
         response.ownerId = AccessLog::takeAuthenticatedOwner();
+        compressForClient(request, response);
         return response;
     }
 

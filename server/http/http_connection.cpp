@@ -266,6 +266,9 @@ private:
         if (!answer.contentType.empty()) {
             response->set(http::field::content_type, answer.contentType);
         }
+        if (!answer.contentEncoding.empty()) {
+            response->set(http::field::content_encoding, answer.contentEncoding);
+        }
         response->body() = std::move(answer.body);
         response->keep_alive(!close);
         response->prepare_payload();

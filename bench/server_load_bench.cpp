@@ -113,53 +113,52 @@ Owner makeOwner(const std::string& databaseUrl, const std::string& name, int acc
     return owner;
 }
 
-// Connections that never finish a request. Whenever the server drops one (its header deadline),
-// another takes its place, so the server always has `count` of them open.
+// Connections that never finish a request, each on a thread of its own so that one waiting for
+// its handshake holds up no other. Whenever the server drops one (its header deadline), the
+// thread opens another, so the server always has `count` of them.
 class SlowClients {
 public:
     SlowClients(int port, int count)
         : port(port) {
         for (int i = 0; i < count; ++i) {
-            connections.push_back(open());
+            threads.emplace_back([this] { holdOne(); });
         }
-        thread = std::thread([this] { trickle(); });
     }
     ~SlowClients() {
         stopping = true;
-        thread.join();
+        for (auto& thread : threads) {
+            thread.join();
+        }
     }
     SlowClients(const SlowClients&) = delete;
     SlowClients& operator=(const SlowClients&) = delete;
 
-    int size() const { return static_cast<int>(connections.size()); }
+    int size() const { return static_cast<int>(threads.size()); }
     long dropped() const { return droppedCount; }
 
 private:
-    std::unique_ptr<RawConnection> open() const {
-        auto connection = std::make_unique<RawConnection>(port);
-        connection->send("POST /sync/transactions/batch HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
-        return connection;
-    }
-
-    void trickle() {
+    void holdOne() {
         while (!stopping) {
-            for (auto& connection : connections) {
-                if (!connection->isQuiet() || !connection->send("a")) {
-                    connection = open();
-                    ++droppedCount;
+            try {
+                RawConnection connection(port);
+                connection.send("POST /sync/transactions/batch HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "X-Slow: ");
+                while (!stopping && connection.isQuiet() && connection.send("a")) {
+                    for (int tenth = 0; tenth < 10 && !stopping; ++tenth) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
                 }
+            } catch (const std::exception&) {
+                // A refused connection or handshake counts as a drop too.
             }
-            for (int tenth = 0; tenth < 10 && !stopping; ++tenth) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
+            droppedCount += stopping ? 0 : 1;
         }
     }
 
     int port;
-    std::vector<std::unique_ptr<RawConnection>> connections;
     std::atomic<bool> stopping = false;
     std::atomic<long> droppedCount = 0;
-    std::thread thread;
+    std::vector<std::thread> threads;
 };
 
 double percentile(std::vector<double> values, double fraction) {

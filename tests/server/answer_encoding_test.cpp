@@ -38,9 +38,9 @@ TEST_F(ServerTest, LargeAnswersAreGzippedForClientsThatTakeIt) {
     };
     for (const auto& [acceptEncoding, gzipped] : std::vector<Case>{
              {"gzip, deflate", true},
-             {"br;q=1.0, GZIP;q=0.5", true},
+             {"deflate;q=1.0, GZIP;q=0.5", true},
              {"gzip;q=0", false},
-             {"deflate, br", false},
+             {"deflate", false},
              {"", false},
          }) {
         RawConnection connection(server->port());
@@ -55,7 +55,8 @@ TEST_F(ServerTest, LargeAnswersAreGzippedForClientsThatTakeIt) {
             << acceptEncoding << "\n"
             << answer.head;
         const std::string json = gzipped ? inflated(answer.body) : answer.body;
-        EXPECT_EQ(nlohmann::json::parse(json, nullptr, false)["transactions"], expected)
-            << acceptEncoding;
+        const auto parsed = nlohmann::json::parse(json, nullptr, false);
+        EXPECT_TRUE(parsed.is_object() && parsed["transactions"] == expected)
+            << acceptEncoding << ": the rows differ from a plain download's";
     }
 }

@@ -1,14 +1,17 @@
 // Load on the companion server: 50 simulated devices on loopback, each uploading batches of 50
 // new rows over TLS and downloading its changes, for a bounded time; then the server's own cost
 // per applied operation beside the raw cost of the same SQL through libpqxx, in the same run.
+// Optionally with slow clients held open all the while, each trickling a request's headers a
+// byte a second and reconnecting whenever the server drops it (50 is the case to measure).
 // Run beside a PostgreSQL:
 //   scripts/with-throwaway-postgres build/.../server_load_bench [seconds [milliseconds between
-//   one device's syncs]]
+//   one device's syncs [slow clients]]]
 
 #include "api_client.h"
 #include "core/owners.h"
 #include "core/session.h"
 #include "core/transaction_batch.h"
+#include "raw_connection.h"
 #include "running_server.h"
 #include "test_database.h"
 
@@ -110,6 +113,54 @@ Owner makeOwner(const std::string& databaseUrl, const std::string& name, int acc
     return owner;
 }
 
+// Connections that never finish a request, each on a thread of its own so that one waiting for
+// its handshake holds up no other. Whenever the server drops one (its header deadline), the
+// thread opens another, so the server always has `count` of them.
+class SlowClients {
+public:
+    SlowClients(int port, int count)
+        : port(port) {
+        for (int i = 0; i < count; ++i) {
+            threads.emplace_back([this] { holdOne(); });
+        }
+    }
+    ~SlowClients() {
+        stopping = true;
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    }
+    SlowClients(const SlowClients&) = delete;
+    SlowClients& operator=(const SlowClients&) = delete;
+
+    int size() const { return static_cast<int>(threads.size()); }
+    long dropped() const { return droppedCount; }
+
+private:
+    void holdOne() {
+        while (!stopping) {
+            try {
+                RawConnection connection(port);
+                connection.send("POST /sync/transactions/batch HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "X-Slow: ");
+                while (!stopping && connection.isQuiet() && connection.send("a")) {
+                    for (int tenth = 0; tenth < 10 && !stopping; ++tenth) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
+                }
+            } catch (const std::exception&) {
+                // A refused connection or handshake counts as a drop too.
+            }
+            droppedCount += stopping ? 0 : 1;
+        }
+    }
+
+    int port;
+    std::atomic<bool> stopping = false;
+    std::atomic<long> droppedCount = 0;
+    std::vector<std::thread> threads;
+};
+
 double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) {
         return 0;
@@ -122,7 +173,7 @@ double percentile(std::vector<double> values, double fraction) {
 // pace the devices sync back to back, which finds the server's capacity but makes the latency
 // mostly time spent waiting in line behind the other 49.
 void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration,
-               std::chrono::milliseconds pace) {
+               std::chrono::milliseconds pace, int slowClientCount) {
     const auto folder = std::filesystem::temp_directory_path() / ("korrowin-bench-" + newId());
     ServerConfig config;
     config.threads = 16;
@@ -147,6 +198,7 @@ void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration,
             std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
     }
 
+    const SlowClients slowClients(server.port(), slowClientCount);
     std::mutex mutex;
     std::vector<double> uploadMs, downloadMs;
     std::atomic<long> failures = 0;
@@ -203,6 +255,9 @@ void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration,
                     ? ("one sync each every " + std::to_string(pace.count()) + " ms").c_str()
                     : "back to back",
                 wall, cpu);
+    std::printf("load: %d slow clients held open throughout (%ld dropped by the server and "
+                "replaced)\n",
+                slowClients.size(), slowClients.dropped());
     std::printf("load: %zu batches (%ld failed), %.1f batches/s, %.0f operations/s\n",
                 uploadMs.size(), failures.load(), static_cast<double>(uploadMs.size()) / wall,
                 static_cast<double>(uploadMs.size() * operationsPerBatch) / wall);
@@ -292,9 +347,10 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::chrono::seconds duration(argc > 1 ? std::atoi(argv[1]) : 15);
     const std::chrono::milliseconds pace(argc > 2 ? std::atoi(argv[2]) : 0);
+    const int slowClients = argc > 3 ? std::atoi(argv[3]) : 0;
     std::printf("load average before: %s\n", loadAverage().c_str());
     const TestDatabase database;
-    loadPhase(database.connectionString(), duration, pace);
+    loadPhase(database.connectionString(), duration, pace, slowClients);
     costPhase(database.connectionString());
     std::printf("load average after: %s\n", loadAverage().c_str());
     return 0;

@@ -1,19 +1,12 @@
 #include "http/access_log.h"
 
-#include <chrono>
 #include <iomanip>
-#include <optional>
 #include <sstream>
+#include <utility>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-// httplib handles a request from start to answer on one thread.
-struct RequestTrace {
-    std::optional<Clock::time_point> started;
-    std::string ownerId;
-};
-thread_local RequestTrace trace;
+// A route runs from start to answer on one worker thread.
+thread_local std::string authenticatedOwner;
 
 std::string utcNow() {
     const auto now = std::chrono::system_clock::now();
@@ -44,27 +37,25 @@ std::string printable(const std::string& text) {
 AccessLog::AccessLog(std::ostream& out)
     : out(out) {}
 
-void AccessLog::requestStarted() {
-    trace = {Clock::now(), {}};
-}
-
 void AccessLog::ownerAuthenticated(const std::string& ownerId) {
-    trace.ownerId = ownerId;
+    authenticatedOwner = ownerId;
 }
 
-void AccessLog::write(const httplib::Request& request, const httplib::Response& response) {
+std::string AccessLog::takeAuthenticatedOwner() {
+    return std::exchange(authenticatedOwner, {});
+}
+
+void AccessLog::write(const AccessRecord& record) {
     std::ostringstream line;
-    line << utcNow() << ' ' << request.remote_addr << ' ' << request.method << ' '
-         << printable(request.path) << ' ' << response.status << ' ';
-    if (trace.started) {
-        const auto elapsed =
-            std::chrono::duration<double, std::milli>(Clock::now() - *trace.started);
+    line << utcNow() << ' ' << record.remoteAddress << ' ' << printable(record.method) << ' '
+         << printable(record.path) << ' ' << record.status << ' ';
+    if (record.elapsed) {
+        const auto elapsed = std::chrono::duration<double, std::milli>(*record.elapsed);
         line << std::fixed << std::setprecision(1) << elapsed.count() << "ms";
     } else {
         line << '-';
     }
-    line << " owner=" << (trace.ownerId.empty() ? "-" : trace.ownerId) << '\n';
-    trace = {};
+    line << " owner=" << (record.ownerId.empty() ? "-" : record.ownerId) << '\n';
     writeLine(line.str());
 }
 

@@ -1,9 +1,21 @@
 #pragma once
 
-#include <httplib.h>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
+
+// What one access log line tells about a request and its answer.
+struct AccessRecord {
+    std::string remoteAddress;
+    std::string method = "-"; // "-" when the request line never arrived whole
+    std::string path = "-";   // decoded, without its query
+    int status = 0;
+    // From the whole request read to the answer handed over; none for a refusal by the HTTP layer.
+    std::optional<std::chrono::steady_clock::duration> elapsed;
+    std::string ownerId;
+};
 
 // One line per request: time, client address, method, path without its query (a query may carry
 // anything), status, duration and the authenticated owner; and a line of its own for what the
@@ -13,11 +25,13 @@ class AccessLog {
 public:
     explicit AccessLog(std::ostream& out);
 
-    // Called as a request starts and once its owner is known, on the request's thread.
-    static void requestStarted();
+    // A route names its owner on the thread that runs it, once the password is checked; the
+    // thread hands the name on to the request's line with takeAuthenticatedOwner, which clears
+    // it for the next request.
     static void ownerAuthenticated(const std::string& ownerId);
+    static std::string takeAuthenticatedOwner();
 
-    void write(const httplib::Request& request, const httplib::Response& response);
+    void write(const AccessRecord& record);
     // The time and the text, which must hold nothing secret.
     void event(const std::string& text);
 

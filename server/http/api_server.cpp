@@ -2,13 +2,36 @@
 
 #include "core/loopback_host.h"
 #include "core/migrations.h"
+#include "http/access_log.h"
+#include "http/answer_compression.h"
+#include "http/http_connection.h"
+#include "http/refusal_reasons.h"
+#include "http/router.h"
+#include "http/server_context.h"
 #include "http/sync_routes.h"
+#include "http/tls_context.h"
 #include "http/user_routes.h"
 
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
-std::unique_ptr<httplib::Server> makeServer(const ServerConfig& config) {
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+// Reading, writing and TLS for every connection. The requests' own work runs on the worker
+// threads, so two keep the handshakes of many clients going on a small machine.
+constexpr std::size_t ioThreads = 2;
+// When the process is out of file descriptors, accepting waits this long before trying again.
+constexpr auto acceptRetryDelay = std::chrono::milliseconds(100);
+
+std::optional<asio::ssl::context> tlsContextFor(const ServerConfig& config) {
     if (config.certificateFile.has_value() != config.keyFile.has_value()) {
         throw std::invalid_argument("Give both the certificate and the key file, or neither");
     }
@@ -19,88 +42,145 @@ std::unique_ptr<httplib::Server> makeServer(const ServerConfig& config) {
                 "proxy); give a certificate and key to listen on " +
                 config.host);
         }
-        return std::make_unique<httplib::Server>();
+        return std::nullopt;
     }
-    auto server = std::make_unique<httplib::SSLServer>(config.certificateFile->c_str(),
-                                                       config.keyFile->c_str());
-    if (!server->is_valid()) {
-        throw std::invalid_argument("The certificate or key file cannot be used");
-    }
-    return server;
-}
-
-const char* reasonFor(int status) {
-    switch (status) {
-    case 404:
-        return "No such endpoint";
-    case 405:
-        return "Method not allowed";
-    case 413:
-        return "The request body is too large";
-    case 414:
-        return "The request address is too long";
-    default:
-        return "The request could not be handled";
-    }
+    return makeTlsContext(*config.certificateFile, *config.keyFile);
 }
 } // namespace
 
-ApiServer::ApiServer(const ServerConfig& config, std::ostream& accessLog)
-    : config(config)
-    , log(accessLog)
-    , context(config, log)
-    , server(makeServer(config)) {
-    {
+class ApiServer::Listener {
+public:
+    Listener(const ServerConfig& config, std::ostream& accessLog)
+        : config(config)
+        , log(accessLog)
+        , context(config, log)
+        , tls(tlsContextFor(config))
+        , services{.config = this->config,
+                   .log = log,
+                   .workers = workers,
+                   .answer = [this](ApiRequest& request) { return answer(request); }}
+        , acceptor(io)
+        , acceptRetry(io)
+        , workers(config.threads) {
         auto session = context.sessions.acquire();
         applyMigrations(session->connection());
+        addUserRoutes(router);
+        addSyncRoutes(router);
     }
-    server->new_task_queue = [threads = config.threads] {
-        return new httplib::ThreadPool(threads);
-    };
-    server->set_payload_max_length(config.maxBodyBytes);
-    server->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        AccessLog::requestStarted();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.body.empty()) {
-            response.set_content(reasonFor(response.status), "text/plain; charset=utf-8");
-        }
-    });
-    server->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        log.write(request, response);
-    });
-    addUserRoutes(*server, context);
-    addSyncRoutes(*server, context);
-}
 
-ApiServer::~ApiServer() {
-    stop();
-}
+    ~Listener() {
+        io.stop();
+        // Requests not yet started are dropped; those on a worker finish before anything they
+        // use goes away.
+        workers.stop();
+        workers.join();
+    }
+
+    int bind() {
+        const std::string where =
+            config.port == 0 ? config.host : config.host + ":" + std::to_string(config.port);
+        try {
+            tcp::resolver resolver(io);
+            const tcp::endpoint endpoint =
+                resolver.resolve(config.host, std::to_string(config.port), tcp::resolver::passive)
+                    .begin()
+                    ->endpoint();
+            acceptor.open(endpoint.protocol());
+            acceptor.set_option(asio::socket_base::reuse_address(true));
+            acceptor.bind(endpoint);
+            acceptor.listen(asio::socket_base::max_listen_connections);
+            return acceptor.local_endpoint().port();
+        } catch (const boost::system::system_error&) {
+            throw std::runtime_error("Cannot listen on " + where);
+        }
+    }
+
+    void run() {
+        running = true;
+        accept();
+        std::vector<std::thread> more;
+        for (std::size_t i = 1; i < ioThreads; ++i) {
+            more.emplace_back([this] { io.run(); });
+        }
+        io.run();
+        for (auto& thread : more) {
+            thread.join();
+        }
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+        running = false;
+    }
+
+    bool isRunning() const { return running; }
+    void stop() { io.stop(); }
+
+private:
+    void accept() {
+        acceptor.async_accept(
+            asio::make_strand(io), [this](boost::system::error_code error, tcp::socket socket) {
+                if (error == asio::error::operation_aborted) {
+                    return;
+                }
+                if (error) {
+                    acceptRetry.expires_after(acceptRetryDelay);
+                    acceptRetry.async_wait([this](boost::system::error_code) { accept(); });
+                    return;
+                }
+                if (services.openConnections < config.maxConnections) {
+                    serveConnection(std::move(socket), services, tls ? &*tls : nullptr);
+                }
+                accept();
+            });
+    }
+
+    // On a worker thread.
+    ApiResponse answer(ApiRequest& request) {
+        ApiResponse response;
+        const auto match = router.find(request.method, request.path);
+        if (match.route == nullptr) {
+            answerText(response, match.refusal, refusalReason(match.refusal));
+            return response;
+        }
+        request.pathParameter = match.parameter;
+        AccessLog::takeAuthenticatedOwner();
+        respond(response, [&] { match.route(context, request, response); });
+        response.ownerId = AccessLog::takeAuthenticatedOwner();
+        compressForClient(request, response);
+        return response;
+    }
+
+    ServerConfig config;
+    AccessLog log;
+    ServerContext context;
+    Router router;
+    // Before the I/O context, whose pending handlers hold the connections that use it.
+    std::optional<asio::ssl::context> tls;
+    ConnectionServices services;
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    asio::steady_timer acceptRetry;
+    // Last: its queued requests hold connections, which need the I/O context and the services.
+    asio::thread_pool workers;
+    std::atomic<bool> running = false;
+};
+
+ApiServer::ApiServer(const ServerConfig& config, std::ostream& accessLog)
+    : listener(std::make_unique<Listener>(config, accessLog)) {}
+
+ApiServer::~ApiServer() = default;
 
 int ApiServer::bind() {
-    if (config.port == 0) {
-        const int port = server->bind_to_any_port(config.host);
-        if (port < 0) {
-            throw std::runtime_error("Cannot listen on " + config.host);
-        }
-        return port;
-    }
-    if (!server->bind_to_port(config.host, config.port)) {
-        throw std::runtime_error("Cannot listen on " + config.host + ":" +
-                                 std::to_string(config.port));
-    }
-    return config.port;
+    return listener->bind();
 }
 
 void ApiServer::run() {
-    server->listen_after_bind();
+    listener->run();
 }
 
 bool ApiServer::isRunning() const {
-    return server->is_running();
+    return listener->isRunning();
 }
 
 void ApiServer::stop() {
-    server->stop();
+    listener->stop();
 }

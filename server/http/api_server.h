@@ -1,16 +1,15 @@
 #pragma once
 
-#include "http/access_log.h"
 #include "http/server_config.h"
-#include "http/server_context.h"
 
-#include <httplib.h>
 #include <iosfwd>
 #include <memory>
 
-// The HTTPS server: the program's API on cpp-httplib, one access log line per request.
-// Keeps nothing about a client between requests, so any number of processes can serve one
-// database.
+// The HTTPS server: the program's API, one access log line per request. Its HTTP layer bounds
+// what each connection may send and how long it may take (server_config.h) and answers many
+// connections on a few I/O threads, while the requests' own work runs on a pool of worker
+// threads. Keeps nothing about a client between requests, so any number of processes can serve
+// one database.
 class ApiServer {
 public:
     // Checks the configuration (plain HTTP only on loopback; certificate and key readable) and
@@ -24,13 +23,12 @@ public:
     int bind();
     // Serves until stop(); blocks the calling thread.
     void run();
-    // A stop() before the server runs is lost: callers that may stop at once wait for this.
+    // True from the start of run(); a stop() before run() makes run() return at once.
     bool isRunning() const;
+    // May be called from any thread.
     void stop();
 
 private:
-    ServerConfig config;
-    AccessLog log;
-    ServerContext context;
-    std::unique_ptr<httplib::Server> server;
+    class Listener;
+    std::unique_ptr<Listener> listener;
 };

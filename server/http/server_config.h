@@ -3,6 +3,7 @@
 #include "core/login_throttle.h"
 #include "core/smtp_relay.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -16,7 +17,20 @@ struct ServerConfig {
     // loopback address, behind a TLS-terminating proxy on the same machine.
     std::optional<std::filesystem::path> certificateFile;
     std::optional<std::filesystem::path> keyFile;
+    // What one request may send, in every transfer encoding: more is refused with 413 (body) or
+    // 431 (request line and headers together, or too many header fields) before it is read.
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
+    std::size_t maxHeaderBytes = 16 * 1024;
+    std::size_t maxHeaderFields = 100;
+    // A request's line and headers must arrive within headerTimeout of the connection opening (TLS
+    // handshake included) or of the answer before; its body within bodyTimeout of its headers.
+    // Late ones get 408; a connection that sent nothing is closed.
+    std::chrono::milliseconds headerTimeout = std::chrono::seconds(10);
+    std::chrono::milliseconds bodyTimeout = std::chrono::seconds(60);
+    // Connections beyond this many are closed at once; each open one costs a socket, a timer and
+    // its buffers, never a thread.
+    std::size_t maxConnections = 1000;
+    // The requests' own work (database, password hashing) runs on this many threads.
     std::size_t threads = 16;
     // Without a relay, mail is written into the outbox folder.
     std::optional<SmtpRelaySettings> smtpRelay;

@@ -14,11 +14,6 @@ std::unique_ptr<MailSender> mailSender(const ServerConfig& config) {
     }
     return std::make_unique<Outbox>(config.outboxFolder, config.mailSender);
 }
-
-void answerText(httplib::Response& response, int status, const std::string& reason) {
-    response.status = status;
-    response.set_content(reason, "text/plain; charset=utf-8");
-}
 } // namespace
 
 ServerContext::ServerContext(const ServerConfig& config, AccessLog& log)
@@ -28,7 +23,13 @@ ServerContext::ServerContext(const ServerConfig& config, AccessLog& log)
     , throttle(config.throttle)
     , authenticator(throttle, credentials) {}
 
-void respond(httplib::Response& response, const std::function<void()>& route) {
+void answerText(ApiResponse& response, int status, const std::string& reason) {
+    response.status = status;
+    response.body = reason;
+    response.contentType = "text/plain; charset=utf-8";
+}
+
+void respond(ApiResponse& response, const std::function<void()>& route) {
     try {
         route();
     } catch (const HttpRefusal& refusal) {
@@ -50,13 +51,7 @@ void respond(httplib::Response& response, const std::function<void()>& route) {
     }
 }
 
-httplib::Server::Handler routeHandler(ServerContext& context, Route route) {
-    return [&context, route](const httplib::Request& request, httplib::Response& response) {
-        respond(response, [&] { route(context, request, response); });
-    };
-}
-
-nlohmann::json jsonObjectBody(const httplib::Request& request) {
+nlohmann::json jsonObjectBody(const ApiRequest& request) {
     auto body = nlohmann::json::parse(request.body);
     if (!body.is_object()) {
         throw InvalidInput("The request body must be a JSON object");
@@ -64,16 +59,17 @@ nlohmann::json jsonObjectBody(const httplib::Request& request) {
     return body;
 }
 
-void answerJson(httplib::Response& response, const nlohmann::ordered_json& body) {
+void answerJson(ApiResponse& response, const nlohmann::ordered_json& body) {
     response.status = 200;
-    response.set_content(body.dump(), "application/json");
+    response.body = body.dump();
+    response.contentType = "application/json";
 }
 
 StoredOwner authenticatedOwner(ServerContext& context, Session& session,
-                               const httplib::Request& request) {
-    const auto login = context.authenticator.byOwnerId(
-        session, request.get_header_value("X-Account-Owner-Id"),
-        request.get_header_value("X-Password"), request.remote_addr);
+                               const ApiRequest& request) {
+    const auto login =
+        context.authenticator.byOwnerId(session, request.header("X-Account-Owner-Id"),
+                                        request.header("X-Password"), request.remoteAddress);
     if (login.outcome == LoginOutcome::throttled) {
         throw HttpRefusal(429, "Too many failed logins; try again later");
     }

@@ -6,10 +6,10 @@
 #include "core/mail_sender.h"
 #include "core/session_pool.h"
 #include "http/access_log.h"
+#include "http/api_request.h"
 #include "http/server_config.h"
 
 #include <functional>
-#include <httplib.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -31,17 +31,16 @@ struct ServerContext {
 
 // Runs a route: turns refusals into their status with a plain-text reason, and anything else
 // into a 500 whose details go only to the server's error output.
-void respond(httplib::Response& response, const std::function<void()>& route);
+void respond(ApiResponse& response, const std::function<void()>& route);
 
-using Route = void (*)(ServerContext&, const httplib::Request&, httplib::Response&);
-// The route as httplib calls it, run through respond.
-httplib::Server::Handler routeHandler(ServerContext& context, Route route);
+using Route = void (*)(ServerContext&, const ApiRequest&, ApiResponse&);
 
 // The body as a JSON object; InvalidInput otherwise.
-nlohmann::json jsonObjectBody(const httplib::Request& request);
-void answerJson(httplib::Response& response, const nlohmann::ordered_json& body);
+nlohmann::json jsonObjectBody(const ApiRequest& request);
+void answerJson(ApiResponse& response, const nlohmann::ordered_json& body);
+// A plain-text answer, as every refusal is given.
+void answerText(ApiResponse& response, int status, const std::string& reason);
 
 // The owner named by "X-Account-Owner-Id" when "X-Password" is theirs; HttpRefusal 401 or 429
 // otherwise.
-StoredOwner authenticatedOwner(ServerContext& context, Session& session,
-                               const httplib::Request& request);
+StoredOwner authenticatedOwner(ServerContext& context, Session& session, const ApiRequest& request);

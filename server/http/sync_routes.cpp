@@ -8,24 +8,22 @@
 namespace {
 const nlohmann::ordered_json okAnswer = {{"status", "ok"}};
 
-void upsertAccountRoute(ServerContext& context, const httplib::Request& request,
-                        httplib::Response& response) {
+void upsertAccountRoute(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
     auto session = context.sessions.acquire();
     const StoredOwner owner = authenticatedOwner(context, *session, request);
     upsertAccount(*session, owner.id, jsonObjectBody(request));
     answerJson(response, okAnswer);
 }
 
-void deleteAccountRoute(ServerContext& context, const httplib::Request& request,
-                        httplib::Response& response) {
+void deleteAccountRoute(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
     auto session = context.sessions.acquire();
     const StoredOwner owner = authenticatedOwner(context, *session, request);
-    softDeleteAccount(*session, owner.id, request.matches[1].str());
+    softDeleteAccount(*session, owner.id, request.pathParameter);
     answerJson(response, okAnswer);
 }
 
-void transactionBatchRoute(ServerContext& context, const httplib::Request& request,
-                           httplib::Response& response) {
+void transactionBatchRoute(ServerContext& context, const ApiRequest& request,
+                           ApiResponse& response) {
     auto session = context.sessions.acquire();
     const StoredOwner owner = authenticatedOwner(context, *session, request);
     const auto operations = parseBatch(jsonObjectBody(request));
@@ -35,20 +33,17 @@ void transactionBatchRoute(ServerContext& context, const httplib::Request& reque
                           {"recalculated_accounts", result.recalculatedAccounts}});
 }
 
-void downloadRoute(ServerContext& context, const httplib::Request& request,
-                   httplib::Response& response) {
+void downloadRoute(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
     auto session = context.sessions.acquire();
     const StoredOwner owner = authenticatedOwner(context, *session, request);
-    const auto since =
-        request.has_param("since") ? std::optional(request.get_param_value("since")) : std::nullopt;
-    answerJson(response, downloadChanges(*session, owner.id, since));
+    answerJson(response, downloadChanges(*session, owner.id, request.queryValue("since")));
 }
 
 } // namespace
 
-void addSyncRoutes(httplib::Server& server, ServerContext& context) {
-    server.Post("/account", routeHandler(context, upsertAccountRoute));
-    server.Delete(R"(/account/([^/]+))", routeHandler(context, deleteAccountRoute));
-    server.Post("/sync/transactions/batch", routeHandler(context, transactionBatchRoute));
-    server.Get("/sync", routeHandler(context, downloadRoute));
+void addSyncRoutes(Router& router) {
+    router.add("POST", "/account", upsertAccountRoute);
+    router.add("DELETE", "/account/*", deleteAccountRoute);
+    router.add("POST", "/sync/transactions/batch", transactionBatchRoute);
+    router.add("GET", "/sync", downloadRoute);
 }

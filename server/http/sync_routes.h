@@ -1,8 +1,6 @@
 #pragma once
 
-#include "http/server_context.h"
-
-#include <httplib.h>
+#include "http/router.h"
 
 // /account (POST), /account/<id> (DELETE), /sync/transactions/batch (POST), /sync (GET).
-void addSyncRoutes(httplib::Server& server, ServerContext& context);
+void addSyncRoutes(Router& router);

@@ -19,14 +19,13 @@ std::string requiredString(const nlohmann::json& body, const char* key) {
     return *value;
 }
 
-void loginTest(ServerContext& context, const httplib::Request& request,
-               httplib::Response& response) {
+void loginTest(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
     const auto body = jsonObjectBody(request);
     const std::string email = requiredString(body, "email");
     const std::string password = requiredString(body, "password");
     auto session = context.sessions.acquire();
     const auto login =
-        context.authenticator.byEmail(*session, email, password, request.remote_addr);
+        context.authenticator.byEmail(*session, email, password, request.remoteAddress);
     if (login.outcome == LoginOutcome::throttled) {
         throw HttpRefusal(429, "Too many failed logins; try again later");
     }
@@ -37,20 +36,18 @@ void loginTest(ServerContext& context, const httplib::Request& request,
     answerJson(response, ownerRecord(*login.owner));
 }
 
-void currentUser(ServerContext& context, const httplib::Request& request,
-                 httplib::Response& response) {
+void currentUser(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
     auto session = context.sessions.acquire();
     answerJson(response, ownerRecord(authenticatedOwner(context, *session, request)));
 }
 
-void modifyCurrentUser(ServerContext& context, const httplib::Request& request,
-                       httplib::Response& response) {
+void modifyCurrentUser(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
     auto session = context.sessions.acquire();
     const StoredOwner owner = authenticatedOwner(context, *session, request);
     const auto body = jsonObjectBody(request);
     const std::string current = requiredString(body, "current_password");
     const auto check =
-        context.authenticator.byOwnerId(*session, owner.id, current, request.remote_addr);
+        context.authenticator.byOwnerId(*session, owner.id, current, request.remoteAddress);
     if (check.outcome == LoginOutcome::throttled) {
         throw HttpRefusal(429, "Too many failed logins; try again later");
     }
@@ -76,8 +73,7 @@ void sendResetMail(ServerContext& context, const ResetRequest& reset) {
     }
 }
 
-void forgotPassword(ServerContext& context, const httplib::Request& request,
-                    httplib::Response& response) {
+void forgotPassword(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
     const auto body = jsonObjectBody(request);
     const std::string email = requiredString(body, "email");
     // The database session goes back to the pool before a relay may keep the request waiting.
@@ -92,8 +88,7 @@ void forgotPassword(ServerContext& context, const httplib::Request& request,
                                       "email is on its way."}});
 }
 
-void resetPasswordRoute(ServerContext& context, const httplib::Request& request,
-                        httplib::Response& response) {
+void resetPasswordRoute(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
     const auto body = jsonObjectBody(request);
     const std::string token = requiredString(body, "token");
     const std::string password = requiredString(body, "password");
@@ -105,10 +100,10 @@ void resetPasswordRoute(ServerContext& context, const httplib::Request& request,
 
 } // namespace
 
-void addUserRoutes(httplib::Server& server, ServerContext& context) {
-    server.Post("/user/login-test", routeHandler(context, loginTest));
-    server.Get("/user/current", routeHandler(context, currentUser));
-    server.Put("/user/current", routeHandler(context, modifyCurrentUser));
-    server.Post("/user/forgot-password", routeHandler(context, forgotPassword));
-    server.Post("/user/reset-password", routeHandler(context, resetPasswordRoute));
+void addUserRoutes(Router& router) {
+    router.add("POST", "/user/login-test", loginTest);
+    router.add("GET", "/user/current", currentUser);
+    router.add("PUT", "/user/current", modifyCurrentUser);
+    router.add("POST", "/user/forgot-password", forgotPassword);
+    router.add("POST", "/user/reset-password", resetPasswordRoute);
 }

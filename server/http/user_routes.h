@@ -1,8 +1,6 @@
 #pragma once
 
-#include "http/server_context.h"
-
-#include <httplib.h>
+#include "http/router.h"
 
 // /user/login-test, /user/current (GET, PUT), /user/forgot-password, /user/reset-password.
-void addUserRoutes(httplib::Server& server, ServerContext& context);
+void addUserRoutes(Router& router);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pqxx/pqxx>
+#include <random>
 #include <regex>
 #include <sstream>
 

@@ -1,7 +1,12 @@
+#include "raw_connection.h"
 #include "server_fixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <future>
+#include <thread>
+#include <zlib.h>
 
 // Owner B knows owner A's ids (they are not secret) and tries to use them.
 class HostileClientTest : public ServerTest {
@@ -137,4 +142,258 @@ TEST_F(HostileClientTest, TheAccessLogHasOneLinePerRequestAndNoSecrets) {
     // The set-up made 4 requests (two accounts, a batch, a download), the test 3 more, and the
     // reset mail has a line of its own.
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 8);
+}
+
+// Clients that break HTTP rather than the API: the server must bound what each one costs and
+// keep answering everybody else.
+namespace {
+using namespace std::chrono_literals;
+
+std::string credentialHeaders(const TestOwner& owner) {
+    return "X-Account-Owner-Id: " + owner.id + "\r\nX-Password: " + owner.password + "\r\n";
+}
+
+// One request that asks the server to close the connection after answering it.
+std::string rawRequest(const std::string& method, const std::string& path,
+                       const std::string& moreHeaders, const std::string& body = "") {
+    return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+           moreHeaders + (body.empty() ? "" : "Content-Type: application/json\r\n") +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+RawAnswer exchange(int port, const std::string& request) {
+    RawConnection connection(port);
+    connection.send(request);
+    return parseAnswer(connection.readUntilClosed(10s).value_or(""));
+}
+
+std::string compressed(const std::string& text, int windowBits) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+} // namespace
+
+TEST_F(HostileClientTest, AChunkedBodyPastTheLimitIs413BeforeItIsAllSent) {
+    server.reset();
+    ServerConfig small;
+    small.maxBodyBytes = 64 * 1024;
+    startServer(small);
+    RawConnection connection(server->port());
+    connection.send("POST /user/login-test HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                    "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk = "4000\r\n" + std::string(0x4000, ' ') + "\r\n";
+    constexpr std::size_t endless = 32 * 1024 * 1024;
+    std::size_t sent = 0;
+    while (sent < endless && connection.isQuiet() && connection.send(chunk)) {
+        sent += 0x4000;
+    }
+    const auto answer = parseAnswer(connection.readUntilClosed(10s).value_or(""));
+    EXPECT_EQ(answer.status, 413) << answer.head << "\nafter " << sent << " bytes";
+    EXPECT_EQ(answer.body, "The request body is too large");
+    // Socket buffers take some megabytes before the client notices the answer; the rest of the
+    // body is never read.
+    EXPECT_LT(sent, endless / 4);
+}
+
+// A small compressed body can inflate to any size, so the server takes none: 415, the status
+// for a content coding it does not accept, without looking at the body.
+TEST_F(HostileClientTest, CompressedRequestBodiesAre415) {
+    const std::string login =
+        nlohmann::json{{"email", alice.email}, {"password", alice.password}}.dump();
+    struct Case {
+        const char* coding;
+        std::string body;
+        int status;
+    };
+    for (const auto& [coding, body, status] : std::vector<Case>{
+             {"gzip", compressed(login, 15 + 16), 415},
+             {"deflate", compressed(login, 15), 415},
+             {"identity", login, 200},
+         }) {
+        const auto answer = exchange(
+            server->port(), rawRequest("POST", "/user/login-test",
+                                       std::string("Content-Encoding: ") + coding + "\r\n", body));
+        EXPECT_EQ(answer.status, status) << coding << "\n" << answer.head;
+    }
+}
+
+TEST_F(HostileClientTest, TooManyOrTooLargeHeadersAre431) {
+    const auto fields = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += "X-Filler-" + std::to_string(i) + ": 1\r\n";
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string headers;
+        int status;
+    };
+    for (const auto& [what, headers, status] : std::vector<Case>{
+             {"40 fields", fields(40), 200},
+             {"200 fields", fields(200), 431},
+             {"30,000 fields", fields(30000), 431},
+             {"one field of 20 KiB", "X-Filler: " + std::string(20 * 1024, 'a') + "\r\n", 431},
+         }) {
+        const auto answer = exchange(
+            server->port(), rawRequest("GET", "/user/current", credentialHeaders(alice) + headers));
+        EXPECT_EQ(answer.status, status) << what << "\n" << answer.head;
+    }
+}
+
+// The API's answers are small and whole: a Range header, with one range or thousands, changes
+// nothing, before the login or after it.
+TEST_F(HostileClientTest, RangeHeadersAreIgnored) {
+    const std::string current = clientFor(alice).get("/user/current").body;
+    std::string manyRanges = "bytes=0-";
+    for (int i = 0; i < 400; ++i) {
+        manyRanges += ",0-";
+    }
+    struct Case {
+        const char* what;
+        std::string credentials;
+        std::string range;
+        int status;
+        std::string body;
+    };
+    for (const auto& [what, credentials, range, status, body] : std::vector<Case>{
+             {"owner, one range", credentialHeaders(alice), "bytes=0-3", 200, current},
+             {"owner, many ranges", credentialHeaders(alice), manyRanges, 200, current},
+             {"no login, one range", "", "bytes=0-3", 401, "Wrong account owner id or password"},
+         }) {
+        const auto answer =
+            exchange(server->port(),
+                     rawRequest("GET", "/user/current", credentials + "Range: " + range + "\r\n"));
+        EXPECT_EQ(answer.status, status) << what << "\n" << answer.head;
+        EXPECT_TRUE(answer.body == body)
+            << what << ": " << answer.body.size() << " bytes: " << answer.body.substr(0, 200);
+    }
+}
+
+// More clients trickling headers than the server has request threads, and they stay connected:
+// a real request is still answered.
+TEST_F(HostileClientTest, SlowClientsDoNotHoldUpOthers) {
+    constexpr int slowClients = 24;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < slowClients; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server->port()));
+        slow.back()->send("POST /user/login-test HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+    }
+    std::atomic<bool> answered = false;
+    std::thread trickle([&] {
+        while (!answered) {
+            for (auto& connection : slow) {
+                connection->send("a");
+            }
+            std::this_thread::sleep_for(250ms);
+        }
+    });
+    auto real =
+        std::async(std::launch::async, [&] { return clientFor(alice).get("/user/current"); });
+    const bool inTime = real.wait_for(20s) == std::future_status::ready;
+    const auto openSlowClients =
+        std::count_if(slow.begin(), slow.end(), [](const auto& c) { return c->isQuiet(); });
+    answered = true;
+    trickle.join();
+    ASSERT_TRUE(inTime);
+    EXPECT_EQ(real.get().status, 200);
+    EXPECT_GE(openSlowClients, 20);
+}
+
+TEST_F(HostileClientTest, LateHeadersOrBodiesGet408AndTheConnectionCloses) {
+    server.reset();
+    ServerConfig impatient;
+    impatient.headerTimeout = 1s;
+    impatient.bodyTimeout = 1s;
+    startServer(impatient);
+    struct Case {
+        const char* what;
+        RawConnection::Layer layer;
+        std::string start;
+        std::string trickle; // one more byte of it every 200 ms
+        int status;          // 0: closed without an answer
+    };
+    const std::vector<Case> cases{
+        {"no TLS handshake", RawConnection::Layer::tcpOnly, "", "", 0},
+        {"nothing after the handshake", RawConnection::Layer::tls, "", "", 0},
+        {"trickled headers", RawConnection::Layer::tls,
+         "GET /user/current HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ", std::string(100, 'a'), 408},
+        {"trickled body", RawConnection::Layer::tls,
+         "POST /user/login-test HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n",
+         std::string(99, ' '), 408},
+    };
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (const auto& c : cases) {
+        connections.push_back(std::make_unique<RawConnection>(server->port(), c.layer));
+        connections.back()->send(c.start);
+    }
+    std::vector<std::optional<std::string>> received(cases.size());
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        readers.emplace_back([&, i] {
+            for (const char byte : cases[i].trickle) {
+                if (!connections[i]->isQuiet() || !connections[i]->send(std::string(1, byte))) {
+                    break;
+                }
+                std::this_thread::sleep_for(200ms);
+            }
+            received[i] = connections[i]->readUntilClosed(15s);
+        });
+    }
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_TRUE(received[i].has_value()) << cases[i].what << ": still open";
+        EXPECT_EQ(parseAnswer(*received[i]).status, cases[i].status) << cases[i].what << "\n"
+                                                                     << *received[i];
+    }
+}
+
+// TLS 1.2 only with an ephemeral elliptic-curve key exchange (forward secrecy) and an AEAD
+// cipher; TLS 1.3, whose suites are all both.
+TEST_F(HostileClientTest, TlsNeedsForwardSecrecyAndAeadCiphers) {
+    // The fixture's server has an ECDSA key; RSA key exchange needs a server with an RSA key.
+    const TlsFiles rsaFiles(folder / "rsa", ServerKeyKind::rsa2048);
+    ServerConfig withRsaKey;
+    withRsaKey.certificateFile = rsaFiles.certificate;
+    withRsaKey.keyFile = rsaFiles.key;
+    const RunningServer rsaServer(sharedDatabaseUrl(), folder / "rsa-server", withRsaKey);
+    struct Case {
+        ServerKeyKind key;
+        int version;
+        const char* ciphers;
+        bool accepted;
+    };
+    using enum ServerKeyKind;
+    for (const auto& [key, version, ciphers, accepted] : std::vector<Case>{
+             {rsa2048, TLS1_2_VERSION, "AES256-GCM-SHA384", false},
+             {rsa2048, TLS1_2_VERSION, "AES128-SHA", false},
+             {rsa2048, TLS1_2_VERSION, "ECDHE-RSA-AES128-SHA", false},
+             {rsa2048, TLS1_2_VERSION, "ECDHE-RSA-AES256-SHA384", false},
+             {rsa2048, TLS1_2_VERSION, "DHE-RSA-AES128-GCM-SHA256", false},
+             {rsa2048, TLS1_2_VERSION, "ECDHE-RSA-AES128-GCM-SHA256", true},
+             {rsa2048, TLS1_2_VERSION, "ECDHE-RSA-AES256-GCM-SHA384", true},
+             {rsa2048, TLS1_2_VERSION, "ECDHE-RSA-CHACHA20-POLY1305", true},
+             {rsa2048, TLS1_3_VERSION, "TLS_AES_128_GCM_SHA256", true},
+             {rsa2048, TLS1_3_VERSION, "TLS_CHACHA20_POLY1305_SHA256", true},
+             {ecP256, TLS1_2_VERSION, "ECDHE-ECDSA-AES128-SHA", false},
+             {ecP256, TLS1_2_VERSION, "ECDHE-ECDSA-AES256-SHA384", false},
+             {ecP256, TLS1_2_VERSION, "ECDHE-ECDSA-AES128-GCM-SHA256", true},
+             {ecP256, TLS1_2_VERSION, "ECDHE-ECDSA-CHACHA20-POLY1305", true},
+             {ecP256, TLS1_3_VERSION, "TLS_AES_256_GCM_SHA384", true},
+         }) {
+        const int port = key == rsa2048 ? rsaServer.port() : server->port();
+        EXPECT_EQ(tlsHandshakeSucceeds(port, version, ciphers), accepted) << ciphers;
+    }
 }

@@ -1,3 +1,5 @@
+#include "core/owners.h"
+#include "core/session.h"
 #include "server_fixture.h"
 #include "server_process.h"
 

@@ -11,8 +11,10 @@ RunningServer::RunningServer(const std::string& databaseUrl, const std::filesyst
     config.databaseUrl = databaseUrl;
     config.host = "127.0.0.1";
     config.port = 0;
-    config.certificateFile = tlsFiles.certificate;
-    config.keyFile = tlsFiles.key;
+    if (!config.certificateFile) {
+        config.certificateFile = tlsFiles.certificate;
+        config.keyFile = tlsFiles.key;
+    }
     config.outboxFolder = outbox;
     server = std::make_unique<ApiServer>(config, logStream);
     listeningPort = server->bind();

@@ -11,7 +11,8 @@
 #include <thread>
 
 // The companion server running in the test process over real TLS on 127.0.0.1, on a free port,
-// with its own outbox folder and its access log kept in memory.
+// with its own outbox folder and its access log kept in memory. Its certificate is issued by the
+// throwaway CA of tls() unless the overrides name one.
 class RunningServer {
 public:
     RunningServer(const std::string& databaseUrl, const std::filesystem::path& folder,

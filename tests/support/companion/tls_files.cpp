@@ -1,7 +1,5 @@
 #include "tls_files.h"
 
-#include "test_certificate_authority.h"
-
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -22,14 +20,15 @@ std::unique_ptr<FILE, FileClose> openForWriting(const std::filesystem::path& pat
 }
 } // namespace
 
-TlsFiles::TlsFiles(const std::filesystem::path& folder)
+TlsFiles::TlsFiles(const std::filesystem::path& folder, ServerKeyKind keyKind)
     : caCertificate(folder / "ca.pem")
     , certificate(folder / "server.pem")
     , key(folder / "server-key.pem") {
     std::filesystem::create_directories(folder);
     const TestCertificateAuthority authority;
     std::ofstream(caCertificate) << authority.certificatePem();
-    const TlsIdentity identity = authority.issueServerCertificate({"127.0.0.1", "localhost"});
+    const TlsIdentity identity =
+        authority.issueServerCertificate({"127.0.0.1", "localhost"}, keyKind);
     if (PEM_write_X509(openForWriting(certificate).get(), identity.certificate.get()) != 1 ||
         PEM_write_PrivateKey(openForWriting(key).get(), identity.key.get(), nullptr, nullptr, 0,
                              nullptr, nullptr) != 1) {

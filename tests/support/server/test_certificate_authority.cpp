@@ -15,8 +15,8 @@ void require(bool ok, const char* what) {
     }
 }
 
-KeyPointer newKey() {
-    KeyPointer key(EVP_EC_gen("P-256"));
+KeyPointer newKey(ServerKeyKind kind = ServerKeyKind::ecP256) {
+    KeyPointer key(kind == ServerKeyKind::rsa2048 ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256"));
     require(key != nullptr, "key generation");
     return key;
 }
@@ -81,9 +81,10 @@ std::string TestCertificateAuthority::certificatePem() const {
 }
 
 TlsIdentity
-TestCertificateAuthority::issueServerCertificate(const std::vector<std::string>& hostNames) const {
+TestCertificateAuthority::issueServerCertificate(const std::vector<std::string>& hostNames,
+                                                 ServerKeyKind keyKind) const {
     TlsIdentity server;
-    server.key = newKey();
+    server.key = newKey(keyKind);
     const std::string commonName = hostNames.empty() ? "server" : hostNames.front();
     server.certificate = newCertificate(server.key.get(), commonName);
     X509* certificate = server.certificate.get();
@@ -99,7 +100,10 @@ TestCertificateAuthority::issueServerCertificate(const std::vector<std::string>&
         alternativeNames += host;
     }
     addExtension(certificate, issuer, NID_basic_constraints, "critical,CA:FALSE");
-    addExtension(certificate, issuer, NID_key_usage, "critical,digitalSignature");
+    // An RSA key may also carry the client's secret in RSA key exchange.
+    addExtension(certificate, issuer, NID_key_usage,
+                 keyKind == ServerKeyKind::rsa2048 ? "critical,digitalSignature,keyEncipherment"
+                                                   : "critical,digitalSignature");
     addExtension(certificate, issuer, NID_ext_key_usage, "serverAuth");
     addExtension(certificate, issuer, NID_subject_alt_name, alternativeNames);
     addExtension(certificate, issuer, NID_authority_key_identifier, "keyid:always");

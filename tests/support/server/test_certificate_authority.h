@@ -21,6 +21,10 @@ struct TlsIdentity {
     KeyPointer key;
 };
 
+// The kind of key a server certificate carries. Which TLS 1.2 cipher suites a server can
+// negotiate at all depends on it (RSA key exchange needs an RSA key).
+enum class ServerKeyKind { ecP256, rsa2048 };
+
 // A throwaway certificate authority made in memory for one test run: nothing is written to disk
 // and nothing outside the test trusts it.
 class TestCertificateAuthority {
@@ -32,7 +36,8 @@ public:
 
     // A server certificate for the given names: IP addresses become IP entries of the subject
     // alternative name, everything else DNS entries.
-    TlsIdentity issueServerCertificate(const std::vector<std::string>& hostNames) const;
+    TlsIdentity issueServerCertificate(const std::vector<std::string>& hostNames,
+                                       ServerKeyKind keyKind = ServerKeyKind::ecP256) const;
 
 private:
     TlsIdentity authority;

@@ -1,0 +1,4 @@
+#pragma once
+
+// The plain-text reason the HTTP layer gives with a status it answers by itself (404, 413, ...).
+const char* refusalReason(int status);

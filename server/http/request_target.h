@@ -1,0 +1,14 @@
+#pragma once
+
+#include "http/api_request.h"
+
+#include <string>
+#include <string_view>
+
+// The path and the query of a request target ("/sync?since=..."), percent-decoded; in the query a
+// "+" stands for a space as well. A malformed escape is kept as it was sent.
+struct RequestTarget {
+    std::string path;
+    ApiRequest::Pairs query;
+};
+RequestTarget parseRequestTarget(std::string_view target);

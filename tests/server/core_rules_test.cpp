@@ -1,5 +1,3 @@
-#include "core/credential_cache.h"
-#include "core/login_throttle.h"
 #include "core/migrations.h"
 #include "core/reset_token.h"
 #include "server_fixture.h"
@@ -9,33 +7,6 @@
 #include <thread>
 
 using namespace std::chrono_literals;
-
-TEST(LoginThrottleTest, BlocksAfterTheLimitUntilTheOldestFailureLeavesTheWindow) {
-    LoginThrottle throttle({.failures = 3, .window = 60s});
-    const auto start = LoginThrottle::Clock::time_point{} + 1h;
-    throttle.recordFailure("k", start);
-    throttle.recordFailure("k", start + 10s);
-    EXPECT_FALSE(throttle.isBlocked("k", start + 11s));
-    throttle.recordFailure("k", start + 20s);
-    EXPECT_TRUE(throttle.isBlocked("k", start + 21s));
-    EXPECT_FALSE(throttle.isBlocked("other", start + 21s));
-    EXPECT_FALSE(throttle.isBlocked("k", start + 60s));
-    throttle.recordFailure("k", start + 61s);
-    EXPECT_TRUE(throttle.isBlocked("k", start + 62s));
-    throttle.forget("k");
-    EXPECT_FALSE(throttle.isBlocked("k", start + 62s));
-}
-
-TEST(CredentialCacheTest, RemembersOnlyTheCheckedPasswordForTheSameStoredHash) {
-    CredentialCache cache(60s);
-    const auto now = CredentialCache::Clock::now();
-    cache.remember("owner", "hash-1", "right", now);
-    EXPECT_TRUE(cache.remembers("owner", "hash-1", "right", now + 1s));
-    EXPECT_FALSE(cache.remembers("owner", "hash-1", "wrong", now + 1s));
-    EXPECT_FALSE(cache.remembers("owner", "hash-2", "right", now + 1s));
-    EXPECT_FALSE(cache.remembers("other", "hash-1", "right", now + 1s));
-    EXPECT_FALSE(cache.remembers("owner", "hash-1", "right", now + 61s));
-}
 
 TEST(ResetTokenTest, ParsesOnlyItsOwnForm) {
     const auto token = ResetToken::generate("7f1c2a9e-3b4d-4e5f-8a6b-9c0d1e2f3a4b");

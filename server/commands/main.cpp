@@ -11,7 +11,7 @@ constexpr const char* usage =
     "  korrowin-server serve [--database URL] [--listen HOST] [--port N]\n"
     "                        [--cert FILE --key FILE] [--outbox DIR] [--mail-from ADDRESS]\n"
     "                        [--smtp-url URL [--smtp-user NAME [--smtp-password-file FILE]]]\n"
-    "                        [--max-body-bytes N] [--threads N]\n"
+    "                        [--max-body-bytes N] [--threads N] [--credential-key-file FILE]\n"
     "  korrowin-server add-owner [--database URL] --email E --username U\n"
     "  korrowin-server reset-owner-password [--database URL] --email E\n"
     "Passwords are read from standard input. Without --database the PG* environment\n"
@@ -19,7 +19,9 @@ constexpr const char* usage =
     "HTTP, which it allows only on a loopback address behind a TLS-terminating proxy.\n"
     "Reset mails go to the SMTP relay of --smtp-url (smtps://, or smtp:// with STARTTLS)\n"
     "when given, else into the --outbox folder. The relay password is read from\n"
-    "--smtp-password-file or the KORROWIN_SMTP_PASSWORD variable, never from the command line.\n";
+    "--smtp-password-file or the KORROWIN_SMTP_PASSWORD variable, never from the command line.\n"
+    "Processes given the same --credential-key-file (32 bytes or more of secret) share the\n"
+    "cache of checked passwords kept in the database.\n";
 }
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 int serveCommand(const std::vector<std::string>& arguments) {
     const Options options(arguments, {"database", "listen", "port", "cert", "key", "outbox",
                                       "mail-from", "smtp-url", "smtp-user", "smtp-password-file",
-                                      "max-body-bytes", "threads"});
+                                      "max-body-bytes", "threads", "credential-key-file"});
     ServerConfig config;
     config.databaseUrl = options.getOr("database", "");
     config.host = options.getOr("listen", config.host);
@@ -29,6 +29,9 @@ int serveCommand(const std::vector<std::string>& arguments) {
         options.number("max-body-bytes", static_cast<long>(config.maxBodyBytes)));
     config.threads =
         static_cast<std::size_t>(options.number("threads", static_cast<long>(config.threads)));
+    if (const auto keyFile = options.get("credential-key-file")) {
+        config.credentialKeyFile = *keyFile;
+    }
 
     // Stop cleanly on SIGINT and SIGTERM: blocked in every thread, taken by one waiting thread.
     sigset_t stopSignals;

@@ -2,6 +2,7 @@
 
 #include "core/balances.h"
 #include "core/change_stamp.h"
+#include "core/entity_id_text.h"
 #include "core/entity_ids.h"
 #include "core/errors.h"
 #include "core/json_fields.h"
@@ -20,6 +21,9 @@ const Sql softDelete{"soft_delete_account",
                      "changed_at = $4::timestamptz "
                      "WHERE owner_id = $1::uuid AND id = $2 AND NOT is_deleted"};
 
+// Who holds an id, without claiming it.
+const Sql idHolder{"entity_id_holder", "SELECT owner_id = $1::uuid FROM entity_ids WHERE id = $2"};
+
 const std::string where = "Account";
 
 void refuseForeignId(const std::optional<std::string>& taken) {
@@ -29,33 +33,48 @@ void refuseForeignId(const std::optional<std::string>& taken) {
 }
 } // namespace
 
-void upsertAccount(Session& session, const std::string& ownerId, const nlohmann::json& payload) {
+AccountRecord readAccountRecord(const nlohmann::json& payload) {
     if (!payload.is_object()) {
         throw InvalidInput("The account must be a JSON object");
     }
-    const std::string id = json_fields::requiredText(payload, "id", where);
-    const std::string name = json_fields::optionalText(payload, "name", where).value_or("");
-    const std::string type =
-        json_fields::optionalText(payload, "account_type", where).value_or("checking");
-    const auto updatedAt = json_fields::optionalText(payload, "updated_at", where);
-    const auto deletedAt = json_fields::optionalText(payload, "deleted_at", where);
     const auto deletedValue = payload.find("is_deleted");
-    const bool deleted = deletedValue != payload.end() && !deletedValue->is_null() &&
-                         json_fields::flag(*deletedValue, "is_deleted", where);
+    return {
+        .id = json_fields::id(payload, "id", where),
+        .name = json_fields::optionalText(payload, "name", where).value_or(""),
+        .type = json_fields::optionalText(payload, "account_type", where).value_or("checking"),
+        .updatedAt = json_fields::optionalTimeText(payload, "updated_at", where),
+        .isDeleted = deletedValue != payload.end() && !deletedValue->is_null() &&
+                     json_fields::flag(*deletedValue, "is_deleted", where),
+        .deletedAt = json_fields::optionalTimeText(payload, "deleted_at", where),
+    };
+}
 
+void upsertAccount(Session& session, const std::string& ownerId, const nlohmann::json& payload) {
+    const AccountRecord account = readAccountRecord(payload);
     pqxx::work transaction(session.connection());
     const ChangeStamp stamp = beginOwnerChange(session, transaction, ownerId);
-    refuseForeignId(claimEntityIds(session, transaction, ownerId, {id}));
-    session.exec(transaction, upsert, ownerId, id, name, type, updatedAt, deleted, deletedAt,
-                 stamp.at);
-    recalculateAccountBalances(session, transaction, ownerId, id, stamp);
+    refuseForeignId(claimEntityIds(session, transaction, ownerId, {account.id}));
+    session.exec(transaction, upsert, ownerId, account.id, account.name, account.type,
+                 account.updatedAt, account.isDeleted, account.deletedAt, stamp.at);
+    recalculateAccountBalances(session, transaction, ownerId, account.id, stamp);
     transaction.commit();
 }
 
 void softDeleteAccount(Session& session, const std::string& ownerId, const std::string& accountId) {
+    if (!isEntityId(accountId)) {
+        throw InvalidInput("The account id must have 1 to " +
+                           std::to_string(maximumEntityIdLength) +
+                           " bytes of UTF-8 without control characters");
+    }
     pqxx::work transaction(session.connection());
+    const auto holder = session.exec(transaction, idHolder, ownerId, accountId);
+    if (holder.empty()) {
+        return;
+    }
+    if (!holder[0][0].as<bool>()) {
+        refuseForeignId(accountId);
+    }
     const ChangeStamp stamp = beginOwnerChange(session, transaction, ownerId);
-    refuseForeignId(claimEntityIds(session, transaction, ownerId, {accountId}));
     session.exec(transaction, softDelete, ownerId, accountId, stamp.rowTime, stamp.at);
     transaction.commit();
 }

@@ -15,11 +15,15 @@ struct Login {
     std::optional<StoredOwner> owner; // set when accepted
 };
 
-// Checks an owner's password, throttling repeated failures per claimed owner and per client
-// address. A throttled attempt is not checked at all, so a correct password waits too.
+// Checks an owner's password, throttling failures per claimed owner and client address
+// (LoginThrottle). A throttled attempt is refused before any hash, so a correct password from
+// that address waits too. A known and an unknown owner take the same steps at every password
+// length: a password of a length no owner can have is refused without a hash in both cases,
+// any other is hashed, against a decoy when no owner matches. Only the text's form is checked
+// before that: an address or id that no owner can have is refused at once.
 class Authenticator {
 public:
-    Authenticator(LoginThrottle& throttle, CredentialCache& cache);
+    Authenticator(LoginLimits limits, CredentialKey key);
 
     Login byOwnerId(Session& session, const std::string& ownerId, const std::string& password,
                     const std::string& clientAddress);
@@ -27,10 +31,11 @@ public:
                   const std::string& clientAddress);
 
 private:
-    Login check(const std::optional<StoredOwner>& owner, const std::string& ownerKey,
-                const std::string& password, const std::string& clientAddress);
-    bool passwordAccepted(const StoredOwner& owner, const std::string& password);
+    Login check(Session& session, const std::optional<StoredOwner>& owner,
+                const std::string& ownerKey, const std::string& password,
+                const std::string& clientAddress);
 
-    LoginThrottle& throttle;
-    CredentialCache& cache;
+    LoginThrottle throttle;
+    CredentialCache cache;
+    std::string decoyHash;
 };

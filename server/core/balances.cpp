@@ -1,5 +1,7 @@
 #include "core/balances.h"
 
+#include "core/errors.h"
+
 namespace {
 const Sql updateRowBalances{
     "recalculate_row_balances",
@@ -21,6 +23,12 @@ const Sql updateAccountBalance{
 void recalculateAccountBalances(Session& session, pqxx::work& transaction,
                                 const std::string& ownerId, const std::string& accountId,
                                 const ChangeStamp& stamp) {
-    session.exec(transaction, updateRowBalances, ownerId, accountId, stamp.at);
-    session.exec(transaction, updateAccountBalance, ownerId, accountId, stamp.at);
+    // The sums are numeric; only storing one that a bigint cannot hold fails.
+    try {
+        session.exec(transaction, updateRowBalances, ownerId, accountId, stamp.at);
+        session.exec(transaction, updateAccountBalance, ownerId, accountId, stamp.at);
+    } catch (const pqxx::data_exception&) {
+        throw InvalidInput("The balance of account " + accountId +
+                           " would pass the largest amount that can be kept");
+    }
 }

@@ -33,7 +33,7 @@ BatchOperation parseOperation(const nlohmann::json& operation, std::size_t posit
     parsed.queueId = json_fields::integer(*queueId, "queue_id", label);
     label += " (queue_id " + std::to_string(parsed.queueId) + ")";
     parsed.kind = kindOf(operation, label);
-    parsed.transactionId = json_fields::requiredText(operation, "transaction_id", label);
+    parsed.transactionId = json_fields::id(operation, "transaction_id", label);
     const auto payload = operation.find("payload");
     if (payload == operation.end() || !payload->is_object()) {
         throw InvalidInput(label + ": \"payload\" must be a JSON object");
@@ -42,7 +42,10 @@ BatchOperation parseOperation(const nlohmann::json& operation, std::size_t posit
     if (payloadId && *payloadId != parsed.transactionId) {
         throw InvalidInput(label + ": the payload's \"id\" differs from \"transaction_id\"");
     }
-    parsed.payload = *payload;
+    // A delete needs nothing of its payload, which may be the row as the device last had it.
+    if (parsed.kind != BatchOperation::Kind::remove) {
+        parsed.changes = readTransactionChanges(*payload, label);
+    }
     parsed.label = std::move(label);
     return parsed;
 }

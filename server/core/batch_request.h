@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/transaction_changes.h"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,11 +13,12 @@ struct BatchOperation {
     std::int64_t queueId = 0;
     Kind kind = Kind::create;
     std::string transactionId;
-    nlohmann::json payload; // an object
-    std::string label;      // "Operation 3 (queue_id 17)", how reasons name it
+    TransactionChanges changes; // what a create or update sets; nothing for a delete
+    std::string label;          // "Operation 3 (queue_id 17)", how reasons name it
 };
 
-// Reads {"operations": [...]} with every kind checked; raises InvalidInput naming the first
-// operation that is malformed, has an unknown "operation", repeats a queue id, or whose payload
-// names another id than its "transaction_id".
+// Reads {"operations": [...]} with every kind and range checked, payloads included, before
+// anything is stored; raises InvalidInput naming the first operation that is malformed, has an
+// unknown "operation", repeats a queue id, or whose payload names another id than its
+// "transaction_id".
 std::vector<BatchOperation> parseBatch(const nlohmann::json& body);

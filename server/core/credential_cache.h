@@ -1,38 +1,42 @@
 #pragma once
 
+#include "core/session.h"
+
 #include <array>
 #include <chrono>
-#include <mutex>
+#include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+// The secret that keys the cache's digests. It never reaches the database: a copy of the
+// database must not let anyone test guesses at a fast hash's speed.
+struct CredentialKey {
+    std::array<unsigned char, 32> bytes{};
+
+    static CredentialKey random();
+    // Derived from a file of at least 32 bytes of secret; every process given the same file
+    // finds the passwords any of them checked. Raises std::invalid_argument otherwise.
+    static CredentialKey fromFile(const std::filesystem::path& file);
+};
 
 // Remembers, for a short while, which password last passed the Argon2id check for an owner, so
-// that a device syncing many batches costs one slow hash rather than one per request. Only a
-// keyed hash of the password is kept (the key is random per process and never leaves memory),
-// and an entry counts only while the owner's stored hash is the one it was checked against, so
-// a changed password takes effect at once.
+// that a device syncing many batches costs one slow hash rather than one per request. Kept in
+// PostgreSQL, so that processes sharing the key share what they checked. Only a keyed hash of
+// the owner's stored hash and the password is kept: an entry counts only while the stored hash
+// is the one it was checked against, so a changed password takes effect at once.
 class CredentialCache {
 public:
-    using Clock = std::chrono::steady_clock;
-    explicit CredentialCache(std::chrono::seconds lifetime = std::chrono::minutes(5));
+    explicit CredentialCache(CredentialKey key,
+                             std::chrono::seconds lifetime = std::chrono::minutes(5));
 
-    bool remembers(const std::string& ownerId, const std::string& storedHash,
-                   std::string_view password, Clock::time_point now = Clock::now());
-    void remember(const std::string& ownerId, const std::string& storedHash,
-                  std::string_view password, Clock::time_point now = Clock::now());
+    bool remembers(Session& session, pqxx::work& transaction, const std::string& ownerId,
+                   const std::string& storedHash, std::string_view password) const;
+    void remember(Session& session, pqxx::work& transaction, const std::string& ownerId,
+                  const std::string& storedHash, std::string_view password) const;
 
 private:
-    using Digest = std::array<unsigned char, 32>;
-    struct Entry {
-        std::string storedHash;
-        Digest passwordDigest;
-        Clock::time_point expires;
-    };
-    Digest digestOf(std::string_view password) const;
+    std::string digestOf(const std::string& storedHash, std::string_view password) const;
 
+    CredentialKey key;
     std::chrono::seconds lifetime;
-    std::array<unsigned char, 32> key;
-    std::mutex mutex;
-    std::unordered_map<std::string, Entry> entries;
 };

@@ -1,15 +1,17 @@
 #include "core/download.h"
 
+#include "core/calendar_text.h"
 #include "core/errors.h"
 
-#include <regex>
-
 namespace {
-// Shares the owner's row with other downloads but waits for a change holding it.
-const Sql serverTime{"download_server_time",
-                     "SELECT to_char(greatest(clock_timestamp(), last_change_at) AT TIME ZONE "
-                     "'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"') "
-                     "FROM owners WHERE id = $1::uuid FOR SHARE"};
+// Waits for a change holding the owner's row, and keeps the time it hands out as the owner's
+// latest stamp: the next change is stamped after it even when the database clock has stepped
+// back meanwhile, so a download from this time cannot miss it.
+const Sql takeServerTime{"download_server_time",
+                         "UPDATE owners SET last_change_at = "
+                         "greatest(clock_timestamp(), last_change_at) WHERE id = $1::uuid "
+                         "RETURNING to_char(last_change_at AT TIME ZONE 'UTC', "
+                         "'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"')"};
 const Sql changedAccounts{"download_accounts",
                           "SELECT id, name, account_type, current_balance, updated_at, "
                           "is_deleted, deleted_at FROM accounts "
@@ -68,12 +70,18 @@ std::optional<std::string> validSince(const std::optional<std::string>& since) {
     if (!since || since->empty()) {
         return std::nullopt;
     }
-    static const std::regex pattern(
-        R"(^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}:\d{2}(\.\d{1,9})?(Z|[+-]\d{2}(:?\d{2})?)?$)");
-    if (!std::regex_match(*since, pattern)) {
+    if (!isServerTime(*since)) {
         throw InvalidInput("\"since\" must be a time as the server gave it in \"server_time\"");
     }
     return since;
+}
+
+// Committed on its own, so that changes wait for it only for a moment, not for the whole read.
+std::string serverTime(Session& session, const std::string& ownerId) {
+    pqxx::work transaction(session.connection());
+    std::string time = session.exec(transaction, takeServerTime, ownerId)[0][0].as<std::string>();
+    transaction.commit();
+    return time;
 }
 } // namespace
 
@@ -90,9 +98,11 @@ nlohmann::ordered_json downloadChanges(Session& session, const std::string& owne
 namespace {
 nlohmann::ordered_json readChanges(Session& session, const std::string& ownerId,
                                    const std::optional<std::string>& from) {
-    pqxx::work transaction(session.connection());
+    // Whatever commits after the time is taken is stamped after it and comes with the next
+    // download; what commits between the time and the read comes now as well, and again then.
+    const std::string time = serverTime(session, ownerId);
+    pqxx::read_transaction transaction(session.connection());
     nlohmann::ordered_json answer;
-    const auto time = session.exec(transaction, serverTime, ownerId)[0][0].as<std::string>();
     auto accounts = nlohmann::ordered_json::array();
     for (const auto& row : session.exec(transaction, changedAccounts, ownerId, from)) {
         accounts.push_back(accountRecord(row, ownerId));

@@ -16,3 +16,10 @@ class Conflict : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// More requests of a kind than the server takes from one client or for one address in a while
+// (HTTP 429).
+class TooManyRequests : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};

@@ -1,33 +1,48 @@
 #pragma once
 
-#include <chrono>
-#include <cstddef>
-#include <deque>
-#include <mutex>
-#include <string>
-#include <unordered_map>
+#include "core/session.h"
 
-struct ThrottleLimits {
-    std::size_t failures = 5;
-    std::chrono::seconds window = std::chrono::minutes(15);
+#include <chrono>
+#include <string>
+
+struct LoginLimits {
+    // Failures of one claimed owner from one client address before that pair has to wait.
+    int freeFailures = 5;
+    // The wait after them, doubling with every further failure up to the longest.
+    std::chrono::seconds firstWait{30};
+    std::chrono::seconds longestWait{15 * 60};
+    // A pair without a failure for this long starts afresh.
+    std::chrono::seconds memory{24 * 60 * 60};
 };
 
-// Counts failed logins per key (an owner, a client address). A key with too many failures within
-// the window is blocked until the oldest of them leaves the window. Kept in the process's memory:
-// each server process throttles on its own.
+// Failed logins per claimed owner ("owner:<id>", or "email:<address>" when no owner has it) and
+// client address. Counting the pair slows a guesser without locking out the owner, who logs in
+// from elsewhere, or the other owners behind the guesser's proxy. Kept in PostgreSQL, so that
+// every server process counts together. All steps run in the caller's transaction after lock(),
+// which holds the pair until it ends: an attempt's check and its count are one step for any
+// number of parallel attempts.
 class LoginThrottle {
 public:
-    using Clock = std::chrono::steady_clock;
-    explicit LoginThrottle(ThrottleLimits limits = {});
+    explicit LoginThrottle(LoginLimits limits);
 
-    bool isBlocked(const std::string& key, Clock::time_point now = Clock::now());
-    void recordFailure(const std::string& key, Clock::time_point now = Clock::now());
-    void forget(const std::string& key);
+    struct PairState {
+        int failures = 0;
+        bool mustWait = false;
+    };
+
+    void lock(Session& session, pqxx::work& transaction, const std::string& ownerKey,
+              const std::string& clientAddress) const;
+    PairState state(Session& session, pqxx::work& transaction, const std::string& ownerKey,
+                    const std::string& clientAddress) const;
+    void recordFailure(Session& session, pqxx::work& transaction, const std::string& ownerKey,
+                       const std::string& clientAddress) const;
+    void forget(Session& session, pqxx::work& transaction, const std::string& ownerKey,
+                const std::string& clientAddress) const;
+
+    const LoginLimits& limits() const { return loginLimits; }
 
 private:
-    void dropExpired(std::deque<Clock::time_point>& failures, Clock::time_point now) const;
+    std::chrono::seconds waitAfter(int failures) const;
 
-    ThrottleLimits limits;
-    std::mutex mutex;
-    std::unordered_map<std::string, std::deque<Clock::time_point>> failuresByKey;
+    LoginLimits loginLimits;
 };

@@ -1,58 +1,26 @@
 #include "core/owners.h"
 
+#include "core/email_address.h"
 #include "core/errors.h"
 #include "core/passwords.h"
 
-#include <algorithm>
-#include <regex>
-
 namespace {
-const Sql insertOwner{"insert_owner", "INSERT INTO owners (id, username, email, password_hash) "
-                                      "VALUES (gen_random_uuid(), $1, $2, $3) RETURNING id::text"};
+const Sql insertOwner{"insert_owner",
+                      "INSERT INTO owners (id, username, email, password_hash) "
+                      "VALUES (gen_random_uuid(), $1, lower($2), $3) RETURNING id::text"};
 const Sql selectOwner{"select_owner", "SELECT id::text, username, email, password_hash "
                                       "FROM owners WHERE id = $1::uuid"};
 const Sql selectOwnerByEmail{"select_owner_by_email",
                              "SELECT id::text, username, email, password_hash "
-                             "FROM owners WHERE lower(email) = $1"};
+                             "FROM owners WHERE lower(email) = lower($1)"};
 const Sql updateOwner{"update_owner",
                       "UPDATE owners SET username = coalesce($2, username), "
-                      "email = coalesce($3, email), password_hash = coalesce($4, password_hash) "
-                      "WHERE id = $1::uuid"};
+                      "email = coalesce(lower($3), email), "
+                      "password_hash = coalesce($4, password_hash) WHERE id = $1::uuid"};
+const Sql voidResetTokens{"void_owner_reset_tokens",
+                          "DELETE FROM password_reset_tokens WHERE owner_id = $1::uuid"};
 
 const std::string takenEmail = "That email address is already used by another account owner";
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string validEmail(const std::string& email) {
-    static const std::regex pattern(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
-    std::string normalized = normalizedEmail(email);
-    if (!std::regex_match(normalized, pattern)) {
-        throw InvalidInput("Enter a valid email address");
-    }
-    return normalized;
-}
-
-std::string validUsername(const std::string& username) {
-    std::string name = trimmed(username);
-    if (name.empty()) {
-        throw InvalidInput("The user name must not be empty");
-    }
-    return name;
-}
-
-std::string validPasswordHash(const std::string& password) {
-    if (password.empty() || password.size() > maximumPasswordLength) {
-        throw InvalidInput("The password must have between 1 and " +
-                           std::to_string(maximumPasswordLength) + " characters");
-    }
-    return hashPassword(password);
-}
 
 std::optional<StoredOwner> ownerFrom(const pqxx::result& rows) {
     if (rows.empty()) {
@@ -64,18 +32,34 @@ std::optional<StoredOwner> ownerFrom(const pqxx::result& rows) {
 }
 } // namespace
 
-std::string normalizedEmail(const std::string& email) {
-    std::string text = trimmed(email);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
-    });
-    return text;
+std::string checkedEmail(std::string_view email) {
+    std::string trimmed = trimmedEmail(email);
+    if (!isEmailAddress(trimmed)) {
+        throw InvalidInput("Enter a valid email address");
+    }
+    return trimmed;
+}
+
+std::string checkedUsername(std::string_view username) {
+    const auto first = username.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        throw InvalidInput("The user name must not be empty");
+    }
+    return std::string(username.substr(first, username.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+void checkNewPassword(std::string_view password) {
+    if (password.empty() || password.size() > maximumPasswordLength) {
+        throw InvalidInput("The password must have between 1 and " +
+                           std::to_string(maximumPasswordLength) + " characters");
+    }
 }
 
 std::string createOwner(Session& session, const NewOwner& owner) {
-    const std::string email = validEmail(owner.email);
-    const std::string username = validUsername(owner.username);
-    const std::string hash = validPasswordHash(owner.password);
+    const std::string email = checkedEmail(owner.email);
+    const std::string username = checkedUsername(owner.username);
+    checkNewPassword(owner.password);
+    const std::string hash = hashPassword(owner.password);
     try {
         pqxx::work transaction(session.connection());
         const auto id =
@@ -94,18 +78,29 @@ std::optional<StoredOwner> findOwner(Session& session, const std::string& id) {
 
 std::optional<StoredOwner> findOwnerByEmail(Session& session, const std::string& email) {
     pqxx::read_transaction transaction(session.connection());
-    return ownerFrom(session.exec(transaction, selectOwnerByEmail, normalizedEmail(email)));
+    return findOwnerByEmail(session, transaction, email);
+}
+
+std::optional<StoredOwner> findOwnerByEmail(Session& session, pqxx::transaction_base& transaction,
+                                            const std::string& email) {
+    return ownerFrom(session.exec(transaction, selectOwnerByEmail, trimmedEmail(email)));
 }
 
 void changeOwner(Session& session, const std::string& id, const OwnerChanges& changes) {
     const auto username =
-        changes.username ? std::optional(validUsername(*changes.username)) : std::nullopt;
-    const auto email = changes.email ? std::optional(validEmail(*changes.email)) : std::nullopt;
+        changes.username ? std::optional(checkedUsername(*changes.username)) : std::nullopt;
+    const auto email = changes.email ? std::optional(checkedEmail(*changes.email)) : std::nullopt;
+    if (changes.password) {
+        checkNewPassword(*changes.password);
+    }
     const auto hash =
-        changes.password ? std::optional(validPasswordHash(*changes.password)) : std::nullopt;
+        changes.password ? std::optional(hashPassword(*changes.password)) : std::nullopt;
     try {
         pqxx::work transaction(session.connection());
         session.exec(transaction, updateOwner, id, username, email, hash);
+        if (email || hash) {
+            session.exec(transaction, voidResetTokens, id);
+        }
         transaction.commit();
     } catch (const pqxx::unique_violation&) {
         throw Conflict(takenEmail);

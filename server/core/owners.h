@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct StoredOwner {
     std::string id;
@@ -26,13 +27,23 @@ struct OwnerChanges {
 };
 
 // Creates an owner with a new version-4 UUID and returns it. E-mail addresses are kept trimmed
-// and in lower case, and are unique: a taken one raises Conflict, a malformed one InvalidInput.
+// and in PostgreSQL's lower case, and are unique: a taken one raises Conflict, a malformed one
+// InvalidInput.
 std::string createOwner(Session& session, const NewOwner& owner);
 
 std::optional<StoredOwner> findOwner(Session& session, const std::string& id);
+// Compares as the unique index does: trimmed, in PostgreSQL's lower case.
 std::optional<StoredOwner> findOwnerByEmail(Session& session, const std::string& email);
+// The same within a transaction the caller holds.
+std::optional<StoredOwner> findOwnerByEmail(Session& session, pqxx::transaction_base& transaction,
+                                            const std::string& email);
 
+// A changed password or address also voids every reset token of the owner: a token mailed
+// earlier, perhaps to an address the owner no longer has, must not undo the change.
 void changeOwner(Session& session, const std::string& id, const OwnerChanges& changes);
 
-// Trimmed and lower-cased, the form in which addresses are stored and compared.
-std::string normalizedEmail(const std::string& email);
+// The checks every new value passes, each raising InvalidInput with a reason for the owner.
+// The address comes back trimmed, the user name trimmed.
+std::string checkedEmail(std::string_view email);
+std::string checkedUsername(std::string_view username);
+void checkNewPassword(std::string_view password);

@@ -2,11 +2,17 @@
 
 #include "core/sodium_init.h"
 
+#include <atomic>
 #include <sodium.h>
 #include <stdexcept>
 
+namespace {
+std::atomic<std::uint64_t> argon2Runs = 0;
+}
+
 std::string hashPassword(std::string_view password) {
     requireSodium();
+    ++argon2Runs;
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(
             hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -18,5 +24,10 @@ std::string hashPassword(std::string_view password) {
 
 bool passwordMatches(const std::string& storedHash, std::string_view password) {
     requireSodium();
+    ++argon2Runs;
     return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
+}
+
+std::uint64_t argon2RunsSoFar() {
+    return argon2Runs;
 }

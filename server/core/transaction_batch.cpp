@@ -4,7 +4,6 @@
 #include "core/change_stamp.h"
 #include "core/entity_ids.h"
 #include "core/errors.h"
-#include "core/json_fields.h"
 #include "core/transaction_store.h"
 
 #include <algorithm>
@@ -12,16 +11,12 @@
 
 namespace {
 
+// The program uploads the other row of a transfer only as part of its partner's create.
 std::optional<std::string> partnerIdOf(const BatchOperation& operation) {
     if (operation.kind != BatchOperation::Kind::create) {
         return std::nullopt;
     }
-    auto partner =
-        json_fields::optionalText(operation.payload, "transfer_transaction_id", operation.label);
-    if (partner && partner->empty()) {
-        return std::nullopt;
-    }
-    return partner;
+    return operation.changes.transferPartnerId;
 }
 
 class BatchApplier {
@@ -72,19 +67,19 @@ private:
         const auto existing =
             transaction_store::find(session, transaction, ownerId, operation.transactionId);
         TransactionRow row = existing.value_or(TransactionRow{.id = operation.transactionId});
-        const bool complete = overlayPayload(row, operation.payload, operation.label);
-        if (!existing && !complete) {
+        if (!existing && !operation.changes.complete()) {
             throw InvalidInput(operation.label + ": transaction " + operation.transactionId +
                                " does not exist and the payload lacks accountid, "
                                "transaction_date, payee or amount");
         }
-        requireAccount(row.accountId, operation);
+        operation.changes.applyTo(row);
+        requireOpenAccount(row.accountId, existing, operation);
         const bool transfer = row.transferAccountId && !row.transferAccountId->empty();
         row.sourceTransferName =
-            transfer ? std::optional(requireAccount(*row.transferAccountId, operation))
+            transfer ? std::optional(accountOf(*row.transferAccountId, operation).name)
                      : std::nullopt;
         if (!existing) {
-            if (!operation.payload.contains("transaction_type")) {
+            if (!operation.changes.transactionType) {
                 row.transactionType = transfer ? "transfer" : "manual";
             }
             row.createdAt = row.createdAt.value_or(stamp.rowTime);
@@ -117,12 +112,14 @@ private:
         TransactionRow partner =
             existing.value_or(TransactionRow{.id = partnerId, .createdAt = row.createdAt});
         partner.accountId = *row.transferAccountId;
+        requireOpenAccount(partner.accountId, existing, operation);
         partner.transactionDate = row.transactionDate;
+        // Amounts are read without -2^63, so every amount has an opposite.
         partner.amount = -row.amount;
         partner.payee = row.payee;
         partner.category = row.category;
         partner.comment = row.comment;
-        partner.sourceTransferName = requireAccount(row.accountId, operation);
+        partner.sourceTransferName = accountOf(row.accountId, operation).name;
         partner.transferAccountId = row.accountId;
         partner.transferGroupId = row.transferGroupId;
         partner.transactionType = "transfer";
@@ -145,19 +142,30 @@ private:
         }
     }
 
-    const std::string& requireAccount(const std::string& accountId,
-                                      const BatchOperation& operation) {
-        auto found = accountNames.find(accountId);
-        if (found == accountNames.end()) {
-            const auto name =
-                transaction_store::accountName(session, transaction, ownerId, accountId);
-            if (!name) {
+    const transaction_store::AccountState& accountOf(const std::string& accountId,
+                                                     const BatchOperation& operation) {
+        auto found = accounts.find(accountId);
+        if (found == accounts.end()) {
+            const auto state =
+                transaction_store::accountState(session, transaction, ownerId, accountId);
+            if (!state) {
                 throw InvalidInput(operation.label + ": account " + accountId +
                                    " is not an account of this owner");
             }
-            found = accountNames.emplace(accountId, *name).first;
+            found = accounts.emplace(accountId, *state).first;
         }
         return found->second;
+    }
+
+    // A row may stay in an account that was deleted, but none may enter it.
+    void requireOpenAccount(const std::string& accountId,
+                            const std::optional<TransactionRow>& existing,
+                            const BatchOperation& operation) {
+        const bool entering = !existing || existing->accountId != accountId;
+        if (accountOf(accountId, operation).isDeleted && entering) {
+            throw InvalidInput(operation.label + ": account " + accountId +
+                               " is deleted; no row can be added to it");
+        }
     }
 
     void touch(const std::string& accountId) {
@@ -175,7 +183,7 @@ private:
     pqxx::work& transaction;
     const std::string& ownerId;
     ChangeStamp stamp;
-    std::map<std::string, std::string> accountNames;
+    std::map<std::string, transaction_store::AccountState> accounts;
     std::vector<std::string> touched;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -28,10 +27,3 @@ struct TransactionRow {
 
     bool inTransferGroup() const { return transferGroupId && !transferGroupId->empty(); }
 };
-
-// Writes every key of an uploaded payload that the row has over the row's values, each with its
-// kind checked (InvalidInput naming `where` and the key). Keys the server derives or does not
-// keep (balance, issync, source_transfer_name, category_detail, transfer_transaction_id) are
-// left out. Returns whether the payload carried all that a new row needs: accountid,
-// transaction_date, payee and amount.
-bool overlayPayload(TransactionRow& row, const nlohmann::json& payload, const std::string& where);

@@ -24,8 +24,9 @@ const Sql upsertRow{
     "transaction_type = excluded.transaction_type, created_at = excluded.created_at, "
     "updated_at = excluded.updated_at, is_deleted = excluded.is_deleted, "
     "deleted_at = excluded.deleted_at, changed_at = excluded.changed_at"};
-const Sql selectAccountName{"select_account_name",
-                            "SELECT name FROM accounts WHERE owner_id = $1::uuid AND id = $2"};
+const Sql selectAccountState{
+    "select_account_state",
+    "SELECT name, is_deleted FROM accounts WHERE owner_id = $1::uuid AND id = $2"};
 const Sql mirrorPartners{"mirror_transfer_partners",
                          "UPDATE transactions SET transaction_date = $4, amount = $5, "
                          "updated_at = $6, changed_at = $7::timestamptz "
@@ -88,13 +89,13 @@ void save(Session& session, pqxx::work& transaction, const std::string& ownerId,
                  stamp.at);
 }
 
-std::optional<std::string> accountName(Session& session, pqxx::work& transaction,
-                                       const std::string& ownerId, const std::string& accountId) {
-    const auto rows = session.exec(transaction, selectAccountName, ownerId, accountId);
+std::optional<AccountState> accountState(Session& session, pqxx::work& transaction,
+                                         const std::string& ownerId, const std::string& accountId) {
+    const auto rows = session.exec(transaction, selectAccountState, ownerId, accountId);
     if (rows.empty()) {
         return std::nullopt;
     }
-    return rows[0][0].as<std::string>();
+    return AccountState{rows[0][0].as<std::string>(), rows[0][1].as<bool>()};
 }
 
 std::vector<std::string> mirrorOntoPartners(Session& session, pqxx::work& transaction,

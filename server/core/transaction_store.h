@@ -16,9 +16,13 @@ std::optional<TransactionRow> find(Session& session, pqxx::work& transaction,
 // Inserts or replaces the row; a new row starts with balance 0 until the recalculation.
 void save(Session& session, pqxx::work& transaction, const std::string& ownerId,
           const TransactionRow& row, const ChangeStamp& stamp);
-// The name of the owner's account, or none when the owner has no account with that id.
-std::optional<std::string> accountName(Session& session, pqxx::work& transaction,
-                                       const std::string& ownerId, const std::string& accountId);
+struct AccountState {
+    std::string name;
+    bool isDeleted = false;
+};
+// The owner's account with that id, or none when the owner has no such account.
+std::optional<AccountState> accountState(Session& session, pqxx::work& transaction,
+                                         const std::string& ownerId, const std::string& accountId);
 // Gives the other live rows of the row's transfer group its date and the negated amount, as the
 // program does locally; returns their accounts.
 std::vector<std::string> mirrorOntoPartners(Session& session, pqxx::work& transaction,

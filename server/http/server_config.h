@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/login_throttle.h"
+#include "core/password_reset.h"
 #include "core/smtp_relay.h"
 
 #include <chrono>
@@ -36,5 +37,9 @@ struct ServerConfig {
     std::optional<SmtpRelaySettings> smtpRelay;
     std::filesystem::path outboxFolder = "outbox";
     std::string mailSender = "Korrowin <no-reply@localhost>";
-    ThrottleLimits throttle;
+    LoginLimits throttle;
+    PasswordResetLimits passwordReset;
+    // Keys the shared cache of checked passwords; processes given the same file share it.
+    // Without it each process keys its own.
+    std::optional<std::filesystem::path> credentialKeyFile;
 };

@@ -2,9 +2,11 @@
 
 #include "core/errors.h"
 #include "core/outbox.h"
+#include "core/request_json.h"
 #include "core/smtp_relay.h"
 #include "http/http_refusal.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -20,8 +22,14 @@ ServerContext::ServerContext(const ServerConfig& config, AccessLog& log)
     : mail(mailSender(config))
     , log(log)
     , sessions(config.databaseUrl, config.threads)
-    , throttle(config.throttle)
-    , authenticator(throttle, credentials) {}
+    , authenticator(config.throttle, config.credentialKeyFile
+                                         ? CredentialKey::fromFile(*config.credentialKeyFile)
+                                         : CredentialKey::random())
+    , passwordReset(config.passwordReset)
+    , background(
+          config.databaseUrl, *mail, [&log](const std::string& line) { log.event(line); },
+          std::max({config.throttle.memory, config.passwordReset.perEmail.window,
+                    config.passwordReset.perAddress.window})) {}
 
 void answerText(ApiResponse& response, int status, const std::string& reason) {
     response.status = status;
@@ -38,8 +46,8 @@ void respond(ApiResponse& response, const std::function<void()>& route) {
         answerText(response, 400, invalid.what());
     } catch (const Conflict& conflict) {
         answerText(response, 409, conflict.what());
-    } catch (const nlohmann::json::parse_error&) {
-        answerText(response, 400, "The request body is not valid JSON");
+    } catch (const TooManyRequests& refusal) {
+        answerText(response, 429, refusal.what());
     } catch (const nlohmann::json::exception&) {
         answerText(response, 400, "The request body holds a value of the wrong kind");
     } catch (const pqxx::broken_connection&) {
@@ -52,11 +60,7 @@ void respond(ApiResponse& response, const std::function<void()>& route) {
 }
 
 nlohmann::json jsonObjectBody(const ApiRequest& request) {
-    auto body = nlohmann::json::parse(request.body);
-    if (!body.is_object()) {
-        throw InvalidInput("The request body must be a JSON object");
-    }
-    return body;
+    return parseRequestObject(request.body);
 }
 
 void answerJson(ApiResponse& response, const nlohmann::ordered_json& body) {

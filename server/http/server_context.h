@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/authenticator.h"
-#include "core/credential_cache.h"
-#include "core/login_throttle.h"
+#include "core/background_work.h"
 #include "core/mail_sender.h"
+#include "core/password_reset.h"
 #include "core/session_pool.h"
 #include "http/access_log.h"
 #include "http/api_request.h"
@@ -14,9 +14,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-// What every route handler shares. Nothing in it belongs to a client between requests apart from
-// the login throttle and the cache of checked passwords, both of which only ever make the server
-// refuse sooner or check faster.
+// What every route handler shares. Nothing in it belongs to a client between requests: throttle
+// counts and checked passwords are kept in the database, for every process alike.
 struct ServerContext {
     ServerContext(const ServerConfig& config, AccessLog& log);
 
@@ -24,9 +23,9 @@ struct ServerContext {
     std::unique_ptr<MailSender> mail;
     AccessLog& log;
     SessionPool sessions;
-    LoginThrottle throttle;
-    CredentialCache credentials;
     Authenticator authenticator;
+    PasswordResetLimits passwordReset;
+    BackgroundWork background;
 };
 
 // Runs a route: turns refusals into their status with a plain-text reason, and anything else

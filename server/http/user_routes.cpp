@@ -1,9 +1,7 @@
 #include "http/user_routes.h"
 
-#include "core/errors.h"
-#include "core/json_fields.h"
-#include "core/mail_message.h"
 #include "core/password_reset.h"
+#include "core/user_requests.h"
 #include "http/http_refusal.h"
 
 namespace {
@@ -11,21 +9,11 @@ nlohmann::ordered_json ownerRecord(const StoredOwner& owner) {
     return {{"id", owner.id}, {"username", owner.username}, {"email", owner.email}};
 }
 
-std::string requiredString(const nlohmann::json& body, const char* key) {
-    const auto value = json_fields::optionalText(body, key, "Request");
-    if (!value) {
-        throw InvalidInput(std::string("Request: \"") + key + "\" is required");
-    }
-    return *value;
-}
-
 void loginTest(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
-    const auto body = jsonObjectBody(request);
-    const std::string email = requiredString(body, "email");
-    const std::string password = requiredString(body, "password");
+    const auto credentials = readLoginRequest(jsonObjectBody(request));
     auto session = context.sessions.acquire();
-    const auto login =
-        context.authenticator.byEmail(*session, email, password, request.remoteAddress);
+    const auto login = context.authenticator.byEmail(*session, credentials.email,
+                                                     credentials.password, request.remoteAddress);
     if (login.outcome == LoginOutcome::throttled) {
         throw HttpRefusal(429, "Too many failed logins; try again later");
     }
@@ -44,56 +32,37 @@ void currentUser(ServerContext& context, const ApiRequest& request, ApiResponse&
 void modifyCurrentUser(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
     auto session = context.sessions.acquire();
     const StoredOwner owner = authenticatedOwner(context, *session, request);
-    const auto body = jsonObjectBody(request);
-    const std::string current = requiredString(body, "current_password");
-    const auto check =
-        context.authenticator.byOwnerId(*session, owner.id, current, request.remoteAddress);
+    const auto change = readOwnerChangeRequest(jsonObjectBody(request));
+    const auto check = context.authenticator.byOwnerId(*session, owner.id, change.currentPassword,
+                                                       request.remoteAddress);
     if (check.outcome == LoginOutcome::throttled) {
         throw HttpRefusal(429, "Too many failed logins; try again later");
     }
     if (check.outcome != LoginOutcome::accepted) {
         throw HttpRefusal(403, "Invalid current password");
     }
-    changeOwner(*session, owner.id,
-                {.username = json_fields::optionalText(body, "username", "Request"),
-                 .email = json_fields::optionalText(body, "email", "Request"),
-                 .password = json_fields::optionalText(body, "password", "Request")});
+    changeOwner(*session, owner.id, change.changes);
     answerJson(response, ownerRecord(*findOwner(*session, owner.id)));
 }
 
-// A mail that could not be sent is only logged: an answer that differed would tell the caller
-// that the address belongs to an owner.
-void sendResetMail(ServerContext& context, const ResetRequest& reset) {
-    const std::string recipient = "mail to=*@" + addressDomain(reset.email);
-    try {
-        context.mail->send(passwordResetMail(reset.email, reset.username, reset.token));
-        context.log.event(recipient + " sent");
-    } catch (const std::exception& error) {
-        context.log.event(recipient + " failed: " + error.what());
-    }
-}
-
+// The mail goes out from the server's mail thread: the answer, and its time, are the same
+// whether or not the address belongs to an owner.
 void forgotPassword(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
-    const auto body = jsonObjectBody(request);
-    const std::string email = requiredString(body, "email");
-    // The database session goes back to the pool before a relay may keep the request waiting.
-    const auto reset = [&] {
+    const std::string email = readForgotPasswordRequest(jsonObjectBody(request));
+    {
         auto session = context.sessions.acquire();
-        return requestPasswordReset(*session, email);
-    }();
-    if (reset) {
-        sendResetMail(context, *reset);
+        requestPasswordReset(*session, email, request.remoteAddress, context.passwordReset);
     }
+    context.background.mailQueued();
     answerJson(response, {{"message", "If the address belongs to an account owner, a reset "
                                       "email is on its way."}});
 }
 
 void resetPasswordRoute(ServerContext& context, const ApiRequest& request, ApiResponse& response) {
-    const auto body = jsonObjectBody(request);
-    const std::string token = requiredString(body, "token");
-    const std::string password = requiredString(body, "password");
+    const auto reset = readResetPasswordRequest(jsonObjectBody(request));
     auto session = context.sessions.acquire();
-    const std::string ownerId = resetPassword(*session, token, password);
+    const std::string ownerId = resetPassword(*session, reset.token, reset.password,
+                                              request.remoteAddress, context.passwordReset);
     AccessLog::ownerAuthenticated(ownerId);
     answerJson(response, {{"account_owner_uuid", ownerId}});
 }

@@ -181,11 +181,22 @@ TEST_F(ProgramAgainstServerTest, OwnerDetailsAndPasswordRecoveryWork) {
     EXPECT_EQ(current["email"], "renamed@example.org");
 
     finish(ApiService::requestPasswordReset("renamed@example.org"));
+    // The server sends the mail after it answered.
     std::string mail;
-    for (const auto& entry : std::filesystem::directory_iterator(server->outboxFolder())) {
-        std::ifstream file(entry.path());
-        mail.assign(std::istreambuf_iterator<char>(file), {});
-    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!std::filesystem::exists(server->outboxFolder())) {
+                return false;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(server->outboxFolder())) {
+                if (entry.path().extension() == ".eml") {
+                    std::ifstream file(entry.path());
+                    mail.assign(std::istreambuf_iterator<char>(file), {});
+                }
+            }
+            return !mail.empty();
+        },
+        20000));
     std::smatch token;
     ASSERT_TRUE(std::regex_search(mail, token, std::regex(R"([0-9a-f-]{36}\.[0-9a-f]{64})")));
     const auto answer = finish(ApiService::resetPassword("recovered", token.str()));

@@ -36,7 +36,8 @@ TEST_F(ServerTest, MalformedAccountsAreRefusedWithAReason) {
     textDeleted["is_deleted"] = "yes";
     for (const auto& [payload, reason] : std::vector<Case>{
              {nlohmann::json::array(), "The request body must be a JSON object"},
-             {{{"name", "No id"}}, "Account: \"id\" must be a non-empty text"},
+             {{{"name", "No id"}},
+              "Account: \"id\" must be an id of 1 to 255 bytes without control characters"},
              {numberName, "Account: \"name\" must be a text or null"},
              {textDeleted, "Account: \"is_deleted\" must be true, false, 1 or 0"},
          }) {
@@ -45,4 +46,17 @@ TEST_F(ServerTest, MalformedAccountsAreRefusedWithAReason) {
         EXPECT_EQ(answer.body, reason);
     }
     EXPECT_TRUE(client.download()["accounts"].empty());
+}
+
+// Deleting needs no account, so that a repeated delete succeeds; it must not take the id, or an
+// owner could take ids another owner's device has made but not yet uploaded.
+TEST_F(ServerTest, DeletingAnIdWithoutAnAccountLeavesTheIdFree) {
+    const auto alice = addOwner("alice");
+    const auto mallory = addOwner("mallory");
+    const auto id = newId();
+    EXPECT_EQ(clientFor(mallory).del("/account/" + id).status, 200);
+    EXPECT_EQ(clientFor(alice).post("/account", accountPayload(id, "Alice's")).status, 200);
+    EXPECT_EQ(clientFor(mallory).del("/account/" + id).status, 409);
+    EXPECT_EQ(recordWithId(clientFor(alice).download()["accounts"], id).value()["is_deleted"],
+              false);
 }

@@ -1,5 +1,6 @@
-#include "core/credential_cache.h"
-#include "core/login_throttle.h"
+#include "core/calendar_text.h"
+#include "core/email_address.h"
+#include "core/entity_id_text.h"
 #include "core/migrations.h"
 #include "core/reset_token.h"
 #include "server_fixture.h"
@@ -9,33 +10,6 @@
 #include <thread>
 
 using namespace std::chrono_literals;
-
-TEST(LoginThrottleTest, BlocksAfterTheLimitUntilTheOldestFailureLeavesTheWindow) {
-    LoginThrottle throttle({.failures = 3, .window = 60s});
-    const auto start = LoginThrottle::Clock::time_point{} + 1h;
-    throttle.recordFailure("k", start);
-    throttle.recordFailure("k", start + 10s);
-    EXPECT_FALSE(throttle.isBlocked("k", start + 11s));
-    throttle.recordFailure("k", start + 20s);
-    EXPECT_TRUE(throttle.isBlocked("k", start + 21s));
-    EXPECT_FALSE(throttle.isBlocked("other", start + 21s));
-    EXPECT_FALSE(throttle.isBlocked("k", start + 60s));
-    throttle.recordFailure("k", start + 61s);
-    EXPECT_TRUE(throttle.isBlocked("k", start + 62s));
-    throttle.forget("k");
-    EXPECT_FALSE(throttle.isBlocked("k", start + 62s));
-}
-
-TEST(CredentialCacheTest, RemembersOnlyTheCheckedPasswordForTheSameStoredHash) {
-    CredentialCache cache(60s);
-    const auto now = CredentialCache::Clock::now();
-    cache.remember("owner", "hash-1", "right", now);
-    EXPECT_TRUE(cache.remembers("owner", "hash-1", "right", now + 1s));
-    EXPECT_FALSE(cache.remembers("owner", "hash-1", "wrong", now + 1s));
-    EXPECT_FALSE(cache.remembers("owner", "hash-2", "right", now + 1s));
-    EXPECT_FALSE(cache.remembers("other", "hash-1", "right", now + 1s));
-    EXPECT_FALSE(cache.remembers("owner", "hash-1", "right", now + 61s));
-}
 
 TEST(ResetTokenTest, ParsesOnlyItsOwnForm) {
     const auto token = ResetToken::generate("7f1c2a9e-3b4d-4e5f-8a6b-9c0d1e2f3a4b");
@@ -79,4 +53,62 @@ TEST(MigrationsTest, ConcurrentStartsApplyEachFileOnce) {
     EXPECT_THROW(applyMigrations(connection, broken), pqxx::sql_error);
     EXPECT_EQ(
         pqxx::work(connection).exec1("SELECT max(version) FROM schema_migrations")[0].as<int>(), 3);
+}
+
+// The one-pass readers that replaced regular expressions on client input.
+TEST(InputTextTest, DatesTimesIdsAndAddressesAreReadAsTheDatabaseKeepsThem) {
+    struct Case {
+        bool (*check)(std::string_view);
+        std::string text;
+        bool accepted;
+    };
+    const std::string longestId(maximumEntityIdLength, 'i');
+    const std::string longestEmail = std::string(maximumEmailLength - 12, 'a') + "@example.org";
+    for (const auto& [check, text, accepted] : std::vector<Case>{
+             {isCalendarDate, "2024-02-29", true},
+             {isCalendarDate, "2000-02-29", true},
+             {isCalendarDate, "1900-02-29", false},
+             {isCalendarDate, "0000-01-01", true}, // the program keeps year 0
+             {isCalendarDate, "2024-04-31", false},
+             {isCalendarDate, "2024-13-01", false},
+             {isCalendarDate, "2024-00-10", false},
+             {isCalendarDate, "2024-1-10", false},
+             {isCalendarDate, "2024-01-10 ", false},
+             {isCalendarDate, "+024-01-10", false},
+             {isServerTime, "2024-06-01T10:00:00.123456Z", true},
+             {isServerTime, "2024-06-01 23:59:59", true},
+             {isServerTime, "2024-06-01T10:00:00.123456789+02:00", true},
+             {isServerTime, "2024-06-01T10:00:00-0530", true},
+             {isServerTime, "2024-06-01T10:00:00+15", true},
+             {isServerTime, "2024-06-01T10:00:00+16", false},
+             {isServerTime, "2024-06-01T10:00:00.1234567890Z", false},
+             {isServerTime, "2024-06-01T10:00:00.Z", false},
+             {isServerTime, "2024-06-01T24:00:00Z", false},
+             {isServerTime, "2024-06-31T10:00:00Z", false},
+             {isServerTime, "0000-06-01T10:00:00Z", false}, // PostgreSQL has no year 0
+             {isServerTime, std::string("2024-06-01T10:00:00Z\0", 21), false},
+             {isEntityId, "5d0c6f1e-2b3a-4c5d-8e9f-0a1b2c3d4e5f", true},
+             {isEntityId, "compte-é", true},
+             {isEntityId, longestId, true},
+             {isEntityId, longestId + "i", false},
+             {isEntityId, "", false},
+             {isEntityId, std::string("a\0b", 3), false},
+             {isEntityId, "a\tb", false},
+             {isEntityId, "\xc3\x28", false},         // a broken two-byte sequence
+             {isEntityId, "\xed\xa0\x80", false},     // a surrogate
+             {isEntityId, "\xe0\x80\xaf", false},     // an overlong "/"
+             {isEntityId, "\xf4\x90\x80\x80", false}, // beyond U+10FFFF
+             {isEmailAddress, "owner@example.org", true},
+             {isEmailAddress, "Élodie@Exemple.fr", true},
+             {isEmailAddress, longestEmail, true},
+             {isEmailAddress, "a" + longestEmail, false},
+             {isEmailAddress, "owner@example", false},
+             {isEmailAddress, "owner@.org", false},
+             {isEmailAddress, "owner@example.", false},
+             {isEmailAddress, "@example.org", false},
+             {isEmailAddress, "a@b@example.org", false},
+             {isEmailAddress, "an owner@example.org", false},
+         }) {
+        EXPECT_EQ(check(text), accepted) << text;
+    }
 }

@@ -45,6 +45,7 @@ TEST_F(ResetMailRelayTest, TheRelayCarriesOneMailWhoseTokenResetsThePassword) {
     startWithRelay(relay.url(), FakeSmtpServer::Credentials{"korrowin", relayPassword});
 
     ASSERT_EQ(askForReset(owner.email).status, 200);
+    ASSERT_TRUE(eventually([&] { return !relay.deliveries().empty(); }));
     const auto deliveries = relay.deliveries();
     ASSERT_EQ(deliveries.size(), 1u);
     const auto& mail = deliveries.front();
@@ -65,8 +66,10 @@ TEST_F(ResetMailRelayTest, TheRelayCarriesOneMailWhoseTokenResetsThePassword) {
     ASSERT_EQ(answer.status, 200) << answer.body;
     EXPECT_EQ(clientFor({owner.id, owner.email, "new password"}).get("/user/current").status, 200);
 
+    EXPECT_TRUE(eventually([&] {
+        return server->accessLog().find("mail to=*@example.org sent") != std::string::npos;
+    }));
     const std::string log = server->accessLog();
-    EXPECT_THAT(log, HasSubstr("mail to=*@example.org sent"));
     EXPECT_THAT(log, Not(HasSubstr(token)));
     EXPECT_THAT(log, Not(HasSubstr(localPart(owner.email))));
 }
@@ -103,6 +106,8 @@ TEST_F(ResetMailRelayTest, AFailedSendAnswersAsForAnUnknownAddressAndIsLogged) {
         const auto known = askForReset(owner.email);
         EXPECT_EQ(known.status, 200);
         EXPECT_EQ(known.body, unknown.body);
+        ASSERT_TRUE(
+            eventually([&] { return server->accessLog().find("mail to=") != std::string::npos; }));
         if (relay) {
             EXPECT_TRUE(relay->deliveries().empty());
         }
@@ -140,6 +145,7 @@ TEST_F(ResetMailRelayTest, ServeTakesTheRelayPasswordFromAFileOrTheEnvironment) 
 
         const ApiClient client(process.port, server->tls().caCertificate);
         EXPECT_EQ(client.post("/user/forgot-password", {{"email", owner.email}}).status, 200);
+        ASSERT_TRUE(eventually([&] { return !relay.deliveries().empty(); }));
         const auto deliveries = relay.deliveries();
         ASSERT_EQ(deliveries.size(), 1u);
         EXPECT_EQ(deliveries.front().recipients, std::vector<std::string>{owner.email});
@@ -156,9 +162,27 @@ TEST_F(ResetMailRelayTest, AnOutboxThatCannotBeWrittenAnswersAsForAnUnknownAddre
     const auto known = askForReset(owner.email);
     EXPECT_EQ(known.status, 200);
     EXPECT_EQ(known.body, unknown.body);
+    ASSERT_TRUE(
+        eventually([&] { return server->accessLog().find("mail to=") != std::string::npos; }));
     const std::string log = server->accessLog();
     EXPECT_THAT(log, HasSubstr("mail to=*@example.org failed: "));
     EXPECT_EQ(resetTokenIn(log), "");
+}
+
+// A relay may take its time, up to the send's time limit; the request must not wait for it, nor
+// may how long it takes tell whether the address belongs to an owner.
+TEST_F(ResetMailRelayTest, TheAnswerDoesNotWaitForTheRelay) {
+    FakeSmtpServer relay({.greetOnlyWhenReleased = true});
+    startWithRelay(relay.url());
+
+    const auto unknown = askForReset("nobody@example.org");
+    const auto known = askForReset(owner.email);
+    EXPECT_EQ(known.status, 200);
+    EXPECT_EQ(known.body, unknown.body);
+    EXPECT_TRUE(relay.deliveries().empty());
+    relay.release();
+    ASSERT_TRUE(eventually([&] { return !relay.deliveries().empty(); }));
+    EXPECT_EQ(relay.deliveries().front().recipients, std::vector<std::string>{owner.email});
 }
 
 // Mail leaves the machine only over TLS: smtp:// to another host is sent through STARTTLS, which

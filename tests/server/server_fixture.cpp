@@ -3,9 +3,13 @@
 #include "core/owners.h"
 #include "core/session.h"
 
+#include <chrono>
+#include <fstream>
+#include <pqxx/pqxx>
 #include <random>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 std::string sharedDatabaseUrl() {
     static const TestDatabase database;
@@ -37,6 +41,13 @@ void ServerTest::TearDown() {
 
 void ServerTest::startServer(ServerConfig overrides) {
     server = std::make_unique<RunningServer>(sharedDatabaseUrl(), folder, std::move(overrides));
+    // Every test's requests come from 127.0.0.1 to the one database: each starts with no
+    // throttle counts of the tests before it.
+    pqxx::connection connection(sharedDatabaseUrl());
+    pqxx::work transaction(connection);
+    transaction.exec("DELETE FROM request_counts");
+    transaction.exec("DELETE FROM login_failures");
+    transaction.commit();
 }
 
 TestOwner ServerTest::addOwner(const std::string& username, const std::string& password) {
@@ -165,8 +176,35 @@ std::optional<nlohmann::json> recordWithId(const nlohmann::json& list, const std
     return std::nullopt;
 }
 
+std::vector<std::string> mailsIn(const std::filesystem::path& folder) {
+    std::vector<std::string> mails;
+    if (!std::filesystem::exists(folder)) {
+        return mails;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".eml") {
+            std::ifstream file(entry.path());
+            std::stringstream text;
+            text << file.rdbuf();
+            mails.push_back(text.str());
+        }
+    }
+    return mails;
+}
+
 std::string resetTokenIn(const std::string& text) {
     static const std::regex token(R"([0-9a-f-]{36}\.[0-9a-f]{64})");
     std::smatch match;
     return std::regex_search(text, match, token) ? match.str() : "";
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -69,8 +70,15 @@ nlohmann::json fullPayload(const std::string& id, const std::string& accountId,
                            const std::string& date, std::int64_t amount,
                            const std::string& payee = "Payee");
 
+// The texts of the mails in an outbox folder.
+std::vector<std::string> mailsIn(const std::filesystem::path& folder);
+
 // The first password reset token in a text, such as a mail or a log; empty when there is none.
 std::string resetTokenIn(const std::string& text);
+
+// Whether the condition came to hold within 20 s, for what the server does after it answered
+// (a reset mail goes out from a thread of its own).
+bool eventually(const std::function<bool()>& condition);
 
 // The record with this id in a download's list, if it is there.
 std::optional<nlohmann::json> recordWithId(const nlohmann::json& list, const std::string& id);

@@ -1,6 +1,7 @@
 #include "server_fixture.h"
 
 #include <algorithm>
+#include <pqxx/pqxx>
 #include <regex>
 
 class TransactionBatchTest : public ServerTest {
@@ -232,4 +233,40 @@ TEST_F(TransactionBatchTest, ServerTimeAndSinceReturnOnlyLaterChanges) {
     EXPECT_EQ(clientFor(owner).download("")["transactions"].size(), 2u);
     EXPECT_EQ(clientFor(owner).get("/sync?since=yesterday").status, 400);
     EXPECT_EQ(clientFor(owner).get("/sync?since=2024-13-45T99:00:00Z").status, 400);
+}
+
+// The server time a download hands out is the next download's "since". Were it not kept, a
+// database clock stepping back would stamp a later change before it, and that change would never
+// be downloaded.
+TEST_F(TransactionBatchTest, TheServerTimeHandedOutIsKeptSoLaterChangesComeAfterIt) {
+    const std::string handedOut = clientFor(owner).download()["server_time"];
+    pqxx::connection connection(sharedDatabaseUrl());
+    pqxx::work transaction(connection);
+    EXPECT_TRUE(transaction
+                    .exec_params1("SELECT last_change_at >= $2::timestamptz FROM owners "
+                                  "WHERE id = $1",
+                                  owner.id, handedOut)[0]
+                    .as<bool>());
+}
+
+TEST_F(TransactionBatchTest, NoRowIsWrittenIntoADeletedAccount) {
+    const auto kept = newId();
+    sendBatch(clientFor(owner), {createOperation(1, kept, checking, "2024-06-01", 100)});
+    ASSERT_EQ(clientFor(owner).del("/account/" + savings).status, 200);
+    const auto before = clientFor(owner).download();
+
+    auto moved = fullPayload(kept, savings, "2024-06-01", 100);
+    const std::vector<std::pair<const char*, nlohmann::json>> cases{
+        {"new row", createOperation(2, newId(), savings, "2024-06-02", 5)},
+        {"transfer into it", createTransferOperation(2, newId(), checking, newId(), savings,
+                                                     newId(), "2024-06-02", -5)},
+        {"row moved into it", updateOperation(2, moved)},
+    };
+    for (const auto& [what, operation] : cases) {
+        const auto answer =
+            clientFor(owner).post("/sync/transactions/batch", batchBody({operation}));
+        EXPECT_EQ(answer.status, 400) << what;
+        EXPECT_NE(answer.body.find("deleted"), std::string::npos) << what << ": " << answer.body;
+    }
+    EXPECT_EQ(clientFor(owner).download()["transactions"], before["transactions"]);
 }

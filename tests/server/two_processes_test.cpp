@@ -1,3 +1,4 @@
+#include "core/migrations.h"
 #include "core/owners.h"
 #include "core/session.h"
 #include "server_fixture.h"
@@ -22,7 +23,8 @@ TEST_F(ServerTest, TwoServerProcessesServeOneDatabase) {
 
     pqxx::connection connection(database.connectionString());
     pqxx::work check(connection);
-    EXPECT_EQ(check.exec1("SELECT count(*) FROM schema_migrations")[0].as<int>(), 1);
+    EXPECT_EQ(check.exec1("SELECT count(*) FROM schema_migrations")[0].as<std::size_t>(),
+              embeddedMigrationFiles().size());
     check.commit();
 
     Session session(database.connectionString());

@@ -1,3 +1,6 @@
+#include "core/errors.h"
+#include "core/owners.h"
+#include "core/passwords.h"
 #include "server_fixture.h"
 
 #include <algorithm>
@@ -5,25 +8,6 @@
 #include <pqxx/pqxx>
 #include <set>
 #include <sstream>
-
-namespace {
-// The texts of the mails in the outbox.
-std::vector<std::string> mailsIn(const std::filesystem::path& folder) {
-    std::vector<std::string> mails;
-    if (!std::filesystem::exists(folder)) {
-        return mails;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == ".eml") {
-            std::ifstream file(entry.path());
-            std::stringstream text;
-            text << file.rdbuf();
-            mails.push_back(text.str());
-        }
-    }
-    return mails;
-}
-} // namespace
 
 class UserEndpointsTest : public ServerTest {
 protected:
@@ -39,6 +23,7 @@ protected:
         const auto answer =
             anonymousClient().post("/user/forgot-password", {{"email", owner.email}});
         EXPECT_EQ(answer.status, 200);
+        EXPECT_TRUE(eventually([&] { return mailsIn(server->outboxFolder()).size() > before; }));
         const auto mails = mailsIn(server->outboxFolder());
         EXPECT_EQ(mails.size(), before + 1);
         for (const auto& mail : mails) {
@@ -81,6 +66,11 @@ TEST_F(UserEndpointsTest, LoginTestAnswersTheOwnerRecordForTheRightPairOnly) {
 }
 
 TEST_F(UserEndpointsTest, EveryAuthenticatedEndpointRefusesAWrongPair) {
+    // Several wrong pairs from one address are throttled; this test is about the refusal.
+    server.reset();
+    ServerConfig lenient;
+    lenient.throttle.freeFailures = 1000;
+    startServer(lenient);
     const std::vector<ApiClient::Credentials> wrongPairs{
         {owner.id, "wrong"},
         {owner.id, ""},
@@ -96,15 +86,13 @@ TEST_F(UserEndpointsTest, EveryAuthenticatedEndpointRefusesAWrongPair) {
         EXPECT_EQ(client.post("/account", accountPayload(newId(), "x")).status, 401);
         EXPECT_EQ(client.del("/account/" + newId()).status, 401);
         EXPECT_EQ(client.postText("/sync/transactions/batch", R"({"operations":[]})").status, 401);
-        // Several wrong pairs from one address are throttled; this test is about the refusal.
-        server.reset();
-        startServer();
     }
 }
 
+// From the guesser's address; LoginAttemptsTest shows that the owner elsewhere gets in.
 TEST_F(UserEndpointsTest, RepeatedFailuresAreThrottledEvenForTheRightPassword) {
     ServerConfig strict;
-    strict.throttle = {.failures = 3, .window = std::chrono::seconds(60)};
+    strict.throttle.freeFailures = 3;
     server.reset();
     startServer(strict);
     const ApiClient wrong(server->port(), server->tls().caCertificate,
@@ -161,10 +149,16 @@ TEST_F(UserEndpointsTest, CurrentUserReadsAndChangesTheOwner) {
 }
 
 TEST_F(UserEndpointsTest, ForgotPasswordAnswersAlikeForUnknownAddresses) {
-    const auto answer =
+    const auto unknown =
         anonymousClient().post("/user/forgot-password", {{"email", "nobody@example.org"}});
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_TRUE(mailsIn(server->outboxFolder()).empty());
+    EXPECT_EQ(unknown.status, 200);
+    const auto known = anonymousClient().post("/user/forgot-password", {{"email", owner.email}});
+    EXPECT_EQ(known.body, unknown.body);
+    // Requests are handled in order: once the owner's mail is out, the other one was handled.
+    ASSERT_TRUE(eventually([&] { return !mailsIn(server->outboxFolder()).empty(); }));
+    const auto mails = mailsIn(server->outboxFolder());
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails.front().find("To: " + owner.email), std::string::npos);
     EXPECT_EQ(anonymousClient().post("/user/forgot-password", {{"email", 7}}).status, 400);
 }
 
@@ -188,13 +182,47 @@ TEST_F(UserEndpointsTest, ResetTokenWorksOnceAndSetsTheNewPassword) {
     EXPECT_EQ(answer.body, "The reset token is invalid or has expired");
 }
 
-TEST_F(UserEndpointsTest, BadOlderAndExpiredTokensAreRefused) {
+// Anyone may ask for a reset mail for any address; a later request must not take away the
+// token an earlier mail brought the owner.
+TEST_F(UserEndpointsTest, EveryMailedTokenWorksUntilOneIsUsed) {
     const std::string older = requestToken();
     const std::string newer = requestToken();
     ASSERT_NE(older, newer);
-    std::string tampered = newer;
+    const auto answer = anonymousClient().post("/user/reset-password",
+                                               {{"token", older}, {"password", "new password"}});
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(anonymousClient()
+                  .post("/user/reset-password", {{"token", newer}, {"password", "third password"}})
+                  .status,
+              400);
+    EXPECT_EQ(clientFor({owner.id, owner.email, "new password"}).get("/user/current").status, 200);
+}
+
+TEST_F(UserEndpointsTest, AChangedPasswordOrEmailVoidsEveryResetToken) {
+    struct Case {
+        const char* what;
+        nlohmann::json change;
+    };
+    for (const auto& [what, change] : std::vector<Case>{
+             {"password", {{"password", "changed password"}}},
+             {"email", {{"email", "moved-" + newId() + "@example.org"}}},
+         }) {
+        owner = addOwner("carol", "first password");
+        const std::string token = requestToken();
+        auto body = change;
+        body["current_password"] = "first password";
+        ASSERT_EQ(clientFor(owner).put("/user/current", body).status, 200) << what;
+        const auto answer =
+            anonymousClient().post("/user/reset-password", {{"token", token}, {"password", "x"}});
+        EXPECT_EQ(answer.status, 400) << what;
+    }
+}
+
+TEST_F(UserEndpointsTest, BadAndExpiredTokensAreRefused) {
+    const std::string token = requestToken();
+    std::string tampered = token;
     tampered.back() = tampered.back() == '0' ? '1' : '0';
-    for (const auto& token : {older, tampered, std::string("garbage"), std::string("")}) {
+    for (const auto& token : {tampered, std::string("garbage"), std::string("")}) {
         const auto answer =
             anonymousClient().post("/user/reset-password", {{"token", token}, {"password", "x"}});
         EXPECT_EQ(answer.status, 400) << token;
@@ -209,7 +237,7 @@ TEST_F(UserEndpointsTest, BadOlderAndExpiredTokensAreRefused) {
         transaction.commit();
     }
     const auto expired =
-        anonymousClient().post("/user/reset-password", {{"token", newer}, {"password", "x"}});
+        anonymousClient().post("/user/reset-password", {{"token", token}, {"password", "x"}});
     EXPECT_EQ(expired.status, 400);
     EXPECT_EQ(clientFor(owner).get("/user/current").status, 200);
 }
@@ -227,4 +255,63 @@ TEST_F(UserEndpointsTest, TokensAreStoredOnlyAsHashes) {
             .as<std::string>()
             .rfind("$argon2id$", 0),
         0u);
+}
+
+// A reset token carries its secret: until a token is found, nothing is worth a costly hash.
+TEST_F(UserEndpointsTest, AResetWithAnUnknownTokenComputesNoHash) {
+    const std::string unknown = owner.id + "." + std::string(64, 'a');
+    const auto before = argon2RunsSoFar();
+    const auto answer =
+        anonymousClient().post("/user/reset-password", {{"token", unknown}, {"password", "x"}});
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(argon2RunsSoFar(), before);
+}
+
+// Whether an address belongs to an owner must not show in what a login costs: a wrong
+// password for a known address and any password for an unknown one take the same steps.
+TEST_F(UserEndpointsTest, KnownAndUnknownEmailsCostTheSameAtEveryPasswordLength) {
+    for (const std::size_t length : {8, 1024, 1025, 100000}) {
+        const std::string password(length, 'p');
+        const auto hashesFor = [&](const std::string& email) {
+            const auto before = argon2RunsSoFar();
+            const auto answer = anonymousClient().post("/user/login-test",
+                                                       {{"email", email}, {"password", password}});
+            EXPECT_EQ(answer.status, 401) << email;
+            return argon2RunsSoFar() - before;
+        };
+        EXPECT_EQ(hashesFor(owner.email), hashesFor("nobody-" + newId() + "@example.org"))
+            << length;
+    }
+}
+
+// Every owner behind one proxy or NAT shares its address; failures for other addresses from
+// there must not lock them out.
+TEST_F(UserEndpointsTest, FailuresForOtherEmailsDoNotLockOutOwnersBehindTheSameAddress) {
+    for (int i = 0; i < 8; ++i) {
+        const auto guess = anonymousClient().post(
+            "/user/login-test",
+            {{"email", "someone-" + std::to_string(i) + "@example.org"}, {"password", "guess"}});
+        EXPECT_EQ(guess.status, 401) << i;
+    }
+    const auto login = anonymousClient().post(
+        "/user/login-test", {{"email", owner.email}, {"password", "first password"}});
+    EXPECT_EQ(login.status, 200);
+}
+
+// PostgreSQL's lower() keeps the unique index on addresses; lookups must use the same lower-casing
+// or an address with a non-ASCII capital is registered but can never log in.
+TEST_F(UserEndpointsTest, EmailsCompareWithoutCaseBeyondAscii) {
+    const std::string rest = "lodie-" + newId();
+    Session session(sharedDatabaseUrl());
+    createOwner(session,
+                {.email = "É" + rest + "@Example.org", .username = "élodie", .password = "pw"});
+    for (const auto& email : {"é" + rest + "@example.org", "É" + rest + "@EXAMPLE.ORG"}) {
+        const auto login =
+            anonymousClient().post("/user/login-test", {{"email", email}, {"password", "pw"}});
+        EXPECT_EQ(login.status, 200) << email;
+    }
+    EXPECT_THROW(
+        createOwner(session,
+                    {.email = "é" + rest + "@example.org", .username = "twin", .password = "pw"}),
+        Conflict);
 }

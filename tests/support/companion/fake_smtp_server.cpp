@@ -95,7 +95,11 @@ FakeSmtpServer::FakeSmtpServer(Setup setup)
 }
 
 FakeSmtpServer::~FakeSmtpServer() {
-    stopping = true;
+    {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    releasedOrStopping.notify_all();
     thread.join();
     ::close(listener);
 }
@@ -103,6 +107,26 @@ FakeSmtpServer::~FakeSmtpServer() {
 std::vector<FakeSmtpServer::Delivery> FakeSmtpServer::deliveries() const {
     const std::lock_guard lock(mutex);
     return accepted;
+}
+
+bool FakeSmtpServer::holdingAClient() const {
+    const std::lock_guard lock(mutex);
+    return holding;
+}
+
+void FakeSmtpServer::release() {
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    releasedOrStopping.notify_all();
+}
+
+void FakeSmtpServer::waitForRelease() {
+    std::unique_lock lock(mutex);
+    holding = true;
+    releasedOrStopping.wait(lock, [this] { return released || stopping; });
+    holding = false;
 }
 
 void FakeSmtpServer::serve() {
@@ -126,6 +150,9 @@ void FakeSmtpServer::converse(int socket) {
     };
     bool loggedIn = !setup.login;
     Delivery delivery;
+    if (setup.greetOnlyWhenReleased) {
+        waitForRelease();
+    }
     client.reply("220 fake.smtp.test ESMTP");
     while (const auto line = client.line()) {
         const std::string verb = line->substr(0, line->find(' '));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,9 @@ public:
         std::map<std::string, std::string> refusals;
         // When set, the relay offers AUTH PLAIN and takes mail only after a login with these.
         std::optional<Credentials> login;
+        // When set, a connection waits for release() before the relay greets it, as a stuck
+        // relay would. (No default member initialiser: Setup is a default argument.)
+        bool greetOnlyWhenReleased;
     };
     struct Delivery {
         std::string sender;
@@ -36,6 +40,9 @@ public:
 
     std::string url() const { return "smtp://127.0.0.1:" + std::to_string(port); }
     std::vector<Delivery> deliveries() const;
+    // Whether a client is connected and waiting for the greeting that release() lets out.
+    bool holdingAClient() const;
+    void release();
 
 private:
     class Connection;
@@ -43,6 +50,7 @@ private:
     void serve();
     void converse(int socket);
     void record(Delivery delivery);
+    void waitForRelease();
 
     Setup setup;
     int listener = -1;
@@ -50,5 +58,8 @@ private:
     std::atomic<bool> stopping{false};
     mutable std::mutex mutex;
     std::vector<Delivery> accepted;
+    std::condition_variable releasedOrStopping;
+    bool released = false;
+    bool holding = false;
     std::thread thread;
 };

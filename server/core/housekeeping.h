@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/session.h"
+
+#include <chrono>
+
+// Drops what no longer counts: expired reset tokens and cached credentials, and throttle counts
+// older than `countsKeptFor` (the longest time any limit looks back) that hold no wait.
+void removeExpiredRecords(Session& session, std::chrono::seconds countsKeptFor);

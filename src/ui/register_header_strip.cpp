@@ -64,8 +64,9 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     quickFilterField->setMinimumWidth(120);
     quickFilterField->setMaximumWidth(260);
     quickFilterField->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    filterLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long name or filter line is cut rather than holding the window wide.
+    nameLabel->setMinimumWidth(1);
+    filterLabel->setMinimumWidth(1);
     filterLabel->setWordWrap(true);
     layout->addWidget(quickFilterField, 1);
     layout->addSpacing(16);

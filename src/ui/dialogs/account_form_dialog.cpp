@@ -101,6 +101,7 @@ void AccountFormDialog::save() {
     if (!check.error.empty()) {
         errorLabel->setText(toQString(check.error));
         errorLabel->show();
+        adjustSize(); // the message takes more lines than the form had room for
         QLineEdit* wrong = check.error == accountNameMissingText      ? nameField
                            : check.error == unreadableOpeningDateText ? openingDateField
                                                                       : openingBalanceField;

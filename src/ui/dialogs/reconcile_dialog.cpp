@@ -121,7 +121,7 @@ ReconcileDialog::ReconcileDialog(QWidget* parent, Setup setup)
     rowsTable->setColumnWidth(ReconcileRowsModel::check, 70);
     rowsTable->setColumnWidth(ReconcileRowsModel::payment, 110);
     rowsTable->setColumnWidth(ReconcileRowsModel::deposit, 110);
-    rowsTable->setMinimumSize(760, 200);
+    rowsTable->setMinimumSize(640, 200);
     rowsTable->installEventFilter(this);
     listCaption->setBuddy(rowsTable);
     layout->addWidget(rowsTable, 1);

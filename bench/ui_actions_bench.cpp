@@ -21,12 +21,15 @@
 #include "ui/controllers/register_controller.h"
 #include "ui/controllers/sync_runner.h"
 #include "ui/main_screen.h"
+#include "ui/quick_filter_field.h"
 #include "ui/register_table_model.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
@@ -443,16 +446,17 @@ private:
             screen->resize(1280, 800);
             figure.buildingBeforeShowing = std::max(figure.buildingBeforeShowing.value_or(0),
                                                     double(building.nsecsElapsed()) / 1e6);
+            // The register opens at its newest rows and reads the older ones after.
             figure.runs.push_back(act(
                 [this] { screen->show(); },
                 [this] {
                     auto* shown = screen->findChild<QTableView*>(QStringLiteral("registerTable"));
                     return shown && shown->model()->rowCount() == 100000 &&
-                           isRead(shown->model(), 0);
+                           isRead(shown->model(), 99999);
                 },
                 [this] {
                     auto* shown = screen->findChild<QTableView*>(QStringLiteral("registerTable"));
-                    return isRead(shown->model(), 99999);
+                    return isRead(shown->model(), 0);
                 }));
             if (background) {
                 BackgroundFirstSync::serveEventsUntil(
@@ -670,6 +674,57 @@ private:
         }
         figures.push_back(std::move(current));
         figures.push_back(std::move(all));
+        measureQuickFilter();
+    }
+
+    // Typed into the box above the register as a user types, each key a key event: from the
+    // first key to the matches shown (the box waits for typing to pause first), and from emptying
+    // the box to the whole register back.
+    void measureQuickFilter() {
+        Figure typed{"quick filter typed (\"book\", waits " +
+                         std::to_string(QuickFilterField::typingPauseMs) + " ms for a pause)",
+                     {},
+                     {}};
+        std::fprintf(stderr, "measuring: %s\n", typed.name.c_str());
+        Figure emptied{"quick filter emptied (whole register back)", {}, {}};
+        std::fprintf(stderr, "measuring: %s\n", emptied.name.c_str());
+        auto* field = screen->findChild<QLineEdit*>(QStringLiteral("quickFilterField"));
+        for (int run = 0; run < runs; ++run) {
+            typed.runs.push_back(act(
+                [&] {
+                    for (const char letter : std::string("book")) {
+                        pressKey(field, Qt::Key(Qt::Key_A + (letter - 'a')),
+                                 QChar::fromLatin1(letter));
+                    }
+                },
+                [&] { return shownRows() < 100000 && filterShown("book"); }));
+            emptied.runs.push_back(act(
+                [&] {
+                    for (int letter = 0; letter < 4; ++letter) {
+                        pressKey(field, Qt::Key_Backspace, QChar());
+                    }
+                },
+                [&] {
+                    return shownRows() == 100000 && !screen->registerController().page().filter() &&
+                           !screen->registerController().hasStoreWorkInFlight();
+                }));
+        }
+        figures.push_back(std::move(typed));
+        figures.push_back(std::move(emptied));
+    }
+
+    // Whether the register shows the quick filter's rows for `text`.
+    bool filterShown(const std::string& text) const {
+        return screen->registerController().page().quickFilterText() == text &&
+               !screen->registerController().hasStoreWorkInFlight();
+    }
+
+    static void pressKey(QWidget* target, Qt::Key key, QChar text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text.isNull() ? QString() : text);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier,
+                          text.isNull() ? QString() : text);
+        QCoreApplication::sendEvent(target, &release);
     }
 
     // A CSV file of 100,000 new rows through the import wizard into the first account, which

@@ -129,9 +129,13 @@ OpenWindow& window() {
     return open;
 }
 
-// Lets the posted work of a selection run (layout, the scroll to the end, painting), then
-// paints the whole window once more so the rows are certainly on screen.
+// Lets the work of a selection run: its reads on the store thread (one end of the register,
+// then the rest), the layout, the scroll to the end and painting; then paints the whole window
+// once more so the rows are certainly on screen.
 void showNow(MainScreen& screen) {
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (screen.registerController().hasStoreWorkInFlight());
     QCoreApplication::processEvents();
     screen.repaint();
 }

@@ -10,6 +10,8 @@ inline constexpr const char* accountOwnerUuid = "account_owner_uuid";
 inline constexpr const char* userSyncEnabled = "user_sync_enabled";
 inline constexpr const char* syncEnabled = "sync_enabled";
 inline constexpr const char* requirePasswordOnOpen = "require_password_on_open";
+// The salted hash of the window lock's password of a user without an owner; empty: no lock.
+inline constexpr const char* localPasswordHash = "local_password_hash";
 inline constexpr const char* rowColorTheme = "row_color_theme";
 inline constexpr const char* registerFontSize = "register_font_size";
 inline constexpr const char* columnWidthPrefix = "column_width_"; // followed by the column title

@@ -5,7 +5,7 @@
 int TransactionSearchCriteria::activeFilterCount() const {
     int count = 0;
     for (const auto* text :
-         {&payeeText, &categoryText, &commentText, &checkNumberText, &transferText}) {
+         {&payeeText, &categoryText, &commentText, &checkNumberText, &transferText, &anyText}) {
         count += trimmed(*text).empty() ? 0 : 1;
     }
     count += dateFrom.has_value() + dateTo.has_value();

@@ -20,9 +20,11 @@ struct TransactionSearchCriteria {
     std::optional<std::int64_t> minDepositCents{};
     std::optional<std::int64_t> maxDepositCents{};
     std::string clearedStatus = "any"; // "any", "cleared" or "uncleared"
+    // The quick filter: contained in any of payee, category, memo, check number or transfer.
+    std::string anyText{};
 
     bool isEmpty() const { return activeFilterCount() == 0; }
-    // Number of conditions set, 0 to 12.
+    // Number of conditions set, 0 to 13.
     int activeFilterCount() const;
 
     bool operator==(const TransactionSearchCriteria&) const = default;

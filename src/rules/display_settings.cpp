@@ -21,22 +21,16 @@ std::string_view withoutPlusSign(std::string_view text) {
 } // namespace
 
 double parseRegisterFontSize(const std::optional<std::string>& stored) {
-    const std::string text = trimmed(stored.value_or("14"));
-    const std::string_view digits = withoutPlusSign(text);
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
-        return defaultFontSize;
-    }
-    return value;
+    return stored ? parseStoredNumber(*stored).value_or(defaultFontSize) : defaultFontSize;
 }
 
-std::optional<int> parseStoredInteger(std::string_view text) {
+std::optional<double> parseStoredNumber(std::string_view text) {
     const std::string clean = trimmed(text);
     const std::string_view digits = withoutPlusSign(clean);
-    int value = 0;
+    double value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
@@ -46,13 +40,23 @@ std::string columnWidthKey(std::string_view columnTitle) {
     return AppStateKey::columnWidthPrefix + std::string(columnTitle);
 }
 
+std::string columnWeightText(double weight) {
+    char digits[64];
+    const bool whole = std::trunc(weight) == weight && std::abs(weight) < 1e15;
+    const auto end =
+        whole
+            ? std::to_chars(digits, digits + sizeof digits, weight, std::chars_format::fixed, 0).ptr
+            : std::to_chars(digits, digits + sizeof digits, weight).ptr;
+    return {digits, end};
+}
+
 DisplaySettings readDisplaySettings(const AppStateReader& readAppState) {
     DisplaySettings settings;
     settings.rowColorTheme = readAppState(AppStateKey::rowColorTheme).value_or("blue");
     settings.registerFontSize = parseRegisterFontSize(readAppState(AppStateKey::registerFontSize));
     for (auto& [title, weight] : settings.columnWidthWeights) {
         if (const auto stored = readAppState(columnWidthKey(title))) {
-            weight = parseStoredInteger(*stored).value_or(weight);
+            weight = parseStoredNumber(*stored).value_or(weight);
         }
     }
     return settings;

@@ -20,14 +20,18 @@ struct DisplaySettings {
 using AppStateReader = std::function<std::optional<std::string>(const std::string& key)>;
 
 // "row_color_theme" as it is; "register_font_size" as a real number; each
-// "column_width_<title>" that parses as an integer replaces its weight. Missing or unparsable
+// "column_width_<title>" that parses as a number replaces its weight. Missing or unparsable
 // values keep their defaults.
 DisplaySettings readDisplaySettings(const AppStateReader& readAppState);
 
 // A stored font size: surrounding white space allowed; absent, unparsable or not finite gives 14.
 double parseRegisterFontSize(const std::optional<std::string>& stored);
 
-// A stored integer with optional sign and surrounding white space; none when it does not parse.
-std::optional<int> parseStoredInteger(std::string_view text);
+// A stored finite number with optional sign and surrounding white space; none when it does not
+// parse.
+std::optional<double> parseStoredNumber(std::string_view text);
 
 std::string columnWidthKey(std::string_view columnTitle);
+// A weight as stored: whole weights as integers (as every earlier version wrote and reads them),
+// others in their shortest form ("4.37").
+std::string columnWeightText(double weight);

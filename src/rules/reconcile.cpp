@@ -60,6 +60,16 @@ std::int64_t reconciledDrift(const std::optional<ReconcileStatement>& lastStatem
     return lastStatement ? subtractCents(reconciledTotal, lastStatement->endingBalance) : 0;
 }
 
+bool offersAdjustment(std::optional<std::int64_t> difference, bool anyListedRowTicked) {
+    if (!difference || *difference == 0) {
+        return false;
+    }
+    // Compared without negating, which the lowest 64-bit amount could not take.
+    const bool small =
+        *difference >= -smallReconcileDifference && *difference <= smallReconcileDifference;
+    return anyListedRowTicked || small;
+}
+
 NewLocalTransaction reconcileAdjustmentRow(const std::string& id, const std::string& accountId,
                                            const std::string& statementDate,
                                            std::int64_t difference) {

@@ -73,6 +73,15 @@ std::vector<std::string> tickedListedIds(const std::vector<RegisterTransaction>&
                                          std::string_view statementDate,
                                          const std::set<std::string>& tickedIds);
 
+// An adjustment row is offered for a difference of at most this much (10.00) before any row is
+// ticked: about what a fee or the interest the register lacks comes to. A larger difference is
+// mostly rows not ticked yet, which an adjustment would write away unseen.
+inline constexpr std::int64_t smallReconcileDifference = 1000;
+
+// Whether "Adjust and Finish" is offered: there is a difference (none while the entries cannot
+// be read), and a listed row is ticked or the difference is small.
+bool offersAdjustment(std::optional<std::int64_t> difference, bool anyListedRowTicked);
+
 // How far the reconciled rows have moved from the last statement since it was finished (a
 // reconciled row edited, deleted or unticked): their total less its ending balance; 0 when they
 // still agree or there is no statement. The next finish takes the change in.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,8 +37,9 @@ inline constexpr double registerSidePadding = 8;
 inline constexpr int registerRowHeight = 36;
 
 // Weights by which spare register width is shared out, by column title, in the order in which
-// they are read and saved.
-using ColumnWidthWeights = std::vector<std::pair<std::string, int>>;
+// they are read and saved. A weight need not be whole: a column dragged to a width keeps the
+// weight that gives it that width.
+using ColumnWidthWeights = std::vector<std::pair<std::string, double>>;
 ColumnWidthWeights defaultColumnWidthWeights();
 
 struct RegisterColumnWidths {
@@ -57,11 +59,34 @@ struct RegisterColumnWidths {
     double total() const;
 };
 
-// Shares the width left over above the columns' minimums out by weight. Date, Check and Payee
-// have upper limits; what they cannot take goes to Category, Comment and Transfer. With positive
-// weights the widths add up to availableWidth whenever it is 746 or more.
+// Whether the register shows its Sync column (it does once sync is set up).
+enum class SyncColumn { shown, hidden };
+
+// The columns' smallest widths added up: 746, or 698 without the Sync column.
+double minimumRegisterColumnsWidth(SyncColumn sync);
+
+// Every column starts at its minimum; the width left over above the minimums is shared out over
+// Date, Check, Payee, Category, Comment and Transfer by weight, with no upper limit, so that
+// every weight matters at every width with room to share. A hidden Sync column takes no width.
+// With positive weights the widths add up to availableWidth whenever it is the minimum total
+// (746, or 698 without the Sync column) or more.
 RegisterColumnWidths calculateRegisterColumnWidths(double availableWidth,
-                                                   const ColumnWidthWeights& weights);
+                                                   const ColumnWidthWeights& weights,
+                                                   SyncColumn sync = SyncColumn::shown);
+
+// Whether dragging the column's edge changes its width: the columns that share the spare width.
+bool isRegisterColumnResizable(RegisterColumn column);
+
+// The weights after the user dragged `column` to `width` at this available width: the column's
+// weight becomes the one that lays it out at that width (no narrower than its minimum, and
+// always leaving the others a sliver of the spare width), the other weights stay, so the other
+// columns make the room in proportion. Weights are kept to two decimals. None when a drag cannot
+// change the layout: no spare width, a column that takes no share, or no other column with a
+// weight.
+std::optional<ColumnWidthWeights> weightsForDraggedColumn(double availableWidth,
+                                                          const ColumnWidthWeights& weights,
+                                                          RegisterColumn column, double width,
+                                                          SyncColumn sync = SyncColumn::shown);
 
 // Whole-pixel widths for a view that cannot draw fractions: each column edge is rounded, so the
 // pixels add up to the rounded total and no column drifts by more than one pixel.

@@ -1,5 +1,7 @@
 #include "rules/register_page_state.h"
 
+#include "common/cents.h"
+
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
@@ -21,6 +23,19 @@ RegisterChange withoutWrittenRows(const RegisterChange& change) {
         return WholeRegister{};
     }
     return RegisterChangedFrom{rows->fromDate};
+}
+
+// The sum of the rows' amounts; none when it leaves the 64-bit range.
+std::optional<std::int64_t> sumOfAmounts(const std::vector<RegisterTransaction>& rows) {
+    std::int64_t sum = 0;
+    try {
+        for (const auto& row : rows) {
+            sum = addCents(sum, row.amount);
+        }
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
+    return sum;
 }
 
 const RegisterTransaction* storedRowWithId(const std::vector<RegisterTransaction>& stored,
@@ -80,6 +95,10 @@ std::optional<std::string> RegisterPageState::selectedAccountId() const {
     return account ? std::optional(account->id) : std::nullopt;
 }
 
+std::string RegisterPageState::quickFilterText() const {
+    return criteria ? criteria->anyText : std::string();
+}
+
 std::optional<TransactionSearchCriteria>
 RegisterPageState::filterFor(const std::string& accountId) const {
     return selectedAccountId() == accountId ? criteria : std::nullopt;
@@ -123,10 +142,12 @@ void RegisterPageState::setFilter(std::optional<TransactionSearchCriteria> filte
     criteria = std::move(filter);
     if (!criteria) {
         matching.reset();
+        matchingSum.reset();
     }
 }
 
 void RegisterPageState::putRows(VisibleRows visible) {
+    matchingSum = visible.matchingCount ? sumOfAmounts(visible.rows) : std::nullopt;
     rowsLoad = Rows::loaded(std::move(visible.rows));
     matching = visible.matchingCount;
     unread = visible.unread;

@@ -94,6 +94,11 @@ public:
     const std::optional<RegisterTransaction>& selectedRow() const { return chosenRow; }
     const std::optional<TransactionSearchCriteria>& filter() const { return criteria; }
     std::optional<std::int64_t> matchingCount() const { return matching; }
+    // The sum of the amounts of the rows a filter shows; none without a filter with conditions,
+    // or when the sum leaves the 64-bit range.
+    std::optional<std::int64_t> matchingTotal() const { return matchingSum; }
+    // The quick filter's text: the present filter's, empty without one.
+    std::string quickFilterText() const;
 
     // The filter rows of `accountId` are read with: the present one for the selected account,
     // none for any other.
@@ -152,6 +157,7 @@ private:
     std::optional<RegisterTransaction> chosenRow;
     std::optional<TransactionSearchCriteria> criteria;
     std::optional<std::int64_t> matching;
+    std::optional<std::int64_t> matchingSum;
     std::optional<std::string> cutOff;
     UnreadRows unread;
     std::uint64_t rowsVersion = 0;

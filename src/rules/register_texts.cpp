@@ -8,12 +8,14 @@ std::string currentUserText(std::string_view currentUserName) {
 }
 
 std::optional<std::string> filterLineText(bool filterActive,
-                                          std::optional<std::int64_t> matchingTransactionCount) {
+                                          std::optional<std::int64_t> matchingTransactionCount,
+                                          std::optional<std::int64_t> matchingTotal) {
     if (!filterActive) {
         return std::nullopt;
     }
     const std::int64_t count = matchingTransactionCount.value_or(0);
-    return "Showing " + std::to_string(count) + " matching transaction" + (count == 1 ? "" : "s");
+    return "Showing " + std::to_string(count) + " matching transaction" + (count == 1 ? "" : "s") +
+           (matchingTotal ? ", total " + formatMoney(*matchingTotal) : "");
 }
 
 std::string currentSearchButtonText(const std::optional<TransactionSearchCriteria>& criteria) {
@@ -53,8 +55,17 @@ std::string deleteTransactionMessage(std::string_view payee, std::int64_t amount
     return "Delete transaction:\n\n" + std::string(payee) + "\n" + formatMoney(amount);
 }
 
-std::string deleteAccountMessage(std::string_view accountName) {
-    return "Delete \"" + std::string(accountName) +
-           "\"?\n\nExisting transactions will remain for history and balances will not be "
-           "recalculated away.";
+std::string deleteAccountMessage(std::string_view accountName, std::int64_t rowCount) {
+    const std::string name = "\"" + std::string(accountName) + "\"";
+    if (rowCount == 0) {
+        return "Delete " + name + "?\n\nIt has no transactions. This cannot be undone.";
+    }
+    const bool one = rowCount == 1;
+    return "Delete " + name + " and its " + std::to_string(rowCount) +
+           (one ? " transaction?\n\nThe transaction goes with the account: no register or "
+                  "report shows it again, "
+                : " transactions?\n\nThe transactions go with the account: no register or "
+                  "report shows them again, ") +
+           "and this cannot be undone. Transfers keep their other half in the other account, "
+           "whose balance does not change.";
 }

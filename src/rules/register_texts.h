@@ -23,9 +23,10 @@ inline constexpr std::string_view transactionNotSavedText = "The transaction cou
 std::string currentUserText(std::string_view currentUserName);
 
 // The line under the account name, present only while a filter is active; a missing count
-// reads as 0.
+// reads as 0. The total of the rows shown follows when there is one.
 std::optional<std::string> filterLineText(bool filterActive,
-                                          std::optional<std::int64_t> matchingTransactionCount);
+                                          std::optional<std::int64_t> matchingTransactionCount,
+                                          std::optional<std::int64_t> matchingTotal = {});
 
 // Label of the toolbar's search button for the selected account.
 std::string currentSearchButtonText(const std::optional<TransactionSearchCriteria>& criteria);
@@ -47,5 +48,5 @@ RegisterAreaContent registerAreaContent(RegisterLoadPhase phase, std::string_vie
 // Body of the delete confirmation for a register row.
 std::string deleteTransactionMessage(std::string_view payee, std::int64_t amount);
 
-// Body of the delete confirmation for an account.
-std::string deleteAccountMessage(std::string_view accountName);
+// Body of the delete confirmation for an account: what happens to its `rowCount` rows.
+std::string deleteAccountMessage(std::string_view accountName, std::int64_t rowCount);

@@ -53,10 +53,18 @@ settingsEntriesToSave(const SettingsChoices& choices) {
         {AppStateKey::rowColorTheme, choices.rowColorTheme},
         {AppStateKey::registerFontSize, realNumberText(choices.registerFontSize)},
     };
-    for (const auto& [title, weight] : choices.columnWidthWeights) {
-        entries.emplace_back(columnWidthKey(title), std::to_string(weight));
-    }
+    const auto weights = columnWeightEntries(choices.columnWidthWeights);
+    entries.insert(entries.end(), weights.begin(), weights.end());
     entries.emplace_back(AppStateKey::serverBaseUrl, choices.serverBaseUrl);
+    return entries;
+}
+
+std::vector<std::pair<std::string, std::string>>
+columnWeightEntries(const ColumnWidthWeights& weights) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& [title, weight] : weights) {
+        entries.emplace_back(columnWidthKey(title), columnWeightText(weight));
+    }
     return entries;
 }
 

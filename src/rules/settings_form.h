@@ -55,6 +55,10 @@ struct SettingsChoices {
     // An https origin as the sync layer accepts it, or empty for the built-in default.
     std::string serverBaseUrl;
 };
+// One "column_width_<title>" entry per weight, in its order.
+std::vector<std::pair<std::string, std::string>>
+columnWeightEntries(const ColumnWidthWeights& weights);
+
 // The keys written after the device's sync switch ("sync_enabled", which has its own store
 // operation), in the order they are written: the password lock, the theme, the font size and
 // one "column_width_<title>" per weight in its order, then the server address.

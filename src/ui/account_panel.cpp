@@ -2,6 +2,7 @@
 
 #include "rules/money_text.h"
 #include "ui/busy_indicator.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 
 #include <QAbstractListModel>
@@ -151,12 +152,23 @@ AccountPanel::AccountPanel(QWidget* parent)
     listLayout->addWidget(heading);
     listLayout->addWidget(divider);
     listLayout->addWidget(list, 1);
+    addButton = new QPushButton(makeIcon(IconShape::add, Qt::white), QStringLiteral("Add Account"),
+                                listPage);
+    addButton->setObjectName(QStringLiteral("addAccountButton"));
+    addButton->setFlat(true);
+    addButton->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; text-align: left; padding: 10px 16px; border: none;"
+        " border-top: 1px solid rgba(255, 255, 255, 60); }"
+        "QPushButton:hover { background-color: rgba(255, 255, 255, 30); }"
+        "QPushButton:focus { background-color: rgba(255, 255, 255, 30); }"));
+    listLayout->addWidget(addButton);
     firstStartEntries = buildFirstStartEntries(listPage);
     listLayout->addWidget(firstStartEntries, 1);
     pages->addWidget(listPage);
 
     connect(list, &QListView::clicked, this,
             [this](const QModelIndex& index) { emit accountClicked(index.row()); });
+    connect(addButton, &QPushButton::clicked, this, &AccountPanel::addAccountClicked);
 }
 
 QWidget* AccountPanel::buildFirstStartEntries(QWidget* parent) {
@@ -196,6 +208,7 @@ void AccountPanel::showAccounts(std::shared_ptr<const std::vector<Account>> acco
     const bool none = !accounts || accounts->empty();
     model->setAccounts(std::move(accounts), selectedAccountId);
     list->setVisible(!none);
+    addButton->setVisible(!none);
     firstStartEntries->setVisible(none);
     pages->setCurrentIndex(2);
 }

@@ -11,12 +11,13 @@
 class AccountListModel;
 class QLabel;
 class QListView;
+class QPushButton;
 class QStackedWidget;
 
 // The column of accounts at the left of the register page: a spinner while the accounts load,
 // the error when that failed, otherwise one tile per account with its balance, the selected
-// account's tile lighter. Without any account it offers the two ways to begin: adding one, or
-// importing a file into a new one.
+// account's tile lighter, and "Add Account" under them. Without any account it offers the two
+// ways to begin: adding one, or importing a file into a new one.
 class AccountPanel : public QWidget {
     Q_OBJECT
 public:
@@ -43,5 +44,6 @@ private:
     QWidget* firstStartEntries;
     QLabel* errorLabel;
     QListView* list;
+    QPushButton* addButton;
     AccountListModel* model;
 };

@@ -59,9 +59,9 @@ LockScreen::LockScreen(QWidget* parent)
                               QStringLiteral("unlockButton"));
     makeEmphasised(unlock);
     unlock->setAutoDefault(false);
-    auto* reset = makeButton(card, QStringLiteral("Reset Password"), IconShape::lockReset,
+    resetButton = makeButton(card, QStringLiteral("Reset Password"), IconShape::lockReset,
                              toQColor(primaryColor), QStringLiteral("resetPasswordButton"));
-    reset->setStyleSheet(QStringLiteral(
+    resetButton->setStyleSheet(QStringLiteral(
         "QPushButton { background: transparent; color: #455A64; border: 1px solid #90A4AE;"
         " border-radius: 4px; padding: 6px 16px; }"
         "QPushButton:hover { background-color: #ECEFF1; }"
@@ -71,7 +71,7 @@ LockScreen::LockScreen(QWidget* parent)
     buttons->setSpacing(12);
     buttons->addStretch();
     buttons->addWidget(unlock);
-    buttons->addWidget(reset);
+    buttons->addWidget(resetButton);
     buttons->addStretch();
 
     auto* cardLayout = new QVBoxLayout(card);
@@ -96,7 +96,7 @@ LockScreen::LockScreen(QWidget* parent)
     connect(passwordField, &PasswordField::textShownChanged, this,
             &LockScreen::passwordShownChanged);
     connect(unlock, &QPushButton::clicked, this, &LockScreen::unlockRequested);
-    connect(reset, &QPushButton::clicked, this, &LockScreen::resetPasswordRequested);
+    connect(resetButton, &QPushButton::clicked, this, &LockScreen::resetPasswordRequested);
 }
 
 void LockScreen::showPassword(const QString& text, bool shown) {
@@ -108,6 +108,10 @@ void LockScreen::showPassword(const QString& text, bool shown) {
 
 void LockScreen::focusPasswordField() {
     passwordField->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void LockScreen::showResetOffered(bool offered) {
+    resetButton->setVisible(offered);
 }
 
 void LockScreen::showNote(const std::optional<QString>& text) {

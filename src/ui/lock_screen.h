@@ -5,6 +5,7 @@
 
 class PasswordField;
 class QLabel;
+class QPushButton;
 
 // The page shown instead of the register while the program is locked: a card with a lock, the
 // owner's password field, "Unlock" and "Reset Password". It decides nothing: the window keeps
@@ -19,6 +20,8 @@ public:
     void focusPasswordField();
     // A line above the field that says why the password is asked for; none hides it.
     void showNote(const std::optional<QString>& text);
+    // "Reset Password" goes to the server; a password only this computer knows has none.
+    void showResetOffered(bool offered);
 
 signals:
     void passwordEdited(const QString& text);
@@ -30,4 +33,5 @@ signals:
 private:
     PasswordField* passwordField;
     QLabel* note;
+    QPushButton* resetButton = nullptr;
 };

@@ -89,8 +89,10 @@ void MainScreen::connectRegisterPage() {
     connect(registerPage, &RegisterPage::rowChosen, shown, &RegisterController::chooseRow);
     connect(registerPage, &RegisterPage::clearedMarkToggled, shown,
             &RegisterController::toggleTransactionCleared);
-    connect(registerPage, &RegisterPage::addFirstAccountRequested, shown,
-            &RegisterController::addFirstAccount);
+    connect(registerPage, &RegisterPage::addAccountRequested, shown,
+            [shown] { launchFlow(shown->addAccount(), "new account"); });
+    connect(registerPage, &RegisterPage::quickFilterChanged, shown,
+            [shown](const QString& text) { shown->setQuickFilterText(text.toStdString()); });
     connect(registerPage, &RegisterPage::newRequested, shown,
             [shown] { launchFlow(shown->showTransactionDialog(), "new transaction"); });
     connect(registerPage, &RegisterPage::editRequested, shown, [shown] {
@@ -120,6 +122,8 @@ void MainScreen::connectRegisterPage() {
                            "print");
             });
 
+    connect(registerPage, &RegisterPage::columnWeightsDragged, settings.get(),
+            &SettingsFlow::keepColumnWeights);
     connect(registerPage, &RegisterPage::settingsRequested, settings.get(),
             [display = settings.get()] { launchFlow(display->showSettingsDialog(), "settings"); });
     connect(registerPage, &RegisterPage::syncRequested, syncRuns.get(),
@@ -146,6 +150,7 @@ void MainScreen::refresh() {
         registerPage->showContent({.page = registerFlows->page(),
                                    .display = settings->display(),
                                    .currentUserName = ownerFlow->currentUserName(),
+                                   .syncSetUp = ownerFlow->isOwnerConfigured(),
                                    .isSyncing = syncRuns->isRunning(),
                                    .isStoreBusy = registerFlows->isStoreBusy(),
                                    .downloadProgress = syncRuns->downloadProgress()});
@@ -156,6 +161,7 @@ void MainScreen::refresh() {
     lockedPage->showNote(lock.passwordUnreadable
                              ? std::optional(toQString(unreadableOwnerPasswordNote))
                              : std::nullopt);
+    lockedPage->showResetOffered(!lock.localLock);
     if (pages->currentWidget() != shown) {
         pages->setCurrentWidget(shown);
         if (shown == registerPage) {

@@ -55,6 +55,26 @@ void ReconcileRowsModel::toggle(int row) {
     }
 }
 
+void ReconcileRowsModel::tickAllListed() {
+    bool changed = false;
+    for (int row = 0; row < rowCount(); ++row) {
+        changed = ticked.insert(listedRow(row).id).second || changed;
+    }
+    if (changed) {
+        emit dataChanged(index(0, tick), index(rowCount() - 1, tick), {Qt::CheckStateRole});
+        emit ticksChanged();
+    }
+}
+
+bool ReconcileRowsModel::anyListedTicked() const {
+    for (int row = 0; row < rowCount(); ++row) {
+        if (ticked.contains(listedRow(row).id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ReconcileRowsModel::setTicked(int row, bool on) {
     const std::string& id = listedRow(row).id;
     if (on ? !ticked.insert(id).second : ticked.erase(id) == 0) {
@@ -90,6 +110,8 @@ QVariant ReconcileRowsModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(row.checknumber.value_or(""));
         case payee:
             return QString::fromStdString(row.payee);
+        case memo:
+            return QString::fromStdString(row.comment.value_or(""));
         case payment:
             return toQString(paymentText(row.amount));
         case deposit:
@@ -130,6 +152,8 @@ QVariant ReconcileRowsModel::headerData(int section, Qt::Orientation orientation
         return QStringLiteral("Check");
     case payee:
         return QStringLiteral("Payee");
+    case memo:
+        return QStringLiteral("Memo");
     case payment:
         return QStringLiteral("Payment");
     case deposit:

@@ -15,7 +15,7 @@
 class ReconcileRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { tick, date, check, payee, payment, deposit, columnTotal };
+    enum Column { tick, date, check, payee, memo, payment, deposit, columnTotal };
 
     // Ticks of rows it cannot list (cleared or deleted since they were kept) are dropped.
     ReconcileRowsModel(QObject* parent, std::vector<RegisterTransaction> rows,
@@ -26,6 +26,10 @@ public:
     void setStatementDate(const std::optional<std::string>& date);
     // Ticks or unticks a listed row.
     void toggle(int row);
+    // Ticks every listed row: all the uncleared rows up to the statement date.
+    void tickAllListed();
+    // Whether any listed row is ticked.
+    bool anyListedTicked() const;
 
     const std::vector<RegisterTransaction>& rows() const { return allRows; }
     const std::set<std::string>& tickedIds() const { return ticked; }

@@ -2,6 +2,7 @@
 
 #include "rules/money_text.h"
 #include "ui/busy_indicator.h"
+#include "ui/quick_filter_field.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -35,7 +36,8 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     , filterLabel(makeLabel(this, QStringLiteral("filterLineLabel"), 13, false))
     , balanceLabel(makeLabel(this, QStringLiteral("balanceLabel"), 24, true))
     , syncProgressLabel(makeLabel(this, QStringLiteral("syncProgressLabel"), 12, false))
-    , busyIndicator(new BusyIndicator(18, toQColor(primaryColor), this)) {
+    , busyIndicator(new BusyIndicator(18, toQColor(primaryColor), this))
+    , quickFilterField(new QuickFilterField(this)) {
     setObjectName(QStringLiteral("registerHeaderStrip"));
     setFixedHeight(90);
     setAutoFillBackground(true);
@@ -58,6 +60,16 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     nameColumn->addWidget(filterLabel);
     nameColumn->addStretch();
     layout->addLayout(nameColumn, 1);
+    // As wide as a few words, narrower in a small window, where the name gives way first.
+    quickFilterField->setMinimumWidth(120);
+    quickFilterField->setMaximumWidth(260);
+    quickFilterField->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A long name or filter line is cut rather than holding the window wide.
+    nameLabel->setMinimumWidth(1);
+    filterLabel->setMinimumWidth(1);
+    filterLabel->setWordWrap(true);
+    layout->addWidget(quickFilterField, 1);
+    layout->addSpacing(16);
     auto* balanceColumn = new QVBoxLayout();
     balanceColumn->setSpacing(4);
     balanceColumn->addStretch();

@@ -6,10 +6,12 @@
 
 class BusyIndicator;
 class QLabel;
+class QuickFilterField;
 
 // The white strip above the register: the account's name with a spinner beside it while the
-// window waits on the store, the filter line under it while a filter is active, and the account's
-// balance at the right, with the progress of a sync's download under it while one is written.
+// window waits on the store, the filter line under it while a filter is active, the quick filter
+// box, and the account's balance at the right, with the progress of a sync's download under it
+// while one is written.
 class RegisterHeaderStrip : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     void setSyncProgress(const std::optional<QString>& text);
     // A spinner beside the account's name while the window waits on the store.
     void setBusy(bool busy);
+    QuickFilterField* quickFilter() const { return quickFilterField; }
 
 private:
     QLabel* nameLabel;
@@ -31,4 +34,5 @@ private:
     QLabel* balanceLabel;
     QLabel* syncProgressLabel;
     BusyIndicator* busyIndicator;
+    QuickFilterField* quickFilterField;
 };

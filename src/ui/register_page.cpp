@@ -3,6 +3,7 @@
 #include "rules/register_texts.h"
 #include "services/sync/sync_status.h"
 #include "ui/account_panel.h"
+#include "ui/quick_filter_field.h"
 #include "ui/register_header_strip.h"
 #include "ui/register_table_model.h"
 #include "ui/register_table_view.h"
@@ -50,7 +51,11 @@ RegisterPage::RegisterPage(QWidget* parent)
         }
     });
     connect(accountPanel, &AccountPanel::addAccountClicked, this,
-            &RegisterPage::addFirstAccountRequested);
+            &RegisterPage::addAccountRequested);
+    connect(headerStrip->quickFilter(), &QuickFilterField::textChosen, this,
+            &RegisterPage::quickFilterChanged);
+    connect(registerTable, &RegisterTableView::columnWeightsDragged, this,
+            &RegisterPage::columnWeightsDragged);
     connect(accountPanel, &AccountPanel::importClicked, this, &RegisterPage::importRequested);
     connect(registerTable, &RegisterTableView::rowChosen, this, [this](int row) {
         if (const auto* transaction = registerModel->transactionAt(row)) {
@@ -134,10 +139,13 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
     const auto& filter = content.page.filter();
     headerStrip->setAccountName(account ? QString::fromStdString(account->name)
                                         : toQString(noAccountSelectedText));
-    const auto filterLine = filterLineText(filter.has_value(), content.page.matchingCount());
+    const auto filterLine = filterLineText(filter.has_value(), content.page.matchingCount(),
+                                           content.page.matchingTotal());
     headerStrip->setFilterLine(filterLine ? std::optional(toQString(*filterLine)) : std::nullopt);
     headerStrip->setBalance(account ? std::optional(account->currentBalance) : std::nullopt);
     headerStrip->setBusy(content.isStoreBusy);
+    headerStrip->quickFilter()->showText(QString::fromStdString(content.page.quickFilterText()),
+                                         account.has_value());
     const auto& progress = content.downloadProgress;
     headerStrip->setSyncProgress(
         progress ? std::optional(toQString(downloadProgressText(progress->first, progress->second)))
@@ -151,12 +159,14 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
     toolbar->setCurrentSearch(toQString(currentSearchButtonText(filter)), filter.has_value(),
                               account.has_value());
     toolbar->setSyncing(content.isSyncing);
+    toolbar->setSyncShown(content.syncSetUp);
 }
 
 void RegisterPage::showRegister(const RegisterPageContent& content) {
     registerModel->setRowColorTheme(content.display.rowColorTheme);
     registerModel->setRegisterFontSize(content.display.registerFontSize);
     registerTable->setColumnWidthWeights(content.display.columnWidthWeights);
+    registerTable->setSyncColumnShown(content.syncSetUp);
 
     const auto& load = content.page.rows();
     const auto accounts = content.page.accounts().value();

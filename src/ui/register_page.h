@@ -3,6 +3,7 @@
 #include "models/account.h"
 #include "models/register_transaction.h"
 #include "rules/display_settings.h"
+#include "rules/register_columns.h"
 #include "rules/register_page_state.h"
 
 #include <QWidget>
@@ -23,6 +24,8 @@ struct RegisterPageContent {
     const RegisterPageState& page;
     const DisplaySettings& display;
     const std::string& currentUserName;
+    // An owner is configured: the Sync column and button are shown.
+    bool syncSetUp = false;
     bool isSyncing = false;
     // Store work the window awaits has taken longer than a moment.
     bool isStoreBusy = false;
@@ -59,7 +62,11 @@ signals:
     void settingsRequested();
     void syncRequested();
     void importRequested(); // the toolbar, and the account panel while there is no account
-    void addFirstAccountRequested();
+    void addAccountRequested();
+    // The quick filter's text, once typing pauses.
+    void quickFilterChanged(const QString& text);
+    // A column's edge dragged on the header: the weights that keep the width it was left at.
+    void columnWeightsDragged(const ColumnWidthWeights& weights);
     void exportRequested();
     void reportsRequested();
     void printRequested();

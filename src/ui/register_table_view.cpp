@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -24,9 +26,12 @@ constexpr int headerHeight = 34;
 constexpr int textInset = 4;
 
 // The column titles: semi-bold text of the default size on the header colour, cut with an
-// ellipsis like the cells, aligned as their columns.
+// ellipsis like the cells, aligned as their columns. It tells the table when its button goes
+// down and up, so that a drag of a column's edge is taken in once it is let go.
 class RegisterHeaderView : public QHeaderView {
 public:
+    std::function<void(bool pressed)> pressChanged;
+
     explicit RegisterHeaderView(QWidget* parent)
         : QHeaderView(Qt::Horizontal, parent) {
         QPalette colors = palette();
@@ -43,6 +48,20 @@ public:
     QSize sizeHint() const override { return {length(), headerHeight}; }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        pressChanged(true);
+        QHeaderView::mousePressEvent(event);
+    }
+    // A double click on an edge fits the column to its contents, like a drag.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        pressChanged(true);
+        QHeaderView::mouseDoubleClickEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QHeaderView::mouseReleaseEvent(event);
+        pressChanged(false);
+    }
+
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         painter->fillRect(rect, toQColor(registerHeaderColor));
         drawHeaderTitle(painter, *this, rect.adjusted(textInset, 0, -textInset, 0), logicalIndex);
@@ -57,7 +76,9 @@ RegisterTableView::RegisterTableView(QWidget* parent, RegisterTableModel* model)
     , overlay(new QStackedWidget(this))
     , placeholder(new QLabel(overlay)) {
     setObjectName(QStringLiteral("registerTable"));
-    setHorizontalHeader(new RegisterHeaderView(this));
+    auto* titles = new RegisterHeaderView(this);
+    titles->pressChanged = [this](bool pressed) { titlesPressed(pressed); };
+    setHorizontalHeader(titles);
     setModel(model);
     setItemDelegate(new RegisterRowDelegate(this));
     setShowGrid(false);
@@ -84,6 +105,11 @@ RegisterTableView::RegisterTableView(QWidget* parent, RegisterTableModel* model)
     columnsHeader->setStretchLastSection(false);
     columnsHeader->setHighlightSections(false);
     columnsHeader->setSectionsClickable(false);
+    connect(columnsHeader, &QHeaderView::sectionResized, this, [this](int section) {
+        if (titlesHeld && !layingOutColumns) {
+            draggedSection = section;
+        }
+    });
 
     placeholder->setObjectName(QStringLiteral("registerPlaceholder"));
     placeholder->setAlignment(Qt::AlignCenter);
@@ -103,6 +129,15 @@ RegisterTableView::RegisterTableView(QWidget* parent, RegisterTableModel* model)
 void RegisterTableView::setColumnWidthWeights(const ColumnWidthWeights& next) {
     if (next != weights) {
         weights = next;
+        layoutColumns();
+    }
+}
+
+void RegisterTableView::setSyncColumnShown(bool shown) {
+    if (shown != syncColumnShown) {
+        syncColumnShown = shown;
+        horizontalHeader()->setSectionHidden(RegisterTableModel::sectionOf(RegisterColumn::sync),
+                                             !shown);
         layoutColumns();
     }
 }
@@ -156,17 +191,71 @@ void RegisterTableView::updateGeometries() {
     overlay->setGeometry(viewport()->geometry());
 }
 
+double RegisterTableView::columnsWidth() const {
+    return viewport()->width() - 2 * registerSidePadding;
+}
+
+SyncColumn RegisterTableView::syncColumn() const {
+    return syncColumnShown ? SyncColumn::shown : SyncColumn::hidden;
+}
+
 // Once per layout of the area, never per row.
 void RegisterTableView::layoutColumns() {
-    const auto widths =
-        calculateRegisterColumnWidths(viewport()->width() - 2 * registerSidePadding, weights);
+    // A drag under way keeps its columns until it is let go.
+    if (titlesHeld) {
+        return;
+    }
+    const double available = columnsWidth();
+    const auto widths = calculateRegisterColumnWidths(available, weights, syncColumn());
     const auto pixels = wholePixelWidths(widths);
     QHeaderView* header = horizontalHeader();
+    layingOutColumns = true;
     header->resizeSection(0, paddingWidth);
     for (int column = 0; column < registerColumnCount; ++column) {
         header->resizeSection(column + 1, pixels[static_cast<std::size_t>(column)]);
     }
     header->resizeSection(RegisterTableModel::sectionCount - 1, paddingWidth);
+    layingOutColumns = false;
+    // Only while there is spare width to share: at their smallest the columns stay as they are.
+    const bool resizable = available > minimumRegisterColumnsWidth(syncColumn());
+    if (resizable != columnsResizable) {
+        columnsResizable = resizable;
+        for (int column = 0; column < registerColumnCount; ++column) {
+            const bool draggable =
+                resizable && isRegisterColumnResizable(static_cast<RegisterColumn>(column));
+            header->setSectionResizeMode(column + 1,
+                                         draggable ? QHeaderView::Interactive : QHeaderView::Fixed);
+        }
+    }
+}
+
+void RegisterTableView::titlesPressed(bool pressed) {
+    titlesHeld = pressed;
+    if (pressed) {
+        draggedSection.reset();
+        return;
+    }
+    const auto section = std::exchange(draggedSection, std::nullopt);
+    if (section) {
+        finishColumnDrag(*section);
+    } else {
+        layoutColumns();
+    }
+}
+
+void RegisterTableView::finishColumnDrag(int section) {
+    const auto column = RegisterTableModel::columnAt(section);
+    const auto dragged =
+        column ? weightsForDraggedColumn(columnsWidth(), weights, *column,
+                                         horizontalHeader()->sectionSize(section), syncColumn())
+               : std::nullopt;
+    if (dragged) {
+        weights = *dragged;
+    }
+    layoutColumns();
+    if (dragged) {
+        emit columnWeightsDragged(weights);
+    }
 }
 
 bool RegisterTableView::isOnClearedBox(const QModelIndex& index, const QPoint& position) const {

@@ -10,15 +10,18 @@ class QLabel;
 class QStackedWidget;
 class RegisterTableModel;
 
-// The register table: a fixed header over rows of exactly 36 pixels, scrolling sideways when the
-// area is narrower than the columns need. Only visible rows are painted. Instead of rows it can
-// show a centred text or a spinner under the header.
+// The register table: a header over rows of exactly 36 pixels, scrolling sideways when the area
+// is narrower than the columns need. Only visible rows are painted. Instead of rows it can show a
+// centred text or a spinner under the header. The columns that share the spare width can be
+// dragged wider or narrower on the header; the drag becomes their weights, so the columns still
+// fill the width and keep their shape at other widths.
 class RegisterTableView : public QTableView {
     Q_OBJECT
 public:
     RegisterTableView(QWidget* parent, RegisterTableModel* model);
 
     void setColumnWidthWeights(const ColumnWidthWeights& weights);
+    void setSyncColumnShown(bool shown);
     void showContent(const RegisterAreaContent& content);
 
     // The row list is on screen, so the scroll offset means something.
@@ -40,6 +43,8 @@ signals:
     void rowDoubleClicked(int row);
     // Delete on the chosen row.
     void chosenRowDeleteKeyPressed();
+    // A column's edge was let go after a drag: the weights now in use.
+    void columnWeightsDragged(const ColumnWidthWeights& weights);
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -52,12 +57,23 @@ protected:
 
 private:
     void layoutColumns();
+    double columnsWidth() const;
+    SyncColumn syncColumn() const;
+    // The header's mouse button went down (true) or up (false) on the titles.
+    void titlesPressed(bool pressed);
+    void finishColumnDrag(int section);
     bool isOnClearedBox(const QModelIndex& index, const QPoint& position) const;
     // The row a movement key goes to from the chosen one; none for other keys or no rows.
     std::optional<int> rowAfterMovementKey(int key) const;
 
     RegisterTableModel* registerModel;
     ColumnWidthWeights weights = defaultColumnWidthWeights();
+    bool syncColumnShown = true;
+    bool columnsResizable = false;
+    // While the header's button is down; the section a drag resized meanwhile.
+    bool titlesHeld = false;
+    std::optional<int> draggedSection;
+    bool layingOutColumns = false;
     QStackedWidget* overlay;
     QLabel* placeholder;
     QPersistentModelIndex pressedIndex;

@@ -168,7 +168,8 @@ void RegisterToolbar::resizeEvent(QResizeEvent* event) {
 void RegisterToolbar::fitLabels() {
     int labelledWidth = 0;
     for (const auto* button : buttons) {
-        labelledWidth += buttonSize(*button, Qt::ToolButtonTextUnderIcon).width();
+        labelledWidth +=
+            button->isHidden() ? 0 : buttonSize(*button, Qt::ToolButtonTextUnderIcon).width();
     }
     const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
     const bool labelled = width() - margins.left() - margins.right() >= labelledWidth;
@@ -183,6 +184,13 @@ void RegisterToolbar::setCurrentSearch(const QString& label, bool filterActive, 
     currentSearchButton->setIcon(filterActive ? filledFilterIcon : outlinedFilterIcon);
     currentSearchButton->setEnabled(enabled);
     fitLabels();
+}
+
+void RegisterToolbar::setSyncShown(bool shown) {
+    if (syncButton->isHidden() == shown) {
+        syncButton->setVisible(shown);
+        fitLabels();
+    }
 }
 
 void RegisterToolbar::setSyncing(bool syncing) {

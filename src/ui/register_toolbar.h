@@ -26,6 +26,8 @@ public:
     void setCurrentSearch(const QString& label, bool filterActive, bool enabled);
     // While syncing, the Sync button is disabled and shows a spinner instead of its label.
     void setSyncing(bool syncing);
+    // The Sync button is there only once sync is set up.
+    void setSyncShown(bool shown);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -22,13 +22,13 @@ TEST(DisplaySettings, FontSizeParsing) {
     }
 }
 
-struct IntegerCase {
+struct NumberCase {
     const char* text;
-    std::optional<int> expected;
+    std::optional<double> expected;
 };
 
-TEST(DisplaySettings, StoredIntegerParsing) {
-    const IntegerCase cases[] = {
+TEST(DisplaySettings, StoredNumberParsing) {
+    const NumberCase cases[] = {
         {"4", 4},
         {"0", 0},
         {" 7 ", 7},
@@ -36,14 +36,29 @@ TEST(DisplaySettings, StoredIntegerParsing) {
         {"+3", 3},
         {"abc", std::nullopt},
         {"", std::nullopt},
-        {"3.5", std::nullopt},
-        {"9999999999", std::nullopt},
+        {"3.5", 3.5},
+        {"9999999999", 9999999999.0},
         {"+", std::nullopt},
         {"2 2", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"4.37.1", std::nullopt},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(parseStoredInteger(row.text), row.expected);
+        EXPECT_EQ(parseStoredNumber(row.text), row.expected);
+    }
+}
+
+// Whole weights as every earlier version wrote them, so that it still reads them; a dragged
+// weight in its shortest form.
+TEST(DisplaySettings, WeightTexts) {
+    const std::pair<double, const char*> cases[] = {
+        {4, "4"}, {0, "0"}, {-2, "-2"}, {4.37, "4.37"}, {12.5, "12.5"}, {0.01, "0.01"},
+    };
+    for (const auto& [weight, text] : cases) {
+        EXPECT_EQ(columnWeightText(weight), text) << weight;
+        EXPECT_EQ(parseStoredNumber(columnWeightText(weight)), weight) << weight;
     }
 }
 
@@ -60,6 +75,7 @@ TEST(DisplaySettings, StoredValuesReplaceOnlyWhatParses) {
         {"row_color_theme", "purple"},     {"register_font_size", "16.0"},
         {"column_width_Payee", "letters"}, {"column_width_Comment", "0"},
         {"column_width_Sync", "12"},       {"column_width_Date", "-4"},
+        {"column_width_Check", "2.35"},
     };
     const auto settings = readDisplaySettings([&](const std::string& key) {
         const auto found = stored.find(key);
@@ -67,9 +83,9 @@ TEST(DisplaySettings, StoredValuesReplaceOnlyWhatParses) {
     });
     EXPECT_EQ(settings.rowColorTheme, "purple"); // taken as it is
     EXPECT_EQ(settings.registerFontSize, 16);
-    const ColumnWidthWeights expected = {{"Date", -4},    {"Check", 1},   {"Payee", 4},
-                                         {"Category", 2}, {"Comment", 0}, {"Payment", 3},
-                                         {"Deposit", 3},  {"Balance", 3}, {"Transfer", 1},
+    const ColumnWidthWeights expected = {{"Date", -4},    {"Check", 2.35}, {"Payee", 4},
+                                         {"Category", 2}, {"Comment", 0},  {"Payment", 3},
+                                         {"Deposit", 3},  {"Balance", 3},  {"Transfer", 1},
                                          {"Clr", 1},      {"Sync", 12}};
     EXPECT_EQ(settings.columnWidthWeights, expected);
 }

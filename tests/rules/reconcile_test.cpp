@@ -331,4 +331,27 @@ TEST(ReconcileForm, Texts) {
               "finish?");
 }
 
+TEST(Reconcile, AnAdjustmentIsOfferedOnceARowIsTickedOrForASmallDifference) {
+    const struct {
+        std::optional<std::int64_t> difference;
+        bool ticked;
+        bool offered;
+    } cases[] = {
+        {std::nullopt, true, false},
+        {0, true, false},
+        {-7000, false, false},
+        {-7000, true, true},
+        {1000, false, true},
+        {-1000, false, true},
+        {1001, false, false},
+        {-1001, false, false},
+        {std::numeric_limits<std::int64_t>::min(), false, false},
+        {std::numeric_limits<std::int64_t>::min(), true, true},
+    };
+    for (const auto& [difference, ticked, offered] : cases) {
+        SCOPED_TRACE(std::to_string(difference.value_or(-1)) + (ticked ? " ticked" : ""));
+        EXPECT_EQ(offersAdjustment(difference, ticked), offered);
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -87,6 +88,69 @@ TEST(RegisterPageState, OperationsKeepTheFilterRowsAndSelectionTogether) {
         }
         EXPECT_EQ(page.selectedRow().has_value(), expected.hasChosenRow);
     }
+}
+
+RegisterTransaction rowOf(const std::string& id, const std::string& date, std::int64_t amount) {
+    RegisterTransaction transaction = row(id);
+    transaction.transactionDate = date;
+    transaction.amount = amount;
+    return transaction;
+}
+
+// The total of the rows a filter shows, whichever way they came in; none without a filter and
+// none where the sum cannot be carried.
+TEST(RegisterPageState, AFilterTotalsTheRowsItShows) {
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* name;
+        std::function<void(RegisterPageState&)> act;
+        std::optional<std::int64_t> total;
+    } cases[] = {
+        {"the rows of a filter",
+         [](auto& page) {
+             page.putRows(
+                 {.rows = {rowOf("r1", "2024-01-01", -1250), rowOf("r2", "2024-01-02", 500)},
+                  .matchingCount = 2});
+         },
+         -750},
+        {"no matches", [](auto& page) { page.putRows({.rows = {}, .matchingCount = 0}); }, 0},
+        {"the whole register",
+         [](auto& page) {
+             page.putRows({.rows = {rowOf("r1", "d", 5)}, .matchingCount = std::nullopt});
+         },
+         std::nullopt},
+        {"the filter dropped", [](auto& page) { page.setFilter(std::nullopt); }, std::nullopt},
+        {"the kept rows and the rows read from a date",
+         [](auto& page) {
+             page.putRows(
+                 {.rows = {rowOf("r1", "2024-01-01", -1250), rowOf("r2", "2024-01-05", 500)},
+                  .matchingCount = 2});
+             page.putRowsFrom("2024-01-03",
+                              {.rows = {rowOf("r3", "2024-01-04", -100)}, .matchingCount = 1});
+         },
+         -1350},
+        {"a sum beyond the 64-bit range",
+         [most](auto& page) {
+             page.putRows(
+                 {.rows = {rowOf("r1", "d", most), rowOf("r2", "d", 1)}, .matchingCount = 2});
+         },
+         std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RegisterPageState page = filteredPage();
+        testCase.act(page);
+        EXPECT_EQ(page.matchingTotal(), testCase.total);
+    }
+}
+
+TEST(RegisterPageState, TheQuickFilterTextIsThePresentFiltersOwn) {
+    RegisterPageState page = filteredPage();
+    EXPECT_EQ(page.quickFilterText(), "");
+    page.setFilter(TransactionSearchCriteria{.payeeText = "shop", .anyText = "gro"});
+    EXPECT_EQ(page.quickFilterText(), "gro");
+    page.chooseAccount(account("b"));
+    EXPECT_EQ(page.quickFilterText(), "") << "a filter belongs to its account";
 }
 
 TEST(RegisterPageState, FilterBelongsToTheSelectedAccount) {

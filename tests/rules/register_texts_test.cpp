@@ -12,22 +12,26 @@ TEST(RegisterTexts, CurrentUser) {
 struct FilterLineCase {
     bool filterActive;
     std::optional<std::int64_t> count;
+    std::optional<std::int64_t> total;
     std::optional<std::string> expected;
 };
 
 TEST(RegisterTexts, FilterLineWording) {
     const FilterLineCase cases[] = {
-        {false, std::nullopt, std::nullopt},
-        {false, 3, std::nullopt},
-        {true, 1, "Showing 1 matching transaction"},
-        {true, 0, "Showing 0 matching transactions"},
-        {true, 7, "Showing 7 matching transactions"},
-        {true, std::nullopt, "Showing 0 matching transactions"},
-        {true, 100000, "Showing 100000 matching transactions"},
+        {false, std::nullopt, std::nullopt, std::nullopt},
+        {false, 3, -500, std::nullopt},
+        {true, 1, std::nullopt, "Showing 1 matching transaction"},
+        {true, 0, std::nullopt, "Showing 0 matching transactions"},
+        {true, 7, std::nullopt, "Showing 7 matching transactions"},
+        {true, std::nullopt, std::nullopt, "Showing 0 matching transactions"},
+        {true, 100000, std::nullopt, "Showing 100000 matching transactions"},
+        {true, 2, -2500, "Showing 2 matching transactions, total -$25.00"},
+        {true, 1, 90000, "Showing 1 matching transaction, total $900.00"},
+        {true, 0, 0, "Showing 0 matching transactions, total $0.00"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.expected.value_or("none"));
-        EXPECT_EQ(filterLineText(row.filterActive, row.count), row.expected);
+        EXPECT_EQ(filterLineText(row.filterActive, row.count, row.total), row.expected);
     }
 }
 
@@ -78,9 +82,20 @@ TEST(RegisterTexts, WhatTheRegisterAreaShows) {
 
 TEST(RegisterTexts, Confirmations) {
     EXPECT_EQ(deleteTransactionMessage("Grocer", -1250), "Delete transaction:\n\nGrocer\n-$12.50");
-    EXPECT_EQ(deleteAccountMessage("Savings"),
-              "Delete \"Savings\"?\n\nExisting transactions will remain for history and balances "
-              "will not be recalculated away.");
+    // What happens to the rows, said plainly, in the number they come in.
+    const std::pair<std::int64_t, const char*> accountDeletes[] = {
+        {0, "Delete \"Savings\"?\n\nIt has no transactions. This cannot be undone."},
+        {1, "Delete \"Savings\" and its 1 transaction?\n\nThe transaction goes with the account: "
+            "no register or report shows it again, and this cannot be undone. Transfers keep "
+            "their other half in the other account, whose balance does not change."},
+        {12, "Delete \"Savings\" and its 12 transactions?\n\nThe transactions go with the "
+             "account: no register or report shows them again, and this cannot be undone. "
+             "Transfers keep their other half in the other account, whose balance does not "
+             "change."},
+    };
+    for (const auto& [rows, message] : accountDeletes) {
+        EXPECT_EQ(deleteAccountMessage("Savings", rows), message) << rows;
+    }
     EXPECT_EQ(accountsLoadErrorText("no such table: accounts"),
               "Error loading accounts:\nno such table: accounts");
 }

@@ -68,15 +68,16 @@ TEST(SettingsForm, SaveWritesEveryKeyInItsOrder) {
                             .registerFontSize = 16,
                             .columnWidthWeights = defaultColumnWidthWeights(),
                             .serverBaseUrl = "https://sync.example.org:8443"};
-    choices.columnWidthWeights[2].second = 7; // Payee
+    choices.columnWidthWeights[2].second = 7;    // Payee
+    choices.columnWidthWeights[3].second = 2.35; // Category, as a drag leaves it
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"require_password_on_open", "false"},
         {"row_color_theme", "green"},
         {"register_font_size", "16.0"},
-        {"column_width_Date", "3"},
+        {"column_width_Date", "1"},
         {"column_width_Check", "1"},
         {"column_width_Payee", "7"},
-        {"column_width_Category", "2"},
+        {"column_width_Category", "2.35"},
         {"column_width_Comment", "5"},
         {"column_width_Payment", "3"},
         {"column_width_Deposit", "3"},

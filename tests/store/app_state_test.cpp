@@ -29,6 +29,19 @@ TEST_F(AppStateTest, SyncIsEnabledOnlyByTheExactTextTrue) {
     EXPECT_EQ(LocalDbService::getAppState("sync_enabled"), "false");
 }
 
+TEST_F(AppStateTest, AnAccountsLiveRowsAreCounted) {
+    addAccount("sav", "Savings");
+    addAccount("chk", "Checking");
+    addRow("s1", "sav", "2024-03-01", 100, "2024-03-01T09:00:00.000");
+    addRow("s2", "sav", "2024-03-02", -5, "2024-03-02T09:00:00.000");
+    addRow("gone", "sav", "2024-03-03", -5, "2024-03-03T09:00:00.000");
+    addRow("c1", "chk", "2024-03-01", 100, "2024-03-01T09:00:00.000");
+    exec("UPDATE transactions SET is_deleted = 1 WHERE id = 'gone'");
+    EXPECT_EQ(LocalDbService::accountTransactionCount("sav"), 2);
+    EXPECT_EQ(LocalDbService::accountTransactionCount("chk"), 1);
+    EXPECT_EQ(LocalDbService::accountTransactionCount("nobody"), 0);
+}
+
 TEST_F(AppStateTest, OwnerPasswordNeverRestsInClear) {
     LocalDbService::setAppState("user_password", "s3cret pass");
     const auto stored = queryText("SELECT value FROM app_state WHERE key = 'user_password'");

@@ -121,6 +121,15 @@ TEST_F(SearchTest, EachConditionFiltersOneAccount) {
         {"uncleared takes the others", {.clearedStatus = "uncleared"}, {"c3", "c4", "c5"}},
         {"conditions combine", {.categoryText = "food", .maxPaymentCents = 1000}, {"c4"}},
         {"quotes stay data", {.payeeText = "'; DROP TABLE transactions; --"}, {}},
+        // The quick filter: any of the five text columns, never the amount.
+        {"any text: comment, payee or memo", {.anyText = "pa"}, {"c1", "c3"}},
+        {"any text: category", {.anyText = " FOOD "}, {"c2", "c4"}},
+        {"any text: check number", {.anyText = "1002"}, {"c4"}},
+        {"any text: transfer name", {.anyText = "savings"}, {"c5"}},
+        {"any text is not an amount", {.anyText = "25.00"}, {}},
+        {"any text beside another condition",
+         {.clearedStatus = "cleared", .anyText = "o"},
+         {"c1", "c2"}},
     };
     for (const auto& [name, criteria, ids] : cases) {
         EXPECT_EQ(idsOf(LocalDbService::searchLocalTransactions("chk", criteria)), ids) << name;

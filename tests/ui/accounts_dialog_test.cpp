@@ -1,7 +1,10 @@
 #include "main_screen_fixture.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -50,11 +53,17 @@ protected:
         nameField->clear();
         QTest::keyClicks(nameField, QString::fromStdString(name));
         if (type) {
-            auto* typeField = child<QLineEdit>(form, "accountTypeField");
-            typeField->clear();
-            QTest::keyClicks(typeField, QString::fromStdString(*type));
+            auto* types = child<QComboBox>(form, "accountTypeList");
+            types->setCurrentIndex(types->findData(QString::fromStdString(*type)));
+            ASSERT_EQ(types->currentData().toString().toStdString(), *type);
         }
         clickButton(form, "Save");
+    }
+
+    // The delete question, once the account's rows are counted.
+    QDialog* deleteQuestion() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return shownDialog("deleteAccountDialog"); }));
+        return shownDialog("deleteAccountDialog");
     }
 
     void closeWith(QDialog* dialog, QCoro::Task<>& flow, std::string_view button) {
@@ -80,7 +89,8 @@ TEST_F(AccountsDialogTest, AddEditAndDeleteAccounts) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle().toStdString(), "Add Account");
     EXPECT_EQ(child<QLineEdit>(form, "accountNameField")->text().toStdString(), "");
-    EXPECT_EQ(child<QLineEdit>(form, "accountTypeField")->text().toStdString(), "checking");
+    EXPECT_EQ(child<QComboBox>(form, "accountTypeList")->currentData().toString().toStdString(),
+              "checking");
     saveForm("  Savings ");
     ASSERT_TRUE(waitForNames(dialog, {"Checking", "Savings"}));
     EXPECT_EQ(entryTexts(dialog, "accountEntryType"),
@@ -90,9 +100,14 @@ TEST_F(AccountsDialogTest, AddEditAndDeleteAccounts) {
     EXPECT_EQ(items[0].entityType, "account");
     EXPECT_EQ(items[0].action, "upsert");
 
-    // A name of blanks adds nothing and closes the form.
+    // A name of blanks adds nothing; the form says so and stays open.
     clickButton(dialog, "Add Account");
     saveForm("   ");
+    form = shownDialog("accountFormDialog");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(child<QLabel>(form, "accountFormError")->text().toStdString(),
+              "Enter a name for the account.");
+    clickButton(form, "Cancel");
     ASSERT_TRUE(QTest::qWaitFor([this] { return !shownDialog("accountFormDialog"); }));
     EXPECT_EQ(LocalDbService::accountCount(), 2);
 
@@ -102,21 +117,21 @@ TEST_F(AccountsDialogTest, AddEditAndDeleteAccounts) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle().toStdString(), "Edit Account");
     EXPECT_EQ(child<QLineEdit>(form, "accountNameField")->text().toStdString(), "Checking");
-    saveForm("Everyday", "joint");
+    saveForm("Everyday", "savings");
     ASSERT_TRUE(waitForNames(dialog, {"Everyday", "Savings"}));
     EXPECT_EQ(entryTexts(dialog, "accountEntryType"),
-              (std::vector<std::string>{"joint", "checking"}));
+              (std::vector<std::string>{"savings", "checking"}));
     EXPECT_EQ(storedAccountBalance("chk"), 4200);
     EXPECT_EQ(LocalDbService::getLocalTransactions("chk").size(), 1u);
 
     // Delete: cancelling keeps the account, confirming removes it from the list only.
     clickEntryButton(dialog, "Everyday", "deleteAccountButton");
-    QDialog* confirmation = shownDialog("deleteAccountDialog");
+    QDialog* confirmation = deleteQuestion();
     ASSERT_NE(confirmation, nullptr);
     EXPECT_EQ(confirmation->windowTitle().toStdString(), "Delete Account?");
-    EXPECT_EQ(child<QLabel>(confirmation, "confirmMessage")->text().toStdString(),
-              "Delete \"Everyday\"?\n\nExisting transactions will remain for history and "
-              "balances will not be recalculated away.");
+    EXPECT_TRUE(child<QLabel>(confirmation, "confirmMessage")
+                    ->text()
+                    .startsWith(QStringLiteral("Delete \"Everyday\" and its 1 transaction?")));
     clickButton(confirmation, "Cancel");
     ASSERT_TRUE(QTest::qWaitFor([this] { return !shownDialog("deleteAccountDialog"); }));
     letEventsRun();
@@ -124,7 +139,7 @@ TEST_F(AccountsDialogTest, AddEditAndDeleteAccounts) {
               (std::vector<std::string>{"Everyday", "Savings"}));
 
     clickEntryButton(dialog, "Everyday", "deleteAccountButton");
-    clickButton(shownDialog("deleteAccountDialog"), "Delete");
+    clickButton(deleteQuestion(), "Delete");
     ASSERT_TRUE(waitForNames(dialog, {"Savings"}));
     EXPECT_EQ(LocalDbService::getTransactions("chk").size(), 1u);
     EXPECT_EQ(queryInteger("SELECT COUNT(*) FROM transactions WHERE id = 'r1'"), 1);
@@ -169,7 +184,7 @@ TEST_F(AccountsDialogTest, CloseKeepsOrReplacesTheSelection) {
     shops.payeeText = "shop";
     screen.registerController().applyRegisterFilter(shops);
     waitForStoreWork();
-    ASSERT_EQ(labelText("filterLineLabel"), "Showing 1 matching transaction");
+    ASSERT_EQ(labelText("filterLineLabel"), "Showing 1 matching transaction, total -$1.00");
 
     // The selected account is still listed: it stays selected with its filter.
     QCoro::Task<> flow;
@@ -181,14 +196,14 @@ TEST_F(AccountsDialogTest, CloseKeepsOrReplacesTheSelection) {
     closeWith(dialog, flow, "Close");
     EXPECT_EQ(accountTileNames(), (std::vector<std::string>{"Alpha", "Beta", "Cash"}));
     EXPECT_EQ(labelText("accountNameLabel"), "Beta");
-    EXPECT_EQ(labelText("filterLineLabel"), "Showing 1 matching transaction");
+    EXPECT_EQ(labelText("filterLineLabel"), "Showing 1 matching transaction, total -$1.00");
     EXPECT_EQ(registerRowCount(), 1);
 
     // The selected account was deleted: the first account takes its place, without filter.
     dialog = openAccountsDialog(flow);
     ASSERT_TRUE(waitForNames(dialog, {"Alpha", "Beta", "Cash"}));
     clickEntryButton(dialog, "Beta", "deleteAccountButton");
-    clickButton(shownDialog("deleteAccountDialog"), "Delete");
+    clickButton(deleteQuestion(), "Delete");
     ASSERT_TRUE(waitForNames(dialog, {"Alpha", "Cash"}));
     closeWith(dialog, flow, "Close");
     EXPECT_EQ(labelText("accountNameLabel"), "Alpha");
@@ -200,7 +215,7 @@ TEST_F(AccountsDialogTest, CloseKeepsOrReplacesTheSelection) {
     ASSERT_TRUE(waitForNames(dialog, {"Alpha", "Cash"}));
     for (const std::string name : {"Alpha", "Cash"}) {
         clickEntryButton(dialog, name, "deleteAccountButton");
-        clickButton(shownDialog("deleteAccountDialog"), "Delete");
+        clickButton(deleteQuestion(), "Delete");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !entryNamed(dialog, name); }));
     }
     closeWith(dialog, flow, "Close");
@@ -221,7 +236,7 @@ TEST_F(AccountsDialogTest, DismissingTheDialogLeavesTheWindowAsItWas) {
     QDialog* dialog = openAccountsDialog(flow);
     ASSERT_TRUE(waitForNames(dialog, {"Alpha", "Beta"}));
     clickEntryButton(dialog, "Beta", "deleteAccountButton");
-    clickButton(shownDialog("deleteAccountDialog"), "Delete");
+    clickButton(deleteQuestion(), "Delete");
     ASSERT_TRUE(waitForNames(dialog, {"Alpha"}));
     QTest::keyClick(dialog, Qt::Key_Escape);
     awaitFlow(flow);
@@ -230,6 +245,148 @@ TEST_F(AccountsDialogTest, DismissingTheDialogLeavesTheWindowAsItWas) {
     EXPECT_EQ(LocalDbService::accountCount(), 1);
     EXPECT_EQ(accountTileNames(), (std::vector<std::string>{"Alpha", "Beta"}));
     EXPECT_EQ(labelText("accountNameLabel"), "Beta");
+}
+
+// Once accounts exist the panel still offers a new one; the form takes the opening balance, which
+// becomes the new register's first row, cleared, so that balances, sync and the first reconcile
+// all start from it.
+TEST_F(AccountsDialogTest, AddAccountStaysInThePanelAndTakesAnOpeningBalance) {
+    addAccount("chk", "Checking");
+    openWindow();
+    auto* add = find<QAbstractButton>("addAccountButton");
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_FALSE(isShown("firstStartEntries"));
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    QDialog* form = shownDialog("accountFormDialog");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shownDialog("accountsDialog"), nullptr) << "the form opens on its own";
+    QTest::keyClicks(child<QLineEdit>(form, "accountNameField"), QStringLiteral("Savings"));
+    auto* types = child<QComboBox>(form, "accountTypeList");
+    ASSERT_NE(types, nullptr);
+    types->setCurrentIndex(types->findData(QStringLiteral("savings")));
+    QTest::keyClicks(child<QLineEdit>(form, "openingBalanceField"), QStringLiteral("250.75"));
+    auto* date = child<QLineEdit>(form, "openingDateField");
+    date->clear();
+    QTest::keyClicks(date, QStringLiteral("2024-03-01"));
+    clickButton(form, "Save");
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return accountTileNames() == std::vector<std::string>{"Checking", "Savings"};
+    }));
+    letEventsRun();
+
+    EXPECT_EQ(shownDialog("accountFormDialog"), nullptr);
+    EXPECT_EQ(labelText("accountNameLabel"), "Savings");
+    EXPECT_EQ(labelText("balanceLabel"), "$250.75");
+    ASSERT_EQ(registerRowCount(), 1);
+    EXPECT_EQ(cellText(0, RegisterColumn::date), "2024-03-01");
+    EXPECT_EQ(cellText(0, RegisterColumn::payee), "Opening balance");
+    EXPECT_EQ(cellText(0, RegisterColumn::deposit), "$250.75");
+    EXPECT_EQ(cellData(0, RegisterColumn::clr, Qt::CheckStateRole).toInt(), Qt::Checked);
+    const auto accounts = LocalDbService::getLocalAccounts();
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(accounts[1].accountType, "savings");
+    // The account goes up before its first row.
+    const auto items = LocalDbService::getPendingSyncItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].entityType, "account");
+    EXPECT_EQ(items[1].entityType, "transaction");
+    EXPECT_EQ(items[1].action, "create");
+    EXPECT_EQ(nlohmann::json::parse(*items[1].payload).at("clr"), "C");
+}
+
+TEST_F(AccountsDialogTest, AnUnreadableOpeningBalanceKeepsTheFormOpenWithWhatWasTyped) {
+    openWindow();
+    clickButton(find<QWidget>("firstStartEntries"), "Add Account");
+    QDialog* form = shownDialog("accountFormDialog");
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(child<QLineEdit>(form, "accountNameField"), QStringLiteral("Wallet"));
+    QTest::keyClicks(child<QLineEdit>(form, "openingBalanceField"), QStringLiteral("ten"));
+    clickButton(form, "Save");
+    ASSERT_EQ(shownDialog("accountFormDialog"), form);
+    EXPECT_FALSE(child<QLabel>(form, "accountFormError")->text().isEmpty());
+    EXPECT_EQ(child<QLineEdit>(form, "accountNameField")->text().toStdString(), "Wallet");
+    EXPECT_EQ(LocalDbService::accountCount(), 0);
+    clickButton(form, "Cancel");
+}
+
+// The type comes from a list; a type the list does not hold (typed by an earlier version or
+// another device) is shown and kept.
+TEST_F(AccountsDialogTest, TheAccountTypeIsChosenFromAListThatKeepsAStoredType) {
+    addAccount("joint", "Joint", "joint");
+    openWindow();
+    QCoro::Task<> flow;
+    QDialog* dialog = openAccountsDialog(flow);
+    ASSERT_TRUE(waitForNames(dialog, {"Joint"}));
+
+    clickButton(dialog, "Add Account");
+    QDialog* form = shownDialog("accountFormDialog");
+    ASSERT_NE(form, nullptr);
+    auto* types = child<QComboBox>(form, "accountTypeList");
+    ASSERT_NE(types, nullptr);
+    std::vector<std::string> offered;
+    for (int index = 0; index < types->count(); ++index) {
+        offered.push_back(types->itemText(index).toStdString());
+    }
+    EXPECT_EQ(offered,
+              (std::vector<std::string>{"Checking", "Savings", "Credit card", "Cash", "Loan"}));
+    EXPECT_EQ(types->currentText().toStdString(), "Checking");
+    clickButton(form, "Cancel");
+
+    clickEntryButton(dialog, "Joint", "editAccountButton");
+    form = shownDialog("accountFormDialog");
+    ASSERT_NE(form, nullptr);
+    types = child<QComboBox>(form, "accountTypeList");
+    EXPECT_EQ(types->count(), 6);
+    EXPECT_EQ(types->currentText().toStdString(), "joint");
+    EXPECT_EQ(child<QLineEdit>(form, "openingBalanceField"), nullptr) << "only a new account";
+    saveForm("Joint account");
+    ASSERT_TRUE(waitForNames(dialog, {"Joint account"}));
+    EXPECT_EQ(LocalDbService::getLocalAccounts().at(0).accountType, "joint");
+    closeWith(dialog, flow, "Close");
+}
+
+TEST_F(AccountsDialogTest, TheDeleteQuestionSaysWhatHappensToTheRowsAndEnterCancels) {
+    addAccount("chk", "Checking");
+    for (const char* id : {"r1", "r2", "r3"}) {
+        addRegisterRow({.id = id, .accountId = "chk"});
+    }
+    addAccount("empty", "Empty");
+    openWindow();
+    QCoro::Task<> flow;
+    QDialog* dialog = openAccountsDialog(flow);
+    ASSERT_TRUE(waitForNames(dialog, {"Checking", "Empty"}));
+
+    struct Case {
+        const char* account;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Checking",
+         "Delete \"Checking\" and its 3 transactions?\n\nThe transactions go with the "
+         "account: no register or report shows them again, and this cannot be undone. "
+         "Transfers keep their other half in the other account, whose balance does not change."},
+        {"Empty", "Delete \"Empty\"?\n\nIt has no transactions. This cannot be undone."},
+    };
+    for (const auto& [account, message] : cases) {
+        SCOPED_TRACE(account);
+        clickEntryButton(dialog, account, "deleteAccountButton");
+        QDialog* question = deleteQuestion();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(child<QLabel>(question, "confirmMessage")->text().toStdString(), message);
+        // Enter answers with the default, which is Cancel.
+        for (const auto* choice : question->findChildren<QPushButton*>()) {
+            EXPECT_EQ(choice->isDefault(), choice->text() == QStringLiteral("Cancel"))
+                << choice->text().toStdString();
+        }
+        QTest::keyClick(question, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !shownDialog("deleteAccountDialog"); }));
+        letEventsRun();
+    }
+    waitForStoreThreads();
+    EXPECT_EQ(LocalDbService::accountCount(), 2);
+    closeWith(dialog, flow, "Close");
 }
 
 } // namespace

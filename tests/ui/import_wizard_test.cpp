@@ -220,9 +220,7 @@ TEST_F(ImportWizardTest, AddAccountOnTheEmptyPanelOpensTheAddForm) {
     ASSERT_NE(form, nullptr);
     QTest::keyClicks(child<QLineEdit>(form, "accountNameField"), QStringLiteral("Wallet"));
     clickButton(form, "Save");
-    QDialog* accounts = shownDialog("accountsDialog");
-    ASSERT_NE(accounts, nullptr);
-    clickButton(accounts, "Close");
+    EXPECT_EQ(shownDialog("accountsDialog"), nullptr) << "the form alone, then the register";
 
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return accountTileNames() == std::vector<std::string>{"Wallet"}; }));

@@ -189,6 +189,9 @@ TEST_F(ReconcileTest, TheButtonOpensTheViewOfTheSelectedAccount) {
 // At the window's smallest width every toolbar button is on screen, in its place and apart.
 TEST_F(ReconcileTest, EveryToolbarButtonFitsTheSmallestWindow) {
     arrangeCheckingAccount();
+    // With an owner, so that the Sync button takes its room too.
+    LocalDbService::setAppState("account_owner_uuid", "owner-uuid");
+    LocalDbService::setAppState("user_password", "secret");
     MainScreen& screen = openWindow();
     screen.resize(1, screen.height());
     letEventsRun();
@@ -261,7 +264,7 @@ TEST_F(ReconcileTest, TickedRowsThatExplainTheStatementAreFinishedAndShownReconc
     EXPECT_EQ(colour(dialog, "differenceLabel"), QColor::fromRgba(paymentTextColor));
     EXPECT_EQ(colour(dialog, "clearedBalanceLabel"), QColor::fromRgba(balanceColor(114500)));
     EXPECT_FALSE(button(dialog, "reconcileFinishButton")->isEnabled());
-    EXPECT_TRUE(button(dialog, "reconcileAdjustButton")->isEnabled());
+    EXPECT_FALSE(button(dialog, "reconcileAdjustButton")->isEnabled()) << "nothing ticked yet";
 
     tickWithSpace(dialog, 0);
     EXPECT_TRUE(isTicked(dialog, 0));
@@ -424,8 +427,8 @@ TEST_F(ReconcileTest, UnreadableEntriesAreNamedAndTheKeyboardReachesEverything) 
 
     // Tab goes from the date to the balance, the list and on to the buttons.
     child<QWidget>(dialog, "statementDateField")->setFocus();
-    const char* order[] = {"endingBalanceField", "reconcileRowsTable", "reconcileCancelButton",
-                           "reconcileLaterButton"};
+    const char* order[] = {"endingBalanceField", "reconcileRowsTable", "reconcileTickAllButton",
+                           "reconcileCancelButton", "reconcileLaterButton"};
     for (const char* next : order) {
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(dialog->focusWidget()->objectName().toStdString(), next);
@@ -557,6 +560,56 @@ TEST_F(ReconcileTest, UnclearingAReconciledRowAsksFirst) {
     EXPECT_EQ(registerMarks(),
               (std::vector<std::string>{"Pay:open", "Rent:open", "Check 101:cleared+reconciled",
                                         "Gift:open", "Power:open", "Fee:cleared"}));
+}
+
+// The list shows each row's memo; one press ticks every row up to the statement date; an
+// adjustment is offered once something is ticked, or at once for a small difference only, so
+// that a large difference is not written away before the rows were looked at.
+TEST_F(ReconcileTest, TheListShowsMemosTicksAllAndOffersAnAdjustmentOnlyWhenItMakesSense) {
+    arrangeCheckingAccount();
+    exec("UPDATE transactions SET comment = 'to the plumber' WHERE id = 'check'");
+    openWindow();
+    QDialog* dialog = openReconcile();
+    ASSERT_NE(dialog, nullptr);
+    const auto* model = rowsTable(dialog)->model();
+    EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString().toStdString(), "Memo");
+    EXPECT_EQ(model->index(0, 4).data().toString().toStdString(), "to the plumber");
+    EXPECT_GE(rowsTable(dialog)->height(), 320);
+
+    struct Case {
+        const char* endingBalance;
+        bool tickedFirst;
+        bool adjustOffered;
+    };
+    const Case cases[] = {
+        {"1075.00", false, false}, // -70.00 with nothing ticked
+        {"1075.00", true, true},   // ticked: the rest may be adjusted
+        {"1140.00", false, true},  // -5.00 with nothing ticked is small
+        {"1145.00", false, false}, // nothing to adjust
+    };
+    type(dialog, "statementDateField", "2024-02-29");
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(std::string(testCase.endingBalance) + (testCase.tickedFirst ? " ticked" : ""));
+        type(dialog, "endingBalanceField", testCase.endingBalance);
+        if (testCase.tickedFirst != isTicked(dialog, 0)) {
+            tickWithSpace(dialog, 0);
+        }
+        EXPECT_EQ(button(dialog, "reconcileAdjustButton")->isEnabled(), testCase.adjustOffered);
+    }
+    if (isTicked(dialog, 0)) {
+        tickWithSpace(dialog, 0);
+    }
+
+    // Every row up to the statement date, and no later one.
+    type(dialog, "statementDateField", "2024-02-05");
+    type(dialog, "endingBalanceField", "1065.00");
+    QTest::mouseClick(button(dialog, "reconcileTickAllButton"), Qt::LeftButton);
+    EXPECT_TRUE(isTicked(dialog, 0));
+    EXPECT_EQ(figures(dialog), (std::vector<std::string>{"$1105.00", "$1065.00", "-$40.00"}));
+    type(dialog, "statementDateField", "2024-02-29");
+    EXPECT_FALSE(isTicked(dialog, 1)) << "a row after the date it was pressed for";
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    awaitReconcile();
 }
 
 } // namespace

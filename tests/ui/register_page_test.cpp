@@ -56,8 +56,7 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
         {"newButton", "New", true},         {"editButton", "Edit", false},
         {"deleteButton", "Delete", false},  {"currentSearchButton", "Current", false},
         {"allSearchButton", "All", true},   {"settingsButton", "Settings", true},
-        {"syncButton", "Sync", true},       {"reportsButton", "Reports", true},
-        {"printButton", "Print...", false},
+        {"reportsButton", "Reports", true}, {"printButton", "Print...", false},
     };
     for (const auto& expected : buttons) {
         SCOPED_TRACE(expected.name);
@@ -67,6 +66,7 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
         EXPECT_EQ(button->text().toStdString(), expected.text);
         EXPECT_EQ(button->isEnabled(), expected.enabled);
     }
+    EXPECT_FALSE(toolbarButton("syncButton")->isVisible()) << "no sync without an owner";
 }
 
 // Every toolbar button is on screen whatever the window's width: at the narrowest it can be
@@ -75,6 +75,9 @@ TEST_F(RegisterPageTest, FreshDatabaseShowsAnEmptyPage) {
 // transaction dialog.
 TEST_F(RegisterPageTest, EveryToolbarButtonIsOnScreenWithItsLabelWhenThereIsRoom) {
     addAccount("a", "Checking");
+    // With an owner, so that the Sync button takes its room too.
+    LocalDbService::setAppState("account_owner_uuid", "owner-uuid");
+    LocalDbService::setAppState("user_password", "secret");
     MainScreen& screen = openWindow();
     window->registerController().applyRegisterFilter(
         TransactionSearchCriteria{.payeeText = "a",
@@ -148,9 +151,9 @@ TEST_F(RegisterPageTest, FirstAccountIsSelectedWithoutAClickAndOthersScrollToThe
     EXPECT_EQ(labelText("balanceLabel"), "$50.00");
     EXPECT_EQ(registerRowCount(), 50);
     EXPECT_TRUE(toolbarButton("currentSearchButton")->isEnabled());
-    // Selected while the panel is drawn: the register stays at its start.
-    EXPECT_EQ(scrollOffset(), 0);
+    // Selected while the panel is drawn: the register opens at its newest rows, as on a click.
     ASSERT_GT(maximumScrollOffset(), 0);
+    EXPECT_EQ(scrollOffset(), maximumScrollOffset());
 
     clickAccountTile(1);
     letEventsRun();
@@ -246,9 +249,9 @@ TEST_F(RegisterPageTest, FilterLineWording) {
         int rows;
     };
     const FilterCase cases[] = {
-        {"grocer", "Showing 1 matching transaction", 1},
-        {"Shop", "Showing 7 matching transactions", 7},
-        {"nobody", "Showing 0 matching transactions", 0},
+        {"grocer", "Showing 1 matching transaction, total -$1.00", 1},
+        {"Shop", "Showing 7 matching transactions, total -$7.00", 7},
+        {"nobody", "Showing 0 matching transactions, total $0.00", 0},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.payee);
@@ -265,7 +268,7 @@ TEST_F(RegisterPageTest, FilterLineWording) {
     screen.registerController().applyRegisterFilter(payeeFilter("Shop"));
     waitForStoreWork();
     clickAccountTile(0);
-    EXPECT_EQ(labelText("filterLineLabel"), "Showing 7 matching transactions");
+    EXPECT_EQ(labelText("filterLineLabel"), "Showing 7 matching transactions, total -$7.00");
 
     // Another account clears the filter.
     clickAccountTile(1);
@@ -304,6 +307,9 @@ TEST_F(RegisterPageTest, KeysMoveTheChosenRow) {
     };
     const int pageRows = table->viewport()->height() / registerRowHeight - 1;
     ASSERT_GT(pageRows, 1);
+    // The register opens at its newest rows; the keys are tried from its top.
+    table->scrollToTop();
+    letEventsRun();
     ASSERT_LT(pageRows, rowCount - 2);
 
     const struct {

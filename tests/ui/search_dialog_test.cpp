@@ -77,7 +77,7 @@ TEST_F(SearchDialogTest, FilterIsAppliedToTheRegisterAndCleared) {
     EXPECT_EQ(searchDialog(), nullptr);
     EXPECT_EQ(registerRowCount(), 20);
     EXPECT_EQ(cellText(0, RegisterColumn::payee), "Shop");
-    EXPECT_EQ(labelText("filterLineLabel"), "Showing 20 matching transactions");
+    EXPECT_EQ(labelText("filterLineLabel"), "Showing 20 matching transactions, total -$20.00");
     EXPECT_EQ(toolbarButton("currentSearchButton")->text().toStdString(), "Current (1)");
 
     // Reopened, the dialog shows the filter; a second condition narrows it.
@@ -89,7 +89,7 @@ TEST_F(SearchDialogTest, FilterIsAppliedToTheRegisterAndCleared) {
     clickButton(dialog, "Search");
     awaitFlow(narrowing);
     EXPECT_EQ(registerRowCount(), 19);
-    EXPECT_EQ(labelText("filterLineLabel"), "Showing 19 matching transactions");
+    EXPECT_EQ(labelText("filterLineLabel"), "Showing 19 matching transactions, total -$19.00");
     EXPECT_EQ(toolbarButton("currentSearchButton")->text().toStdString(), "Current (2)");
 
     // Clear Search shows the whole register again, at its newest rows.
@@ -254,7 +254,7 @@ TEST_F(SearchDialogTest, CalendarButtonsPickDatesWithinTheirRange) {
 
     clickButton(dialog, "Search");
     awaitFlow(flow);
-    EXPECT_EQ(labelText("filterLineLabel"), "Showing 0 matching transactions");
+    EXPECT_EQ(labelText("filterLineLabel"), "Showing 0 matching transactions, total $0.00");
 }
 
 } // namespace

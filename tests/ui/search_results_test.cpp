@@ -195,7 +195,7 @@ TEST_F(SearchResultsTest, AllAccountSearchIsShownAndCopied) {
     clickButton(results, "Close");
     awaitFlow(flow);
     // The register keeps its own filter.
-    EXPECT_EQ(labelText("filterLineLabel"), "Showing 1 matching transaction");
+    EXPECT_EQ(labelText("filterLineLabel"), "Showing 1 matching transaction, total -$0.05");
 }
 
 TEST_F(SearchResultsTest, FailedSearchClosesItsProgressAndOpensNoResults) {

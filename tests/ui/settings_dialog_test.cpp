@@ -84,7 +84,7 @@ TEST_F(SettingsDialogTest, NewDatabaseShowsDefaultsAndSaveWritesEveryKey) {
     for (const char* title : {"Date", "Check", "Payee", "Category", "Comment", "Transfer"}) {
         weights.push_back(weightSlider(dialog, title)->value());
     }
-    EXPECT_EQ(weights, (std::vector<int>{3, 1, 4, 2, 5, 1}));
+    EXPECT_EQ(weights, (std::vector<int>{1, 1, 4, 2, 5, 1}));
 
     // Pressing Settings again while it is open does nothing.
     QCoro::Task<> second = window->settingsFlow().showSettingsDialog();
@@ -96,7 +96,7 @@ TEST_F(SettingsDialogTest, NewDatabaseShowsDefaultsAndSaveWritesEveryKey) {
     const std::map<std::string, std::string> expected = {
         {"sync_enabled", "false"},      {"require_password_on_open", "false"},
         {"row_color_theme", "blue"},    {"register_font_size", "14.0"},
-        {"column_width_Date", "3"},     {"column_width_Check", "1"},
+        {"column_width_Date", "1"},     {"column_width_Check", "1"},
         {"column_width_Payee", "4"},    {"column_width_Category", "2"},
         {"column_width_Comment", "5"},  {"column_width_Payment", "3"},
         {"column_width_Deposit", "3"},  {"column_width_Balance", "3"},

@@ -251,7 +251,7 @@ TEST_F(SyncRunTest, ActiveFilterStaysOnAndShowsDownloadedMatches) {
     for (int row = 0; row < registerRowCount(); ++row) {
         EXPECT_NE(cellText(row, RegisterColumn::payee).find("Grocer"), std::string::npos);
     }
-    EXPECT_EQ(labelText("filterLineLabel"), "Showing 4 matching transactions");
+    EXPECT_EQ(labelText("filterLineLabel"), "Showing 4 matching transactions, total -$4.00");
     EXPECT_TRUE(isShown("filterLineLabel"));
     closeReport(report);
 }

@@ -62,6 +62,14 @@ std::int64_t LocalDbService::transactionCount() {
                                "SELECT COUNT(*) AS count FROM transactions WHERE is_deleted = 0");
 }
 
+std::int64_t LocalDbService::accountTransactionCount(const std::string& accountId) {
+    SQLite::Statement query(
+        database(), "SELECT COUNT(*) FROM transactions WHERE accountid = ? AND is_deleted = 0");
+    query.bind(1, accountId);
+    query.executeStep();
+    return query.getColumn(0).getInt64();
+}
+
 std::int64_t LocalDbService::accountCount() {
     return store::queryInteger(database(),
                                "SELECT COUNT(*) AS count FROM accounts WHERE is_deleted = 0");

@@ -70,6 +70,8 @@ public:
     static void setSyncEnabled(bool enabled);
     static std::int64_t pendingSyncCount();
     static std::int64_t transactionCount();
+    // The live rows of one account.
+    static std::int64_t accountTransactionCount(const std::string& accountId);
     static std::int64_t accountCount();
 
     // ---- Records ----

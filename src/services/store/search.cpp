@@ -37,6 +37,20 @@ constexpr std::array<ContainsFilter, 5> containsFilters = {{
      "LOWER(COALESCE(t.source_transfer_name, '')) LIKE ?"},
 }};
 
+// The quick filter's condition: any of the contains filters' columns holds the text. Its one
+// pattern is bound once for each of them.
+const std::string& anyTextCondition() {
+    static const std::string condition = [] {
+        std::string joined = "(";
+        for (const auto& filter : containsFilters) {
+            joined += joined.size() > 1 ? " OR " : "";
+            joined += filter.condition;
+        }
+        return joined + ")";
+    }();
+    return condition;
+}
+
 struct BoundFilter {
     std::optional<std::int64_t> TransactionSearchCriteria::*bound;
     std::string_view condition;
@@ -62,13 +76,16 @@ public:
         conditions.push_back(condition);
         parameters.push_back(std::move(parameter));
     }
-    // The user's % and _ keep their LIKE meaning.
-    void addContainsFilter(std::string_view condition, const std::string& value) {
+    // The user's % and _ keep their LIKE meaning. A condition may name the pattern more than
+    // once (`placeholders`).
+    void addContainsFilter(std::string_view condition, const std::string& value,
+                           std::size_t placeholders = 1) {
         if (auto text = trimmed(value); !text.empty()) {
             std::string pattern = asciiLowerCase(text);
             pattern.insert(pattern.begin(), '%');
             pattern.push_back('%');
-            add(condition, std::move(pattern));
+            conditions.push_back(condition);
+            parameters.insert(parameters.end(), placeholders, SqlValue(pattern));
         }
     }
 
@@ -100,6 +117,7 @@ SearchQuery buildSearchQuery(const TransactionSearchCriteria& criteria,
     for (const auto& filter : containsFilters) {
         builder.addContainsFilter(filter.condition, criteria.*filter.text);
     }
+    builder.addContainsFilter(anyTextCondition(), criteria.anyText, containsFilters.size());
     if (criteria.dateFrom) {
         builder.add("t.transaction_date >= ?", *criteria.dateFrom);
     }

@@ -115,8 +115,13 @@ QCoro::Task<> showTransactionSearchDialog(FlowHost& host, RegisterController& re
     if (registerController.page().selectedAccountId() != searchedAccount->id) {
         co_return;
     }
-    registerController.applyRegisterFilter(
-        result.action == TransactionSearchAction::apply ? result.criteria : std::nullopt);
+    // The dialog's conditions join the quick filter's text; Clear Search clears both.
+    std::optional<TransactionSearchCriteria> criteria =
+        result.action == TransactionSearchAction::apply ? result.criteria : std::nullopt;
+    if (criteria) {
+        criteria->anyText = registerController.page().quickFilterText();
+    }
+    registerController.applyRegisterFilter(std::move(criteria));
 }
 
 QCoro::Task<> showAllAccountSearchResults(FlowHost& host, AccountSearchMatches rows) {

@@ -5,6 +5,7 @@
 #include "common/dev_log.h"
 #include "common/text.h"
 #include "models/app_state_keys.h"
+#include "rules/local_lock.h"
 #include "rules/owner_forms.h"
 #include "rules/owner_state.h"
 #include "services/store/local_db_service.h"
@@ -19,12 +20,28 @@ OwnerFlows::OwnerFlows(FlowHost& host, RegisterController& registerController,
     , registerController(registerController)
     , syncRunner(syncRunner) {}
 
+namespace {
+
+// A stored owner password this device cannot open still makes an owner.
+bool readOwnerConfigured() {
+    try {
+        return hasConfiguredAccountOwner();
+    } catch (const password_protection::UnreadableOwnerPassword&) {
+        return true;
+    }
+}
+
+} // namespace
+
 void OwnerFlows::readOwnerAtStart() {
     try {
         loadCurrentUserName();
         const bool requirePassword =
             requiresPasswordOnOpen(LocalDbService::getAppState(AppStateKey::requirePasswordOnOpen));
-        unlocked = opensUnlocked(hasConfiguredAccountOwner(), requirePassword);
+        lockScreen.localLock = locksWithLocalPassword(
+            ownerConfigured, LocalDbService::getAppState(AppStateKey::localPasswordHash));
+        unlocked =
+            opensUnlocked(hasConfiguredAccountOwner(), requirePassword) && !lockScreen.localLock;
     } catch (const password_protection::UnreadableOwnerPassword& error) {
         devLog(std::string("STARTUP: ") + error.what());
         lockScreen.passwordUnreadable = true;
@@ -34,6 +51,7 @@ void OwnerFlows::readOwnerAtStart() {
 
 void OwnerFlows::loadCurrentUserName() {
     userName = trimmed(LocalDbService::getAppState(AppStateKey::userId).value_or(""));
+    ownerConfigured = readOwnerConfigured();
     host.requestRefresh();
 }
 

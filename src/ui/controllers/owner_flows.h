@@ -27,18 +27,23 @@ public:
         bool showPassword = false;
         // The stored owner password cannot be opened here; the lock screen asks for it again.
         bool passwordUnreadable = false;
+        // Locked behind the password of a user without an owner, which no server can reset.
+        bool localLock = false;
     };
 
     OwnerFlows(FlowHost& host, RegisterController& registerController, SyncRunner& syncRunner);
 
     const std::string& currentUserName() const { return userName; }
+    // An owner is configured: there is a server to sync with.
+    bool isOwnerConfigured() const { return ownerConfigured; }
     bool isUnlocked() const { return unlocked; }
     const LockScreenView& lockScreenView() const { return lockScreen; }
 
     // The user name and whether the window opens locked. Throws when the app state cannot be
     // read; a stored password this device cannot open locks the window instead.
     void readOwnerAtStart();
-    // Reads the user name for the title bar; called again after the owner or the name changed.
+    // Reads the user name for the title bar and whether an owner is configured; called again
+    // after the owner or the name changed.
     void loadCurrentUserName();
 
     // ---- The lock screen ----
@@ -59,6 +64,8 @@ private:
     // Takes the typed password in place of the one this device cannot read, checking it with
     // the server first when the register is locked behind it, and unlocks.
     QCoro::Task<> restoreOwnerPassword();
+    // Checks the typed password against the local lock's hash off the UI thread, and unlocks.
+    QCoro::Task<> unlockLocalLock();
     void unlock();
     // From the confirmed warning to the closing message.
     QCoro::Task<> switchToConfirmedOwner(SwitchOwnerIdentity owner, std::string password);
@@ -72,7 +79,10 @@ private:
     RegisterController& registerController;
     SyncRunner& syncRunner;
     std::string userName;
+    bool ownerConfigured = false;
     bool unlocked = true;
     LockScreenView lockScreen;
     ExclusiveFlag ownerOperation;
+    // One check of the local password at a time: Enter and a click can both arrive.
+    ExclusiveFlag localPasswordCheck;
 };

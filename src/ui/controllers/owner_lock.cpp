@@ -1,5 +1,6 @@
 // Unlocking: the password typed on the lock screen against the stored one, or, when this device
-// cannot read the stored one, against the server.
+// cannot read the stored one, against the server; without an owner, against the local lock's
+// hash.
 
 #include "common/dev_log.h"
 #include "common/error_text.h"
@@ -8,6 +9,7 @@
 #include "rules/owner_state.h"
 #include "rules/owner_switch.h"
 #include "services/store/local_db_service.h"
+#include "services/store/local_password.h"
 #include "services/store_thread/store_thread.h"
 #include "services/sync/api_failure.h"
 #include "services/sync/api_service.h"
@@ -17,7 +19,9 @@
 #include "ui/theme.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <functional>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -51,6 +55,10 @@ QCoro::Task<> OwnerFlows::unlockApp() {
         co_await restoreOwnerPassword();
         co_return;
     }
+    if (lockScreen.localLock) {
+        co_await unlockLocalLock();
+        co_return;
+    }
     std::string stored;
     try {
         stored = LocalDbService::getAppState(AppStateKey::userPassword).value_or("");
@@ -66,6 +74,32 @@ QCoro::Task<> OwnerFlows::unlockApp() {
     }
     unlock();
     // The first sync of this session waits for the unlock.
+    co_await syncRunner.runStartupSync();
+}
+
+QCoro::Task<> OwnerFlows::unlockLocalLock() {
+    const ExclusiveFlag::Hold checking = localPasswordCheck.tryTake();
+    if (!checking) {
+        co_return;
+    }
+    QPointer<OwnerFlows> self(this);
+    std::string stored;
+    try {
+        stored = LocalDbService::getAppState(AppStateKey::localPasswordHash).value_or("");
+    } catch (const std::exception& error) {
+        devLog(std::string("UNLOCK: reading the local password failed: ") + error.what());
+        co_return;
+    }
+    const bool matched =
+        co_await QtConcurrent::run(&local_password::matches, stored, lockScreen.passwordField);
+    if (!self) {
+        co_return;
+    }
+    if (!matched) {
+        host.showTransientMessage(toQString(incorrectPasswordMessage));
+        co_return;
+    }
+    unlock();
     co_await syncRunner.runStartupSync();
 }
 

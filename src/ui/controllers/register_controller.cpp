@@ -4,16 +4,20 @@
 #include "ui/controllers/register_controller.h"
 
 #include "common/dev_log.h"
+#include "common/error_text.h"
 #include "rules/account_selection.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
+#include "ui/account_creation.h"
 #include "ui/controllers/register_reads.h"
 #include "ui/controllers/register_suggestions.h"
 #include "ui/dialog_flow.h"
+#include "ui/dialogs/account_form_dialog.h"
 #include "ui/dialogs/accounts_dialog.h"
 #include "ui/flow_launcher.h"
 #include "ui/flows/flow_host.h"
 #include "ui/register_page.h"
+#include "ui/theme.h"
 
 #include <QTimer>
 
@@ -84,21 +88,37 @@ void RegisterController::chooseRow(const RegisterTransaction& row) {
 void RegisterController::selectFirstAccountIfNone() {
     if (auto first = state.firstAccountToSelect()) {
         state.chooseAccount(std::move(*first));
-        startRegisterRead({.showFailure = true,
-                           .firstRows = FirstRows::oldest,
+        startRegisterRead({.scroll = RegisterReload::Scroll::toEnd,
+                           .showFailure = true,
+                           .firstRows = FirstRows::newest,
                            .operation = "loading the register"});
     }
 }
 
 void RegisterController::applyRegisterFilter(std::optional<TransactionSearchCriteria> criteria) {
+    const bool filterRemoved = !criteria;
+    filterRegister(std::move(criteria),
+                   filterRemoved ? RegisterReload::Scroll::toEnd : RegisterReload::Scroll::stay);
+}
+
+void RegisterController::setQuickFilterText(std::string text) {
+    TransactionSearchCriteria criteria = state.filter().value_or(TransactionSearchCriteria{});
+    if (criteria.anyText == text) {
+        return;
+    }
+    criteria.anyText = std::move(text);
+    // Without another condition, an emptied box is no filter at all.
+    filterRegister(criteria.isEmpty() ? std::nullopt : std::optional(std::move(criteria)),
+                   RegisterReload::Scroll::toEnd);
+}
+
+void RegisterController::filterRegister(std::optional<TransactionSearchCriteria> criteria,
+                                        RegisterReload::Scroll scroll) {
     if (!state.selectedAccountId()) {
         return;
     }
-    const bool filterRemoved = !criteria;
     state.setFilter(std::move(criteria));
-    startRegisterRead(
-        {.scroll = filterRemoved ? RegisterReload::Scroll::toEnd : RegisterReload::Scroll::stay,
-         .operation = "filtering the register"});
+    startRegisterRead({.scroll = scroll, .operation = "filtering the register"});
 }
 
 void RegisterController::refreshAll() {
@@ -252,14 +272,26 @@ QCoro::Task<> RegisterController::showAccountsDialog() {
     startRegisterRead({.showFailure = true, .operation = "loading the register"});
 }
 
-void RegisterController::addFirstAccount() {
-    // The accounts flow opens its dialog before it first waits, so the dialog is there now; the
-    // flow then reloads the page once the dialog is closed, as it does from the settings.
-    launchFlow(showAccountsDialog(), "accounts");
-    for (auto* dialog : host.dialogParent()->findChildren<AccountsDialog*>()) {
-        if (dialog->isVisible()) {
-            dialog->showAddForm();
-            return;
+QCoro::Task<> RegisterController::addAccount() {
+    QPointer<RegisterController> self(this);
+    ScopedDialog<AccountFormDialog> form(new AccountFormDialog(host.dialogParent(), std::nullopt));
+    const int result = co_await openAndWait(form.get());
+    if (!self || !form || result != QDialog::Accepted) {
+        co_return;
+    }
+    std::string accountId;
+    try {
+        const StoreWork work(*this);
+        accountId = co_await onStoreThread(addAccountWork(form->accepted()));
+    } catch (const std::exception& error) {
+        logFailure("adding an account", error);
+        if (self) {
+            host.showTransientMessage(QStringLiteral("The account could not be added: ") +
+                                      toQString(errorText(error)));
         }
+        co_return;
+    }
+    if (self) {
+        showImportedAccount(accountId);
     }
 }

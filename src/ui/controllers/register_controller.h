@@ -40,11 +40,15 @@ public:
     // ---- Choosing what the register shows ----
     void selectAccount(Account account);
     void chooseRow(const RegisterTransaction& row);
-    // The first time accounts are listed, the first one is selected without a click.
+    // The first time accounts are listed, the first one is selected without a click, and its
+    // register opens at its newest rows as when it is chosen.
     void selectFirstAccountIfNone();
     // Puts a filter on the selected account's register, or removes it with none, and shows the
     // reloaded rows; the search dialog applies its result through this.
     void applyRegisterFilter(std::optional<TransactionSearchCriteria> criteria);
+    // The quick filter's text as one condition of the register's filter, beside the search
+    // dialog's; the matches show from their newest.
+    void setQuickFilterText(std::string text);
 
     // ---- Reloads after changes ----
     // Reloads accounts and the register after a change, keeping filter and scroll offset.
@@ -53,7 +57,7 @@ public:
     // rows it can have altered.
     void refreshAfterChange(const RegisterChange& change);
     void refreshAfterRowsChanged(const LocalTransactionMutationResult& changed);
-    // After an import: the register shows the account the rows went into, a new one included.
+    // After an import or a new account: the register shows that account, a new one included.
     void showImportedAccount(const std::string& accountId);
     // After a sync run: the account list at once, the selected register read on the store thread.
     void reloadAfterSync();
@@ -68,8 +72,8 @@ public:
     void toggleTransactionCleared(RegisterTransaction row);
     QCoro::Task<> confirmDeleteTransaction();
     QCoro::Task<> showAccountsDialog();
-    // The accounts dialog with its add form open: the first step while there is no account.
-    void addFirstAccount();
+    // The form for a new account; once it is written the register shows the new account.
+    QCoro::Task<> addAccount();
 
     // One reconcile at a time: from the click until what its view handed back is written.
     ExclusiveFlag& reconcileFlag() { return reconcileRunning; }
@@ -101,6 +105,8 @@ private:
     // Reads on the store thread and shows the rows when they are back, unless a later read began
     // or rows were put meanwhile. The window stays usable while it reads.
     void startRegisterRead(RegisterReload reload);
+    void filterRegister(std::optional<TransactionSearchCriteria> criteria,
+                        RegisterReload::Scroll scroll);
     QCoro::Task<> readAndShowRegister(RegisterReload reload);
     void showStoreBusyIfStillWorking();
 

@@ -6,9 +6,11 @@
 #include "common/dev_log.h"
 #include "common/text.h"
 #include "models/app_state_keys.h"
+#include "rules/local_lock.h"
 #include "rules/owner_state.h"
 #include "rules/settings_form.h"
 #include "services/store/local_db_service.h"
+#include "services/store/local_password.h"
 #include "services/store_thread/store_thread.h"
 #include "services/sync/api_exception.h"
 #include "services/sync/api_service.h"
@@ -44,21 +46,29 @@ QCoro::Task<OwnerCheck> checkOwnerOnline(std::string userName, std::optional<std
     co_return OwnerCheck{.record = fallbackOwnerRecord(userName, ownerId), .online = false};
 }
 
-// Writes every setting, each waited for before the next; the first failure stops it.
-void storeSettings(const SettingsChoices& choices) {
+// Writes every setting, each waited for before the next; the first failure stops it. The local
+// lock's password is hashed here, on the store thread, where its deliberate slowness holds up
+// no window.
+void storeSettings(const SettingsChoices& choices, const LocalLockChange& localLock) {
     LocalDbService::setSyncEnabled(choices.syncEnabled);
     for (const auto& [key, value] : settingsEntriesToSave(choices)) {
         LocalDbService::setAppState(key, value);
+    }
+    if (localLock.action == LocalLockAction::set) {
+        LocalDbService::setAppState(AppStateKey::localPasswordHash,
+                                    local_password::hashForStorage(localLock.password));
+    } else if (localLock.action == LocalLockAction::remove) {
+        LocalDbService::setAppState(AppStateKey::localPasswordHash, "");
     }
 }
 
 // Writes the choices on the store thread; then `onSaved` and the dialog closes, or the dialog
 // says why they could not be saved and stays open.
 QCoro::Task<> saveSettings(QPointer<SettingsDialog> view, SettingsChoices choices,
-                           std::function<void()> onSaved) {
+                           LocalLockChange localLock, std::function<void()> onSaved) {
     std::optional<std::string> failure;
     try {
-        co_await onStoreThread(std::bind(&storeSettings, choices));
+        co_await onStoreThread(std::bind(&storeSettings, choices, localLock));
     } catch (const std::exception& error) {
         devLog(std::string("SETTINGS: saving failed: ") + error.what());
         failure = error.what();
@@ -75,6 +85,16 @@ QCoro::Task<> saveSettings(QPointer<SettingsDialog> view, SettingsChoices choice
     view->accept();
 }
 
+// Stores the weights; a failure is only logged, and the widths stay for this run.
+QCoro::Task<> storeColumnWeights(ColumnWidthWeights weights) {
+    try {
+        co_await onStoreThread(
+            std::bind(&LocalDbService::setAppStates, columnWeightEntries(weights)));
+    } catch (const std::exception& error) {
+        devLog(std::string("SETTINGS: keeping the column widths failed: ") + error.what());
+    }
+}
+
 } // namespace
 
 SettingsFlow::SettingsFlow(FlowHost& host, RegisterController& registerController,
@@ -89,7 +109,13 @@ void SettingsFlow::loadSettings() {
     host.requestRefresh();
 }
 
-void SettingsFlow::previewColumnWeight(const std::string& columnTitle, int weight) {
+void SettingsFlow::keepColumnWeights(const ColumnWidthWeights& weights) {
+    displaySettings.columnWidthWeights = weights;
+    host.requestRefresh();
+    launchFlow(storeColumnWeights(weights), "keeping the column widths");
+}
+
+void SettingsFlow::previewColumnWeight(const std::string& columnTitle, double weight) {
     auto& weights = displaySettings.columnWidthWeights;
     const auto entry =
         std::find_if(weights.begin(), weights.end(),
@@ -120,6 +146,8 @@ QCoro::Task<> SettingsFlow::showSettingsDialog() {
         ownerId = LocalDbService::getAppState(AppStateKey::accountOwnerUuid);
         content.serverBaseUrl =
             LocalDbService::getAppState(AppStateKey::serverBaseUrl).value_or("");
+        content.localPasswordStored =
+            !LocalDbService::getAppState(AppStateKey::localPasswordHash).value_or("").empty();
     } catch (const std::exception& error) {
         devLog(std::string("SETTINGS: reading the app state failed: ") + error.what());
         co_return;
@@ -149,7 +177,8 @@ QCoro::Task<> SettingsFlow::showSettingsDialog() {
                 previewColumnWeight(columnTitle.toStdString(), weight);
             });
     connect(dialog.get(), &SettingsDialog::saveRequested, this,
-            [this, view = QPointer<SettingsDialog>(dialog.get())] {
+            [this, view = QPointer<SettingsDialog>(dialog.get()),
+             passwordStored = content.localPasswordStored] {
                 std::string serverAddress = view->chosenServerAddress();
                 try {
                     // Checked as every request checks it, so a saved address is one that works.
@@ -162,6 +191,13 @@ QCoro::Task<> SettingsFlow::showSettingsDialog() {
                                         QString::fromUtf8(error.what()));
                     return;
                 }
+                const auto lockEntries = view->chosenLocalLock();
+                const LocalLockChange localLock =
+                    lockEntries ? localLockChange(*lockEntries, passwordStored) : LocalLockChange{};
+                if (!localLock.error.empty()) {
+                    view->showSaveError(toQString(localLock.error));
+                    return;
+                }
                 const SettingsChoices choices{.syncEnabled = view->chosenSyncEnabled(),
                                               .requirePassword = view->chosenRequirePassword(),
                                               .rowColorTheme = view->chosenRowColorTheme(),
@@ -169,7 +205,7 @@ QCoro::Task<> SettingsFlow::showSettingsDialog() {
                                               .columnWidthWeights =
                                                   displaySettings.columnWidthWeights,
                                               .serverBaseUrl = serverAddress};
-                launchFlow(saveSettings(view, choices,
+                launchFlow(saveSettings(view, choices, localLock,
                                         [this, theme = choices.rowColorTheme] {
                                             displaySettings.rowColorTheme = theme;
                                             host.requestRefresh();

@@ -21,11 +21,13 @@ public:
     const DisplaySettings& display() const { return displaySettings; }
     // Reads the display settings, theme, font size and column weights, and redraws.
     void loadSettings();
+    // The weights a column drag left: shown at once and stored, so the next run opens with them.
+    void keepColumnWeights(const ColumnWidthWeights& weights);
     // One settings dialog at a time; finishes when it and the dialog its button led to closed.
     QCoro::Task<> showSettingsDialog();
 
 private:
-    void previewColumnWeight(const std::string& columnTitle, int weight);
+    void previewColumnWeight(const std::string& columnTitle, double weight);
 
     FlowHost& host;
     RegisterController& registerController;

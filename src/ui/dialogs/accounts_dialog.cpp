@@ -5,6 +5,7 @@
 #include "rules/register_texts.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
+#include "ui/account_creation.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/account_form_dialog.h"
@@ -19,7 +20,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QUuid>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -43,15 +43,13 @@ QToolButton* makeEntryButton(QWidget* parent, IconShape shape, const QString& ti
 // The form's change as work for the store thread: an edit of `account` (keeping the balance as
 // stored when the edit is written), or a new account.
 std::function<void()> saveAccountWork(const std::optional<Account>& account,
-                                      const AccountFormValues& values) {
+                                      const AccountFormCheck& accepted) {
     if (account) {
-        return [id = account->id, values] {
+        return [id = account->id, values = *accepted.values] {
             LocalDbService::renameLocalAccount(id, values.accountType, values.name);
         };
     }
-    const auto id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    return
-        [id, values] { LocalDbService::insertLocalAccount(values.accountType, id, values.name); };
+    return [add = addAccountWork(accepted)] { add(); };
 }
 
 void logFailure(std::string_view action, const std::exception& error) {
@@ -188,13 +186,8 @@ QCoro::Task<> AccountsDialog::showAccountForm(std::optional<Account> account) {
     if (!self || !form || result != QDialog::Accepted) {
         co_return;
     }
-    const auto values =
-        acceptedAccountForm(form->nameText().toStdString(), form->typeText().toStdString());
-    if (!values) {
-        co_return;
-    }
     try {
-        co_await onStoreThread(saveAccountWork(account, *values));
+        co_await onStoreThread(saveAccountWork(account, form->accepted()));
         if (self) {
             loadAccounts();
         }
@@ -205,11 +198,24 @@ QCoro::Task<> AccountsDialog::showAccountForm(std::optional<Account> account) {
 
 QCoro::Task<> AccountsDialog::deleteAccount(Account account) {
     QPointer<AccountsDialog> self(this);
+    std::int64_t rowCount = 0;
+    try {
+        rowCount =
+            co_await onStoreThread(std::bind(&LocalDbService::accountTransactionCount, account.id));
+    } catch (const std::exception& error) {
+        logFailure("counting the rows", error);
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    // Deleting cannot be undone, so the answer a stray Enter gives is Cancel.
     ScopedDialog<ConfirmDialog> confirmation(
         new ConfirmDialog(this, {.title = QStringLiteral("Delete Account?"),
-                                 .message = toQString(deleteAccountMessage(account.name)),
+                                 .message = toQString(deleteAccountMessage(account.name, rowCount)),
                                  .confirmText = QStringLiteral("Delete"),
-                                 .emphasiseConfirm = true}));
+                                 .emphasiseConfirm = false,
+                                 .cancelByDefault = true}));
     confirmation->setObjectName(QStringLiteral("deleteAccountDialog"));
     const int result = co_await openAndWait(confirmation.get());
     if (!self || result != QDialog::Accepted) {

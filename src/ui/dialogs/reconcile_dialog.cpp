@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -93,7 +94,14 @@ ReconcileDialog::ReconcileDialog(QWidget* parent, Setup setup)
         QStringLiteral("reconcileRowsCaption"), this);
     listCaption->setTextFormat(Qt::AutoText);
     setTextColor(listCaption, captionColor);
-    layout->addWidget(listCaption);
+    auto* tickAll = new QPushButton(QStringLiteral("&Tick all up to the date"), this);
+    tickAll->setObjectName(QStringLiteral("reconcileTickAllButton"));
+    tickAll->setToolTip(QStringLiteral("Tick every row listed: those up to the statement date"));
+    tickAll->setAutoDefault(false);
+    auto* listHeading = new QHBoxLayout();
+    listHeading->addWidget(listCaption, 1);
+    listHeading->addWidget(tickAll);
+    layout->addLayout(listHeading);
     rowsTable = new QTableView(this);
     rowsTable->setObjectName(QStringLiteral("reconcileRowsTable"));
     rowsTable->setModel(rowsModel);
@@ -105,20 +113,28 @@ ReconcileDialog::ReconcileDialog(QWidget* parent, Setup setup)
     rowsTable->verticalHeader()->hide();
     rowsTable->verticalHeader()->setDefaultSectionSize(28);
     rowsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    rowsTable->horizontalHeader()->setSectionResizeMode(ReconcileRowsModel::payee,
-                                                        QHeaderView::Stretch);
+    for (const auto stretched : {ReconcileRowsModel::payee, ReconcileRowsModel::memo}) {
+        rowsTable->horizontalHeader()->setSectionResizeMode(stretched, QHeaderView::Stretch);
+    }
     rowsTable->setColumnWidth(ReconcileRowsModel::tick, 36);
     rowsTable->setColumnWidth(ReconcileRowsModel::date, 100);
     rowsTable->setColumnWidth(ReconcileRowsModel::check, 70);
     rowsTable->setColumnWidth(ReconcileRowsModel::payment, 110);
     rowsTable->setColumnWidth(ReconcileRowsModel::deposit, 110);
-    rowsTable->setMinimumSize(640, 260);
+    rowsTable->setMinimumSize(640, 200);
     rowsTable->installEventFilter(this);
     listCaption->setBuddy(rowsTable);
     layout->addWidget(rowsTable, 1);
 
     layout->addWidget(buildFigures());
     buildButtons(layout);
+    // After the list it ticks, before the buttons.
+    setTabOrder(rowsTable, tickAll);
+    connect(tickAll, &QPushButton::clicked, rowsModel, &ReconcileRowsModel::tickAllListed);
+    // The list takes the height the window has: a statement has many rows.
+    if (parent) {
+        resize(sizeHint().width(), std::max(sizeHint().height(), parent->height() * 9 / 10));
+    }
 
     statementDateField->setText(QString::fromStdString(
         setup.session.draft ? setup.session.draft->statementDate : setup.today));
@@ -215,7 +231,10 @@ void ReconcileDialog::buildButtons(QVBoxLayout* layout) {
     laterButton->setToolTip(QStringLiteral("Keep the ticks for the next time, writing nothing"));
     adjustButton = new QPushButton(QStringLiteral("&Adjust and Finish..."), this);
     adjustButton->setObjectName(QStringLiteral("reconcileAdjustButton"));
-    adjustButton->setToolTip(QStringLiteral("Add a row that closes the difference, then finish"));
+    adjustButton->setToolTip(
+        toQString("Add a row that closes the difference, then finish. Offered once a row is "
+                  "ticked, or at once for a difference of at most " +
+                  formatMoney(smallReconcileDifference)));
     finishButton = new QPushButton(QStringLiteral("&Finish"), this);
     finishButton->setObjectName(QStringLiteral("reconcileFinishButton"));
     for (auto* button : {cancel, laterButton, adjustButton}) {
@@ -284,7 +303,7 @@ void ReconcileDialog::showFigures() {
               balanceColor(check.endingBalance.value_or(0)));
     showMoney(differenceLabel, difference, difference == 0 ? depositTextColor : paymentTextColor);
     finishButton->setEnabled(difference == 0);
-    adjustButton->setEnabled(difference.has_value() && *difference != 0);
+    adjustButton->setEnabled(offersAdjustment(difference, rowsModel->anyListedTicked()));
 }
 
 std::optional<ReconcileDialogResult>

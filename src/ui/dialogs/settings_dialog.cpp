@@ -1,9 +1,11 @@
 #include "ui/dialogs/settings_dialog.h"
 
+#include "rules/display_settings.h"
 #include "rules/register_texts.h"
 #include "rules/settings_form.h"
 #include "ui/dialogs/dialog_buttons.h"
 #include "ui/icons.h"
+#include "ui/password_field.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
@@ -62,12 +64,12 @@ QSlider* makeSlider(QWidget* page, int minimum, int maximum, int position,
 QLabel* makeValueLabel(QWidget* page, const QString& text, const QString& objectName) {
     auto* label = new QLabel(text, page);
     label->setObjectName(objectName);
-    label->setFixedWidth(28);
+    label->setFixedWidth(36); // a dragged column's weight has decimals: "12.35"
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
-int weightOf(const ColumnWidthWeights& weights, std::string_view title) {
+double weightOf(const ColumnWidthWeights& weights, std::string_view title) {
     const auto entry = std::find_if(weights.begin(), weights.end(),
                                     [title](const auto& pair) { return pair.first == title; });
     return entry == weights.end() ? minimumColumnWeight : entry->second;
@@ -168,6 +170,8 @@ void SettingsDialog::addOwnerSection(QWidget* page, QVBoxLayout* layout, const C
         requirePasswordSwitch->setObjectName(QStringLiteral("requirePasswordSwitch"));
         requirePasswordSwitch->setChecked(content.requirePassword);
         layout->addWidget(requirePasswordSwitch);
+    } else {
+        addLocalLockSection(page, layout, content);
     }
 
     connect(manageAccounts, &QPushButton::clicked, this,
@@ -176,6 +180,37 @@ void SettingsDialog::addOwnerSection(QWidget* page, QVBoxLayout* layout, const C
     connect(switchOwner, &QPushButton::clicked, this, [this] { closeFor(FollowUp::switchOwner); });
     connect(forgotPassword, &QPushButton::clicked, this,
             [this] { closeFor(FollowUp::forgotPassword); });
+}
+
+// Without an owner the password is one only this computer knows; the fields show while the
+// switch is on.
+void SettingsDialog::addLocalLockSection(QWidget* page, QVBoxLayout* layout,
+                                         const Content& content) {
+    localLockSwitch =
+        new QCheckBox(QStringLiteral("Require password to open ") + toQString(appTitle), page);
+    localLockSwitch->setObjectName(QStringLiteral("localPasswordSwitch"));
+    localLockSwitch->setChecked(content.localPasswordStored);
+    layout->addWidget(localLockSwitch);
+    auto* fields = new QWidget(page);
+    auto* fieldsLayout = new QVBoxLayout(fields);
+    fieldsLayout->setContentsMargins(22, 0, 0, 0);
+    auto* note = new QLabel(content.localPasswordStored
+                                ? QStringLiteral("Leave both empty to keep the present password.")
+                                : QStringLiteral("Kept on this computer only: nobody can reset "
+                                                 "it, so choose one you will remember."),
+                            fields);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    localPasswordField = new PasswordField(QStringLiteral("Password"), fields);
+    localPasswordField->setObjectName(QStringLiteral("localPasswordField"));
+    localPasswordRepeatField = new PasswordField(QStringLiteral("Password again"), fields);
+    localPasswordRepeatField->setObjectName(QStringLiteral("localPasswordRepeatField"));
+    fieldsLayout->addWidget(note);
+    fieldsLayout->addWidget(localPasswordField);
+    fieldsLayout->addWidget(localPasswordRepeatField);
+    fields->setVisible(localLockSwitch->isChecked());
+    layout->addWidget(fields);
+    connect(localLockSwitch, &QCheckBox::toggled, fields, &QWidget::setVisible);
 }
 
 void SettingsDialog::addDisplaySection(QWidget* page, QVBoxLayout* layout, const Content& content) {
@@ -231,14 +266,14 @@ void SettingsDialog::addDisplaySection(QWidget* page, QVBoxLayout* layout, const
     addHeading(page, layout, QStringLiteral("Column Widths"));
     for (const std::string_view title : adjustableWeightColumns) {
         const QString columnTitle = toQString(title);
-        const int weight = weightOf(content.columnWidthWeights, title);
+        const double weight = weightOf(content.columnWidthWeights, title);
         auto* row = new QHBoxLayout();
         auto* titleLabel = new QLabel(columnTitle, page);
         titleLabel->setFixedWidth(weightTitleWidth);
         auto* slider = makeSlider(page, minimumColumnWeight, maximumColumnWeight,
                                   sliderPosition(weight, minimumColumnWeight, maximumColumnWeight),
                                   QStringLiteral("columnWeightSlider") + columnTitle);
-        auto* value = makeValueLabel(page, QString::number(weight),
+        auto* value = makeValueLabel(page, toQString(columnWeightText(weight)),
                                      QStringLiteral("columnWeightValue") + columnTitle);
         row->addWidget(titleLabel);
         row->addWidget(slider, 1);
@@ -258,6 +293,15 @@ bool SettingsDialog::chosenSyncEnabled() const {
 bool SettingsDialog::chosenRequirePassword() const {
     // Hidden without an owner record: the choice stays as it was read.
     return requirePasswordSwitch ? requirePasswordSwitch->isChecked() : storedRequirePassword;
+}
+
+std::optional<LocalLockEntries> SettingsDialog::chosenLocalLock() const {
+    if (!localLockSwitch) {
+        return std::nullopt;
+    }
+    return LocalLockEntries{.switchedOn = localLockSwitch->isChecked(),
+                            .password = localPasswordField->text().toStdString(),
+                            .repeated = localPasswordRepeatField->text().toStdString()};
 }
 
 std::string SettingsDialog::chosenServerAddress() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/local_lock.h"
 #include "rules/register_columns.h"
 
 #include <QDialog>
@@ -11,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class PasswordField;
 class QVBoxLayout;
 
 // The settings: who the account owner is, the way to the accounts and owner dialogs, and the
@@ -26,6 +28,8 @@ public:
         std::string rowColorTheme;
         bool syncEnabled = false;
         bool requirePassword = false;
+        // A local lock's password is stored (offered only without an owner record).
+        bool localPasswordStored = false;
         double registerFontSize = 14;
         ColumnWidthWeights columnWidthWeights;
         std::string serverBaseUrl; // as stored; empty for the built-in default
@@ -37,6 +41,8 @@ public:
     const std::string& chosenRowColorTheme() const { return rowColorTheme; }
     bool chosenSyncEnabled() const;
     bool chosenRequirePassword() const;
+    // The local lock's switch and password fields; none when the dialog offers the owner's lock.
+    std::optional<LocalLockEntries> chosenLocalLock() const;
     // The "Server address" as typed, without blanks around it.
     std::string chosenServerAddress() const;
     FollowUp followUp() const { return chosenFollowUp; }
@@ -53,12 +59,16 @@ private:
     QWidget* buildContent(const Content& content);
     void addOwnerSection(QWidget* page, QVBoxLayout* layout, const Content& content);
     void addDisplaySection(QWidget* page, QVBoxLayout* layout, const Content& content);
+    void addLocalLockSection(QWidget* page, QVBoxLayout* layout, const Content& content);
     void closeFor(FollowUp followUp);
 
     std::string rowColorTheme;
     bool storedRequirePassword;
     FollowUp chosenFollowUp = FollowUp::none;
     QCheckBox* requirePasswordSwitch = nullptr;
+    QCheckBox* localLockSwitch = nullptr;
+    PasswordField* localPasswordField = nullptr;
+    PasswordField* localPasswordRepeatField = nullptr;
     QCheckBox* syncSwitch = nullptr;
     QLineEdit* serverAddressField = nullptr;
     QLabel* saveError = nullptr;

@@ -55,5 +55,6 @@ DisplaySettings readDisplaySettings(const AppStateReader& readAppState) {
             weight = parseStoredInteger(*stored).value_or(weight);
         }
     }
+    settings.formats = readDisplayFormats(readAppState);
     return settings;
 }

@@ -56,6 +56,9 @@ settingsEntriesToSave(const SettingsChoices& choices) {
     for (const auto& [title, weight] : choices.columnWidthWeights) {
         entries.emplace_back(columnWidthKey(title), std::to_string(weight));
     }
+    for (auto& entry : displayFormatEntries(choices.formats)) {
+        entries.push_back(std::move(entry));
+    }
     entries.emplace_back(AppStateKey::serverBaseUrl, choices.serverBaseUrl);
     return entries;
 }

@@ -95,12 +95,12 @@ RegisterPage::RegisterPage(QWidget* parent)
 
 void RegisterPage::showContent(const RegisterPageContent& content) {
     titleBar->setTrailingText(toQString(currentUserText(content.currentUserName)));
-    showAccountPanel(content.page);
+    showAccountPanel(content.page, content.display.formats.money);
     showHeaderAndToolbar(content);
     showRegister(content);
 }
 
-void RegisterPage::showAccountPanel(const RegisterPageState& page) {
+void RegisterPage::showAccountPanel(const RegisterPageState& page, const MoneyFormat& money) {
     const auto& accounts = page.accounts();
     if (accounts.isLoading()) {
         accountPanel->showLoading();
@@ -111,7 +111,7 @@ void RegisterPage::showAccountPanel(const RegisterPageState& page) {
         return;
     }
     shownAccounts = accounts.value();
-    accountPanel->showAccounts(shownAccounts, page.selectedAccountId());
+    accountPanel->showAccounts(shownAccounts, page.selectedAccountId(), money);
 }
 
 void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
@@ -121,7 +121,8 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
                                         : toQString(noAccountSelectedText));
     const auto filterLine = filterLineText(filter.has_value(), content.page.matchingCount());
     headerStrip->setFilterLine(filterLine ? std::optional(toQString(*filterLine)) : std::nullopt);
-    headerStrip->setBalance(account ? std::optional(account->currentBalance) : std::nullopt);
+    headerStrip->setBalance(account ? std::optional(account->currentBalance) : std::nullopt,
+                            content.display.formats.money);
     headerStrip->setBusy(content.isStoreBusy);
     const auto& progress = content.downloadProgress;
     headerStrip->setSyncProgress(
@@ -140,6 +141,7 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
 void RegisterPage::showRegister(const RegisterPageContent& content) {
     registerModel->setRowColorTheme(content.display.rowColorTheme);
     registerModel->setRegisterFontSize(content.display.registerFontSize);
+    registerModel->setFormats(content.display.formats);
     registerTable->setColumnWidthWeights(content.display.columnWidthWeights);
 
     const auto& load = content.page.rows();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/account_search_matches.h"
+#include "rules/display_formats.h"
 
 #include <QAbstractTableModel>
 #include <memory>
@@ -13,7 +14,8 @@ class SearchResultsModel : public QAbstractTableModel {
 public:
     using Rows = AccountSearchMatches;
 
-    SearchResultsModel(QObject* parent, std::shared_ptr<const Rows> rows);
+    SearchResultsModel(QObject* parent, std::shared_ptr<const Rows> rows,
+                       const DisplayFormats& formats);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,4 +27,5 @@ public:
 
 private:
     std::shared_ptr<const Rows> rows;
+    DisplayFormats formats;
 };

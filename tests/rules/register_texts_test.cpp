@@ -72,7 +72,8 @@ TEST(RegisterTexts, WhatTheRegisterAreaShows) {
 }
 
 TEST(RegisterTexts, Confirmations) {
-    EXPECT_EQ(deleteTransactionMessage("Grocer", -1250), "Delete transaction:\n\nGrocer\n-$12.50");
+    EXPECT_EQ(deleteTransactionMessage("Grocer", -1250, MoneyFormat{}),
+              "Delete transaction:\n\nGrocer\n-$12.50");
     EXPECT_EQ(deleteAccountMessage("Savings"),
               "Delete \"Savings\"?\n\nExisting transactions will remain for history and balances "
               "will not be recalculated away.");

@@ -40,8 +40,10 @@ protected:
     // Every app state key the dialog writes, with its value; absent keys are left out.
     std::map<std::string, std::string> storedSettings() const {
         std::map<std::string, std::string> stored;
-        std::vector<std::string> keys = {"sync_enabled", "require_password_on_open",
-                                         "row_color_theme", "register_font_size"};
+        std::vector<std::string> keys = {
+            "sync_enabled",    "require_password_on_open",  "row_color_theme", "register_font_size",
+            "currency_symbol", "currency_symbol_placement", "decimal_mark",    "grouping_mark",
+            "date_style"};
         for (const auto& title : registerColumnTitles) {
             keys.push_back("column_width_" + std::string(title));
         }
@@ -94,14 +96,26 @@ TEST_F(SettingsDialogTest, NewDatabaseShowsDefaultsAndSaveWritesEveryKey) {
     clickButton(dialog, "Save");
     awaitFlow(flow);
     const std::map<std::string, std::string> expected = {
-        {"sync_enabled", "false"},      {"require_password_on_open", "false"},
-        {"row_color_theme", "blue"},    {"register_font_size", "14.0"},
-        {"column_width_Date", "3"},     {"column_width_Check", "1"},
-        {"column_width_Payee", "4"},    {"column_width_Category", "2"},
-        {"column_width_Comment", "5"},  {"column_width_Payment", "3"},
-        {"column_width_Deposit", "3"},  {"column_width_Balance", "3"},
-        {"column_width_Transfer", "1"}, {"column_width_Clr", "1"},
+        {"sync_enabled", "false"},
+        {"require_password_on_open", "false"},
+        {"row_color_theme", "blue"},
+        {"register_font_size", "14.0"},
+        {"column_width_Date", "3"},
+        {"column_width_Check", "1"},
+        {"column_width_Payee", "4"},
+        {"column_width_Category", "2"},
+        {"column_width_Comment", "5"},
+        {"column_width_Payment", "3"},
+        {"column_width_Deposit", "3"},
+        {"column_width_Balance", "3"},
+        {"column_width_Transfer", "1"},
+        {"column_width_Clr", "1"},
         {"column_width_Sync", "1"},
+        {"currency_symbol", "$"},
+        {"currency_symbol_placement", "before"},
+        {"decimal_mark", "point"},
+        {"grouping_mark", "none"},
+        {"date_style", "year_month_day"},
     };
     EXPECT_EQ(storedSettings(), expected);
     EXPECT_EQ(server->requestCount(), 0u);

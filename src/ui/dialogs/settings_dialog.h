@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/display_formats.h"
 #include "rules/register_columns.h"
 
 #include <QDialog>
@@ -29,6 +30,7 @@ public:
         double registerFontSize = 14;
         ColumnWidthWeights columnWidthWeights;
         std::string serverBaseUrl; // as stored; empty for the built-in default
+        DisplayFormats formats;
     };
     enum class FollowUp { none, manageAccounts, modifyOwner, switchOwner, forgotPassword };
 
@@ -39,6 +41,8 @@ public:
     bool chosenRequirePassword() const;
     // The "Server address" as typed, without blanks around it.
     std::string chosenServerAddress() const;
+    // The money and date formats as chosen, the symbol without blanks around it.
+    DisplayFormats chosenFormats() const;
     FollowUp followUp() const { return chosenFollowUp; }
 
     // Keeps the dialog open with the reason the choices were not stored.
@@ -53,6 +57,9 @@ private:
     QWidget* buildContent(const Content& content);
     void addOwnerSection(QWidget* page, QVBoxLayout* layout, const Content& content);
     void addDisplaySection(QWidget* page, QVBoxLayout* layout, const Content& content);
+    void addFormatSection(QWidget* page, QVBoxLayout* layout, const DisplayFormats& formats);
+    // The example under the format choices, or what keeps them from being used.
+    void showFormatExample();
     void closeFor(FollowUp followUp);
 
     std::string rowColorTheme;
@@ -61,5 +68,11 @@ private:
     QCheckBox* requirePasswordSwitch = nullptr;
     QCheckBox* syncSwitch = nullptr;
     QLineEdit* serverAddressField = nullptr;
+    QLineEdit* currencySymbolField = nullptr;
+    QComboBox* symbolPlacementList = nullptr;
+    QComboBox* decimalMarkList = nullptr;
+    QComboBox* groupingMarkList = nullptr;
+    QComboBox* dateStyleList = nullptr;
+    QLabel* formatExample = nullptr;
     QLabel* saveError = nullptr;
 };

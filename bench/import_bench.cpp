@@ -72,7 +72,7 @@ std::string csvOf(const std::vector<RawRow>& rows) {
         transaction.amount = row.amount;
         transactions.push_back(std::move(transaction));
     }
-    return registerCsvText(transactions);
+    return registerCsvText(transactions, DisplayFormats{});
 }
 
 // The import as the wizard runs it, every new row confirmed.

@@ -45,9 +45,11 @@ int main(int argc, char** argv) {
                                .secretKeyDirectory = benchRoot / "config"});
     report_bench::fillReportDatabase();
 
-    ReportsWindow window(
-        nullptr, LocalDbService::getLocalAccounts(), std::nullopt,
-        std::chrono::year_month_day(std::chrono::year(2010) / std::chrono::January / 1));
+    ReportsWindow window(nullptr, {.accounts = LocalDbService::getLocalAccounts(),
+                                   .selectedAccountId = std::nullopt,
+                                   .today = std::chrono::year_month_day(std::chrono::year(2010) /
+                                                                        std::chrono::January / 1),
+                                   .formats = DisplayFormats{}});
     window.resize(1200, 700);
     window.show();
     QCoreApplication::processEvents();

@@ -85,8 +85,8 @@ void BM_OpenResultsDialog(benchmark::State& state) {
         auto rows = rowsOf(rowCount); // the search hands its rows over; copying them is not opening
         state.ResumeTiming();
 
-        auto dialog =
-            std::make_unique<AllAccountSearchResultsDialog>(&mainWindowStandIn(), std::move(rows));
+        auto dialog = std::make_unique<AllAccountSearchResultsDialog>(
+            &mainWindowStandIn(), std::move(rows), DisplayFormats{});
         auto* counter = new CountingDelegate(dialog->table());
         dialog->table()->setItemDelegate(counter);
         dialog->show();
@@ -112,7 +112,7 @@ void BM_OpenResultsDialog(benchmark::State& state) {
 void BM_FormatEveryLine(benchmark::State& state) {
     const auto rows =
         std::make_shared<const AccountSearchMatches>(rowsOf(static_cast<int>(state.range(0))));
-    SearchResultsModel model(nullptr, rows);
+    SearchResultsModel model(nullptr, rows, DisplayFormats{});
     for (auto _ : state) {
         qsizetype characters = 0;
         for (int row = 0; row < model.rowCount(); ++row) {
@@ -128,7 +128,7 @@ void BM_FormatEveryLine(benchmark::State& state) {
 void BM_CopyText(benchmark::State& state) {
     const auto& rows = rowsOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        auto text = QString::fromStdString(searchResultsCopyText(rows));
+        auto text = QString::fromStdString(searchResultsCopyText(rows, DisplayFormats{}));
         benchmark::DoNotOptimize(text.data());
     }
 }

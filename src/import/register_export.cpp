@@ -2,11 +2,13 @@
 
 #include "common/text.h"
 #include "rules/decimal_amount.h"
+#include "rules/money_text.h"
 
 namespace {
 
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+std::string csvField(std::string_view text, char separator) {
+    if (text.find_first_of("\"\r\n") == std::string_view::npos &&
+        text.find(separator) == std::string_view::npos) {
         return std::string(text);
     }
     std::string quoted = "\"";
@@ -19,9 +21,12 @@ std::string csvField(std::string_view text) {
     return quoted + '"';
 }
 
-void appendCsvLine(std::string& text, const std::vector<std::string>& fields) {
+void appendCsvLine(std::string& text, const std::vector<std::string>& fields, char separator) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        text += (i == 0 ? "" : ",") + csvField(fields[i]);
+        if (i > 0) {
+            text += separator;
+        }
+        text += csvField(fields[i], separator);
     }
     text += "\r\n";
 }
@@ -84,13 +89,21 @@ std::optional<std::string> exportedCategory(const RegisterTransaction& row) {
     return std::nullopt;
 }
 
-std::string registerCsvText(const std::vector<RegisterTransaction>& rows) {
+std::string registerCsvText(const std::vector<RegisterTransaction>& rows,
+                            const DisplayFormats& formats) {
+    const MoneyFormat number{.currencySymbol = "",
+                             .symbolPlacement = SymbolPlacement::before,
+                             .decimalMark = formats.money.decimalMark,
+                             .groupingMark = ""};
+    const char separator = number.decimalMark == ',' ? ';' : ',';
     std::string text;
-    appendCsvLine(text, {"Date", "Check Number", "Payee", "Category", "Memo", "Amount"});
+    appendCsvLine(text, {"Date", "Check Number", "Payee", "Category", "Memo", "Amount"}, separator);
     for (const auto& row : rows) {
-        appendCsvLine(text, {row.transactionDate, row.checknumber.value_or(""), row.payee,
-                             exportedCategory(row).value_or(""), row.comment.value_or(""),
-                             formatDecimalAmount(row.amount)});
+        appendCsvLine(text,
+                      {displayedDate(row.transactionDate, formats.dates),
+                       row.checknumber.value_or(""), row.payee, exportedCategory(row).value_or(""),
+                       row.comment.value_or(""), formatAmount(row.amount, number)},
+                      separator);
     }
     return text;
 }
@@ -112,6 +125,7 @@ std::string registerQifText(const std::vector<RegisterTransaction>& rows) {
     return text;
 }
 
-std::string registerExportText(const std::vector<RegisterTransaction>& rows, ExportFormat format) {
-    return format == ExportFormat::qif ? registerQifText(rows) : registerCsvText(rows);
+std::string registerExportText(const std::vector<RegisterTransaction>& rows, ExportFormat format,
+                               const DisplayFormats& formats) {
+    return format == ExportFormat::qif ? registerQifText(rows) : registerCsvText(rows, formats);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/register_transaction.h"
+#include "rules/display_formats.h"
 
 #include <optional>
 #include <string>
@@ -23,16 +24,22 @@ struct ExportTarget {
 };
 ExportTarget exportTargetFor(std::string fileName, ExportFormat chosen);
 
-// UTF-8 CSV as RFC 4180 has it: a header line, CRLF line ends, a field quoted when it holds a
-// comma, a quote or a line break (a quote inside doubled). Amounts are plain decimals ("-12.34").
-std::string registerCsvText(const std::vector<RegisterTransaction>& rows);
+// UTF-8 CSV as RFC 4180 has it: a header line, CRLF line ends, a field quoted when it holds the
+// separator, a quote or a line break (a quote inside doubled). Dates in the user's style, amounts
+// as a spreadsheet of the user's locale reads numbers: the user's decimal mark, no grouping, no
+// symbol ("-1234.56"); with a decimal comma the fields are separated by semicolons, as such
+// spreadsheets expect.
+std::string registerCsvText(const std::vector<RegisterTransaction>& rows,
+                            const DisplayFormats& formats);
 
 // A bank section ("!Type:Bank") with one record per row: D date (MM/DD/YYYY), T amount, P payee,
 // N check number, L category, M memo, C "*" for a cleared row. QIF is one field per line, so line
 // breaks inside a text become spaces.
 std::string registerQifText(const std::vector<RegisterTransaction>& rows);
 
-std::string registerExportText(const std::vector<RegisterTransaction>& rows, ExportFormat format);
+// QIF keeps its own dates and amounts whatever the user's formats.
+std::string registerExportText(const std::vector<RegisterTransaction>& rows, ExportFormat format,
+                               const DisplayFormats& formats);
 
 // The category a row is exported with: its own, else the other account of a transfer written
 // the way QIF names accounts, "[Savings]".

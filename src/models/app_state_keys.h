@@ -15,6 +15,12 @@ inline constexpr const char* localPasswordHash = "local_password_hash";
 inline constexpr const char* rowColorTheme = "row_color_theme";
 inline constexpr const char* registerFontSize = "register_font_size";
 inline constexpr const char* columnWidthPrefix = "column_width_"; // followed by the column title
+// How money and dates are written (rules/display_formats.h).
+inline constexpr const char* currencySymbol = "currency_symbol";
+inline constexpr const char* currencySymbolPlacement = "currency_symbol_placement";
+inline constexpr const char* decimalMark = "decimal_mark";
+inline constexpr const char* groupingMark = "grouping_mark";
+inline constexpr const char* dateStyle = "date_style";
 inline constexpr const char* lastSyncTimestamp = "last_sync_timestamp";
 inline constexpr const char* serverBaseUrl = "server_base_url";
 // Followed by a CSV file's shape: the import settings last confirmed for files of that shape.

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// The step in which reports add up their figures: calendar months ("YYYY-MM") or years ("YYYY").
-enum class ReportGrain { month, year };
+// The step in which reports add up their figures: days ("YYYY-MM-DD"), weeks from Monday (named
+// by their Monday, "YYYY-MM-DD"), calendar months ("YYYY-MM") or years ("YYYY").
+enum class ReportGrain { day, week, month, year };
 
 // The dates a report covers, both inclusive ("YYYY-MM-DD"); a missing end is open.
 struct ReportPeriod {
@@ -26,7 +27,7 @@ struct ReportScope {
     bool operator==(const ReportScope&) const = default;
 };
 
-// The sum of the amounts of one step ("YYYY-MM" or "YYYY"), in cents.
+// The sum of the amounts of one step, in cents.
 struct PeriodNet {
     std::string period;
     std::int64_t net = 0;
@@ -47,12 +48,14 @@ struct BalanceChanges {
 enum class CategoryFlow { spending, income };
 
 // The payments and deposits of one category in one step, both as positive cents. A row without
-// a category counts under the empty text.
+// a category counts under the empty text; in one account's report a transfer without a category
+// counts under the other account's name instead, as money moved rather than spent or earned.
 struct CategoryPeriodTotal {
     std::string period;
     std::string category;
     std::int64_t spent = 0;
     std::int64_t received = 0;
+    std::string transferAccount; // the other account of such transfers, else empty
 
     bool operator==(const CategoryPeriodTotal&) const = default;
 };

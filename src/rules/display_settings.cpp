@@ -59,5 +59,6 @@ DisplaySettings readDisplaySettings(const AppStateReader& readAppState) {
             weight = parseStoredNumber(*stored).value_or(weight);
         }
     }
+    settings.formats = readDisplayFormats(readAppState);
     return settings;
 }

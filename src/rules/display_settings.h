@@ -1,8 +1,8 @@
 #pragma once
 
+#include "rules/display_formats.h"
 #include "rules/register_columns.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,16 +12,14 @@ struct DisplaySettings {
     std::string rowColorTheme = "blue";
     double registerFontSize = 14;
     ColumnWidthWeights columnWidthWeights = defaultColumnWidthWeights();
+    DisplayFormats formats;
 
     bool operator==(const DisplaySettings&) const = default;
 };
 
-// Reads one app state value by key; none when the key is absent.
-using AppStateReader = std::function<std::optional<std::string>(const std::string& key)>;
-
 // "row_color_theme" as it is; "register_font_size" as a real number; each
-// "column_width_<title>" that parses as a number replaces its weight. Missing or unparsable
-// values keep their defaults.
+// "column_width_<title>" that parses as a number replaces its weight; the formats as
+// readDisplayFormats reads them. Missing or unparsable values keep their defaults.
 DisplaySettings readDisplaySettings(const AppStateReader& readAppState);
 
 // A stored font size: surrounding white space allowed; absent, unparsable or not finite gives 14.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/display_formats.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,32 +27,36 @@ struct ReconcileFormCheck {
 
 inline constexpr std::string_view unreadableStatementDateText =
     "Enter the statement date as YYYY-MM-DD.";
-inline constexpr std::string_view unreadableEndingBalanceText =
-    "Enter the ending balance as an amount, such as 1234.56 or -20.00.";
+// Followed by what is wrong with the typed amount.
+inline constexpr std::string_view unreadableEndingBalanceText = "Ending balance: ";
 
 // A statement date must come after the last finished statement's date (`cutOff`), which would
-// otherwise move back and take rows out of the reconciled ones.
+// otherwise move back and take rows out of the reconciled ones. The ending balance is read in
+// the user's money format.
 ReconcileFormCheck checkReconcileForm(const ReconcileFormTexts& texts,
-                                      const std::optional<std::string>& cutOff);
+                                      const std::optional<std::string>& cutOff,
+                                      const MoneyFormat& format);
 
 // The line above the rows: where the statement starts from.
 std::string openingBalanceText(std::int64_t openingBalance,
-                               const std::optional<std::string>& lastStatementDate);
+                               const std::optional<std::string>& lastStatementDate,
+                               const DisplayFormats& formats);
 
 // A warning, present only when the reconciled rows no longer add up to the last statement's
 // ending balance (`drift` from reconciledDrift is not zero).
-std::optional<std::string> reconciledDriftText(std::int64_t drift);
+std::optional<std::string> reconciledDriftText(std::int64_t drift, const MoneyFormat& format);
 
 // The question of the confirmation step before an adjustment row is written.
-std::string adjustmentQuestionText(std::int64_t difference, std::string_view statementDate);
+std::string adjustmentQuestionText(std::int64_t difference, std::string_view statementDate,
+                                   const DisplayFormats& formats);
 
 // The question before a reconciled row loses its cleared mark.
 inline constexpr std::string_view unclearReconciledTitle = "Unclear Reconciled Transaction?";
 inline constexpr std::string_view unclearReconciledConfirmText = "Unclear";
-std::string unclearReconciledQuestionText(std::string_view statementDate);
+std::string unclearReconciledQuestionText(std::string_view statementDate, DateStyle dates);
 
 // Transient messages after the view has closed.
-std::string statementFinishedText(std::string_view statementDate);
+std::string statementFinishedText(std::string_view statementDate, DateStyle dates);
 inline constexpr std::string_view reconcileKeptForLaterText =
     "Reconcile saved: the ticks are kept for next time";
 // Followed by the error's text form.

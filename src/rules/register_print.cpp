@@ -9,15 +9,15 @@ std::string printTitle(std::string_view accountName) {
     return std::string(accountName) + " - Register";
 }
 
-std::string printPeriodLine(const PrintChoice& choice, int filterConditions) {
+std::string printPeriodLine(const PrintChoice& choice, int filterConditions, DateStyle dates) {
     if (choice.dates) {
-        return "Period: " + periodText(*choice.dates);
+        return "Period: " + periodText(*choice.dates, dates);
     }
     if (filterConditions > 0) {
         return "Rows matching the search (" + std::to_string(filterConditions) +
                (filterConditions == 1 ? " condition)" : " conditions)");
     }
-    return "Period: " + periodText({});
+    return "Period: " + periodText({}, dates);
 }
 
 std::int64_t openingBalanceOf(const std::vector<RegisterTransaction>& rows,
@@ -30,15 +30,16 @@ std::int64_t closingBalanceOf(const std::vector<RegisterTransaction>& rows,
     return rows.empty() ? openingBalance : rows.back().balance;
 }
 
-std::array<std::string, registerColumnCount> printedCells(const RegisterTransaction& row) {
-    return {row.transactionDate,
+std::array<std::string, registerColumnCount> printedCells(const RegisterTransaction& row,
+                                                          const DisplayFormats& formats) {
+    return {displayedDate(row.transactionDate, formats.dates),
             row.checknumber.value_or(""),
             row.payee,
             row.category.value_or(""),
             row.comment.value_or(""),
-            paymentText(row.amount),
-            depositText(row.amount),
-            formatMoney(row.balance),
+            paymentText(row.amount, formats.money),
+            depositText(row.amount, formats.money),
+            formatMoney(row.balance, formats.money),
             row.sourceTransferName.value_or(""),
             row.isCleared() ? printedTick : "",
             row.isSynced ? printedTick : ""};

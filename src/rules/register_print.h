@@ -2,6 +2,7 @@
 
 #include "models/register_transaction.h"
 #include "models/report_totals.h"
+#include "rules/display_formats.h"
 #include "rules/register_columns.h"
 
 #include <array>
@@ -23,9 +24,9 @@ struct PrintChoice {
 
 // "Checking - Register".
 std::string printTitle(std::string_view accountName);
-// "Period: 2024-01-01 to 2024-03-31"; for the rows shown "Period: All dates", or with a filter
-// "Rows matching the search (2 conditions)".
-std::string printPeriodLine(const PrintChoice& choice, int filterConditions);
+// "Period: 2024-01-01 to 2024-03-31" (the dates in the user's style); for the rows shown
+// "Period: All dates", or with a filter "Rows matching the search (2 conditions)".
+std::string printPeriodLine(const PrintChoice& choice, int filterConditions, DateStyle dates);
 
 // The balance before the first printed row: the first row's balance less its amount, which is the
 // balance of the register row before it also when a filter left that row out.
@@ -34,8 +35,10 @@ std::int64_t openingBalanceOf(const std::vector<RegisterTransaction>& rows,
 std::int64_t closingBalanceOf(const std::vector<RegisterTransaction>& rows,
                               std::int64_t openingBalance);
 
-// A row's cells as printed, in column order: the register's texts, a tick for Clr and Sync.
-std::array<std::string, registerColumnCount> printedCells(const RegisterTransaction& row);
+// A row's cells as printed, in column order: the register's texts in the user's formats, a tick
+// for Clr and Sync.
+std::array<std::string, registerColumnCount> printedCells(const RegisterTransaction& row,
+                                                          const DisplayFormats& formats);
 inline constexpr const char* printedTick = "\u2713";
 
 inline constexpr const char* openingBalanceLine = "Opening balance";

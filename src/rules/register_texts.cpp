@@ -51,8 +51,9 @@ RegisterAreaContent registerAreaContent(RegisterLoadPhase phase, std::string_vie
     return {RegisterAreaKind::rows, {}};
 }
 
-std::string deleteTransactionMessage(std::string_view payee, std::int64_t amount) {
-    return "Delete transaction:\n\n" + std::string(payee) + "\n" + formatMoney(amount);
+std::string deleteTransactionMessage(std::string_view payee, std::int64_t amount,
+                                     const MoneyFormat& format) {
+    return "Delete transaction:\n\n" + std::string(payee) + "\n" + formatMoney(amount, format);
 }
 
 std::string deleteAccountMessage(std::string_view accountName, std::int64_t rowCount) {

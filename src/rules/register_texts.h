@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/transaction_search_criteria.h"
+#include "rules/money_format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +47,8 @@ RegisterAreaContent registerAreaContent(RegisterLoadPhase phase, std::string_vie
                                         std::size_t rowCount, bool filterActive);
 
 // Body of the delete confirmation for a register row.
-std::string deleteTransactionMessage(std::string_view payee, std::int64_t amount);
+std::string deleteTransactionMessage(std::string_view payee, std::int64_t amount,
+                                     const MoneyFormat& format);
 
 // Body of the delete confirmation for an account: what happens to its `rowCount` rows.
 std::string deleteAccountMessage(std::string_view accountName, std::int64_t rowCount);

@@ -39,9 +39,43 @@ std::optional<year_month> firstMonthOfStep(std::string_view step) {
     return year(static_cast<int>(*yearNumber)) / month(*monthNumber);
 }
 
-std::string stepText(year_month month, ReportGrain grain) {
-    const std::string date = formatIsoDate(month / 1);
-    return date.substr(0, grain == ReportGrain::month ? 7 : 4);
+// The first day of a step: the day of a day or week step, the first of a month or year.
+std::optional<sys_days> firstDayOfStep(std::string_view step) {
+    if (step.size() == 10) {
+        const auto date = parseLooseIsoDate(step);
+        return date ? std::optional(sys_days(*date)) : std::nullopt;
+    }
+    const auto firstMonth = firstMonthOfStep(step);
+    return firstMonth ? std::optional(sys_days(*firstMonth / 1)) : std::nullopt;
+}
+
+std::string stepText(sys_days first, ReportGrain grain) {
+    const std::string date = formatIsoDate(year_month_day(first));
+    switch (grain) {
+    case ReportGrain::month:
+        return date.substr(0, 7);
+    case ReportGrain::year:
+        return date.substr(0, 4);
+    case ReportGrain::day:
+    case ReportGrain::week:
+        break;
+    }
+    return date;
+}
+
+sys_days nextStep(sys_days first, ReportGrain grain) {
+    const year_month_day date(first);
+    switch (grain) {
+    case ReportGrain::day:
+        return first + days(1);
+    case ReportGrain::week:
+        return first + days(7);
+    case ReportGrain::month:
+        return sys_days(date + months(1));
+    case ReportGrain::year:
+        break;
+    }
+    return sys_days(date + years(1));
 }
 
 } // namespace
@@ -91,15 +125,16 @@ std::optional<ReportPeriod> presetPeriod(PeriodPreset preset, year_month_day tod
     return std::nullopt;
 }
 
-std::string periodText(const ReportPeriod& period) {
+std::string periodText(const ReportPeriod& period, DateStyle dates) {
+    const auto shown = [dates](const std::string& date) { return displayedDate(date, dates); };
     if (period.from && period.to) {
-        return *period.from + " to " + *period.to;
+        return shown(*period.from) + " to " + shown(*period.to);
     }
     if (period.from) {
-        return "From " + *period.from;
+        return "From " + shown(*period.from);
     }
     if (period.to) {
-        return "Up to " + *period.to;
+        return "Up to " + shown(*period.to);
     }
     return "All dates";
 }
@@ -109,7 +144,23 @@ std::optional<std::string> stepOfDate(std::string_view isoDate, ReportGrain grai
     if (!date) {
         return std::nullopt;
     }
-    return stepText(date->year() / date->month(), grain);
+    sys_days first{*date};
+    switch (grain) {
+    case ReportGrain::day:
+        break;
+    case ReportGrain::week:
+        first -= days((weekday(first) - Monday).count());
+        break;
+    case ReportGrain::month:
+    case ReportGrain::year:
+        first = sys_days(date->year() / date->month() / 1);
+        break;
+    }
+    return stepText(first, grain);
+}
+
+std::string displayedStep(std::string_view step, DateStyle dates) {
+    return step.size() == 10 ? displayedDate(step, dates) : displayedMonth(step, dates);
 }
 
 std::optional<year_month_day> lastDayOfStep(std::string_view step) {
@@ -126,15 +177,40 @@ std::vector<std::string> reportSteps(const ReportPeriod& period, ReportGrain gra
                                      const std::optional<std::string>& lastWithRows) {
     const auto firstStep = period.from ? stepOfDate(*period.from, grain) : firstWithRows;
     const auto lastStep = period.to ? stepOfDate(*period.to, grain) : lastWithRows;
-    const auto first = firstStep ? firstMonthOfStep(*firstStep) : std::nullopt;
-    const auto last = lastStep ? firstMonthOfStep(*lastStep) : std::nullopt;
+    const auto first = firstStep ? firstDayOfStep(*firstStep) : std::nullopt;
+    const auto last = lastStep ? firstDayOfStep(*lastStep) : std::nullopt;
     std::vector<std::string> steps;
     if (!first || !last) {
         return steps;
     }
-    const months stride(grain == ReportGrain::month ? 1 : 12);
-    for (year_month step = *first; step <= *last; step += stride) {
+    for (sys_days step = *first; step <= *last; step = nextStep(step, grain)) {
         steps.push_back(stepText(step, grain));
     }
     return steps;
+}
+
+ReportGrain fittingGrain(std::string_view first, std::string_view last) {
+    const auto from = parseLooseIsoDate(first);
+    const auto to = parseLooseIsoDate(last);
+    if (!from || !to) {
+        return ReportGrain::month;
+    }
+    const auto span = (sys_days(*to) - sys_days(*from)).count();
+    if (span < 31) {
+        return ReportGrain::day;
+    }
+    if (span < 91) {
+        return ReportGrain::week;
+    }
+    return span < 3653 ? ReportGrain::month : ReportGrain::year;
+}
+
+PeriodPreset firstReportPeriod(const ReportPeriod& rowDates, year_month_day today) {
+    if (!rowDates.from || !rowDates.to) {
+        return PeriodPreset::thisMonth;
+    }
+    const ReportPeriod lastYear = *presetPeriod(PeriodPreset::last12Months, today);
+    return *rowDates.from >= *lastYear.from && *rowDates.to <= *lastYear.to
+               ? PeriodPreset::allDates
+               : PeriodPreset::last12Months;
 }

@@ -17,11 +17,23 @@ void rankLargestFirst(std::vector<Item>& items, Amount amount, Name name) {
     });
 }
 
-// The first and the last of the steps that name a month or a year.
+// Whether the store's step text names a step of the grain: a row whose date is not
+// "YYYY-MM-DD" gives a text that does not.
+bool namesStep(const std::string& step, ReportGrain grain) {
+    if (grain == ReportGrain::day || grain == ReportGrain::week) {
+        return stepOfDate(step, grain) == step;
+    }
+    return lastDayOfStep(step).has_value();
+}
+
+// The first and the last of the steps that name a step of the grain.
 class StepRange {
 public:
+    explicit StepRange(ReportGrain grain)
+        : grain(grain) {}
+
     void include(const std::string& step) {
-        if (!lastDayOfStep(step)) {
+        if (!namesStep(step, grain)) {
             return;
         }
         if (!first || step < *first) {
@@ -31,11 +43,12 @@ public:
             last = step;
         }
     }
-    std::vector<std::string> steps(const ReportPeriod& period, ReportGrain grain) const {
+    std::vector<std::string> steps(const ReportPeriod& period) const {
         return reportSteps(period, grain, first, last);
     }
 
 private:
+    ReportGrain grain;
     std::optional<std::string> first;
     std::optional<std::string> last;
 };
@@ -64,14 +77,14 @@ private:
 BalanceSeries balanceSeries(const BalanceChanges& changes, const ReportPeriod& period,
                             ReportGrain grain) {
     std::map<std::string, std::int64_t, std::less<>> changeOfStep;
-    StepRange withRows;
+    StepRange withRows(grain);
     for (const auto& [step, net] : changes.changes) {
         changeOfStep[step] += net;
         withRows.include(step);
     }
     BalanceSeries series{.opening = changes.opening, .points = {}};
     std::int64_t balance = changes.opening;
-    for (const auto& step : withRows.steps(period, grain)) {
+    for (const auto& step : withRows.steps(period)) {
         const auto found = changeOfStep.find(step);
         const std::int64_t change = found == changeOfStep.end() ? 0 : found->second;
         balance += change;
@@ -98,13 +111,20 @@ CategoryBreakdown categoryBreakdown(const std::vector<CategoryPeriodTotal>& tota
     const auto amountOf = [flow](const CategoryPeriodTotal& total) {
         return flow == CategoryFlow::spending ? total.spent : total.received;
     };
-    const auto nameOf = [](const CategoryPeriodTotal& total) {
-        return total.category.empty() ? std::string(noCategoryName) : total.category;
+    const auto nameOf = [flow](const CategoryPeriodTotal& total) {
+        if (!total.category.empty()) {
+            return total.category;
+        }
+        if (!total.transferAccount.empty()) {
+            return (flow == CategoryFlow::spending ? "Transfer to " : "Transfer from ") +
+                   total.transferAccount;
+        }
+        return std::string(noCategoryName);
     };
 
     // Categories that have money of this flow, ranked by their total over the period.
     std::map<std::string, std::int64_t> periodTotals;
-    StepRange withRows;
+    StepRange withRows(grain);
     for (const auto& total : totals) {
         if (amountOf(total) != 0) {
             periodTotals[nameOf(total)] += amountOf(total);
@@ -118,7 +138,7 @@ CategoryBreakdown categoryBreakdown(const std::vector<CategoryPeriodTotal>& tota
         [](const auto& entry) { return entry.first; });
 
     CategoryBreakdown breakdown;
-    breakdown.steps = withRows.steps(period, grain);
+    breakdown.steps = withRows.steps(period);
     const bool hasOthers = ranked.size() > shownCategories;
     for (std::size_t index = 0; index < std::min(ranked.size(), shownCategories); ++index) {
         breakdown.categories.push_back(ranked[index].first);

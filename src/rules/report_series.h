@@ -28,6 +28,8 @@ BalanceSeries balanceSeries(const BalanceChanges& changes, const ReportPeriod& p
                             ReportGrain grain);
 
 // ---- Spending or income by category ----
+// A row without a category counts under "(No category)"; one account's transfer without one under
+// "Transfer to <account>" (spending) or "Transfer from <account>" (income).
 inline constexpr const char* noCategoryName = "(No category)";
 inline constexpr const char* otherCategoriesName = "Other categories";
 

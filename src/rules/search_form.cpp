@@ -2,7 +2,8 @@
 
 #include "common/text.h"
 #include "rules/calendar_date.h"
-#include "rules/decimal_amount.h"
+#include "rules/money_text.h"
+#include "rules/typed_amount.h"
 
 #include <algorithm>
 #include <array>
@@ -30,21 +31,20 @@ std::optional<std::string> normalizeDate(const std::string& text) {
     return candidate;
 }
 
-// An amount bound: none when blank, whole cents for a finite number of zero or more.
-std::optional<std::int64_t> parseOptionalCents(const std::string& text) {
+// An amount bound: none when blank, whole cents for an amount of zero or more.
+std::optional<std::int64_t> parseOptionalCents(const std::string& text, const MoneyFormat& format) {
     if (trimmed(text).empty()) {
         return std::nullopt;
     }
-    const auto value = parseDecimalNumber(text);
-    const auto cents = value && *value >= 0 ? centsFromDecimal(*value) : std::nullopt;
-    if (!cents) {
+    const auto cents = readTypedAmount(text, format).cents;
+    if (!cents || *cents < 0) {
         throw FieldError{amountMessage};
     }
     return cents;
 }
 
-std::string centsText(const std::optional<std::int64_t>& cents) {
-    return cents ? formatDecimalAmount(*cents) : std::string();
+std::string centsText(const std::optional<std::int64_t>& cents, const MoneyFormat& format) {
+    return cents ? formatAmount(*cents, format) : std::string();
 }
 
 bool exceeds(const std::optional<std::int64_t>& minimum,
@@ -63,7 +63,8 @@ std::string searchDialogTitle(const std::optional<std::string>& accountName) {
     return title;
 }
 
-SearchFormTexts searchFormTextsFor(const std::optional<TransactionSearchCriteria>& filter) {
+SearchFormTexts searchFormTextsFor(const std::optional<TransactionSearchCriteria>& filter,
+                                   const MoneyFormat& format) {
     if (!filter) {
         return {};
     }
@@ -75,23 +76,23 @@ SearchFormTexts searchFormTextsFor(const std::optional<TransactionSearchCriteria
         .transfer = filter->transferText,
         .dateFrom = filter->dateFrom.value_or(""),
         .dateTo = filter->dateTo.value_or(""),
-        .minPayment = centsText(filter->minPaymentCents),
-        .maxPayment = centsText(filter->maxPaymentCents),
-        .minDeposit = centsText(filter->minDepositCents),
-        .maxDeposit = centsText(filter->maxDepositCents),
+        .minPayment = centsText(filter->minPaymentCents, format),
+        .maxPayment = centsText(filter->maxPaymentCents, format),
+        .minDeposit = centsText(filter->minDepositCents, format),
+        .maxDeposit = centsText(filter->maxDepositCents, format),
         .clearedStatus = filter->clearedStatus,
     };
 }
 
-SearchFormCheck checkSearchForm(const SearchFormTexts& texts) {
+SearchFormCheck checkSearchForm(const SearchFormTexts& texts, const MoneyFormat& format) {
     try {
         TransactionSearchCriteria criteria;
         criteria.dateFrom = normalizeDate(texts.dateFrom);
         criteria.dateTo = normalizeDate(texts.dateTo);
-        criteria.minPaymentCents = parseOptionalCents(texts.minPayment);
-        criteria.maxPaymentCents = parseOptionalCents(texts.maxPayment);
-        criteria.minDepositCents = parseOptionalCents(texts.minDeposit);
-        criteria.maxDepositCents = parseOptionalCents(texts.maxDeposit);
+        criteria.minPaymentCents = parseOptionalCents(texts.minPayment, format);
+        criteria.maxPaymentCents = parseOptionalCents(texts.maxPayment, format);
+        criteria.minDepositCents = parseOptionalCents(texts.minDeposit, format);
+        criteria.maxDepositCents = parseOptionalCents(texts.maxDeposit, format);
         if (criteria.dateFrom && criteria.dateTo && *criteria.dateFrom > *criteria.dateTo) {
             return {.criteria = std::nullopt, .error = "Date from cannot be after date to."};
         }
@@ -162,14 +163,15 @@ static_assert(std::accumulate(searchResultColumns.begin(), searchResultColumns.e
                                   return sum + column.width;
                               }) == searchResultsTableWidth);
 
-std::string searchResultCellText(const AccountSearchMatch& row, std::size_t column) {
+std::string searchResultCellText(const AccountSearchMatch& row, std::size_t column,
+                                 const DisplayFormats& formats) {
     switch (column) { // in the order of searchResultColumns
     case 0:
-        return std::string(row.transactionDate);
+        return displayedDate(row.transactionDate, formats.dates);
     case 1:
         return std::string(row.payee);
     case 2:
-        return formatDecimalAmount(rowAmountCents(row));
+        return formatMoney(rowAmountCents(row), formats.money);
     case 3:
         return std::string(row.category);
     case 4:
@@ -209,7 +211,7 @@ std::string searchResultsCopiedMessage(std::size_t count) {
     return text;
 }
 
-std::string searchResultsCopyText(const AccountSearchMatches& rows) {
+std::string searchResultsCopyText(const AccountSearchMatches& rows, const DisplayFormats& formats) {
     std::string text;
     for (const auto& column : searchResultColumns) {
         if (!text.empty()) {
@@ -223,10 +225,10 @@ std::string searchResultsCopyText(const AccountSearchMatches& rows) {
             if (column > 0) {
                 text += '\t';
             }
-            text += safeTsv(searchResultCellText(row, column));
+            text += safeTsv(searchResultCellText(row, column, formats));
         }
     }
     text += "\n\nTransactions\t" + std::to_string(rows.size());
-    text += "\nTotal\t" + formatDecimalAmount(totalAmountCents(rows));
+    text += "\nTotal\t" + formatMoney(totalAmountCents(rows), formats.money);
     return text;
 }

@@ -3,6 +3,7 @@
 #include "models/account_search_matches.h"
 #include "models/sql_value.h"
 #include "models/transaction_search_criteria.h"
+#include "rules/display_formats.h"
 #include "rules/register_colors.h"
 
 #include <array>
@@ -34,15 +35,18 @@ struct SearchFormTexts {
     std::string clearedStatus = "any";
 };
 
-// The fields' initial texts for the current filter (every field empty without one).
-SearchFormTexts searchFormTextsFor(const std::optional<TransactionSearchCriteria>& filter);
+// The fields' initial texts for the current filter (every field empty without one), amounts as
+// the user types them.
+SearchFormTexts searchFormTextsFor(const std::optional<TransactionSearchCriteria>& filter,
+                                   const MoneyFormat& format);
 
 // The Search button's check. Either criteria, or the message of the first failing check.
 struct SearchFormCheck {
     std::optional<TransactionSearchCriteria> criteria;
     std::string error;
 };
-SearchFormCheck checkSearchForm(const SearchFormTexts& texts);
+// Amounts are read in the user's money format.
+SearchFormCheck checkSearchForm(const SearchFormTexts& texts, const MoneyFormat& format);
 
 // The cleared status choice: stored value and shown label.
 struct ClearedStatusChoice {
@@ -79,8 +83,10 @@ inline constexpr std::array<SearchResultColumn, 7> searchResultColumns{{
 inline constexpr int searchResultsTableWidth = 1088;
 inline constexpr int searchResultLineHeight = 38;
 
-// A row's text in a column of the results table; the copy text uses the same texts.
-std::string searchResultCellText(const AccountSearchMatch& row, std::size_t column);
+// A row's text in a column of the results table, its date and amount in the user's formats; the
+// copy text uses the same texts.
+std::string searchResultCellText(const AccountSearchMatch& row, std::size_t column,
+                                 const DisplayFormats& formats);
 inline constexpr Argb resultPaymentTextColor = 0xFFC62828; // dark red
 inline constexpr Argb resultDepositTextColor = 0xFF2E7D32; // dark green
 inline constexpr Argb resultOddLineColor = 0xFFF5F5F5;     // even lines are white
@@ -98,4 +104,4 @@ std::int64_t totalAmountCents(const AccountSearchMatches& rows);
 // Tabs, carriage returns and line feeds each become one blank.
 std::string safeTsv(std::string_view text);
 // Header line, one line per row, an empty line, the count and the total, joined by line feeds.
-std::string searchResultsCopyText(const AccountSearchMatches& rows);
+std::string searchResultsCopyText(const AccountSearchMatches& rows, const DisplayFormats& formats);

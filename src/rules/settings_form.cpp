@@ -55,6 +55,9 @@ settingsEntriesToSave(const SettingsChoices& choices) {
     };
     const auto weights = columnWeightEntries(choices.columnWidthWeights);
     entries.insert(entries.end(), weights.begin(), weights.end());
+    for (auto& entry : displayFormatEntries(choices.formats)) {
+        entries.push_back(std::move(entry));
+    }
     entries.emplace_back(AppStateKey::serverBaseUrl, choices.serverBaseUrl);
     return entries;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/display_formats.h"
 #include "rules/register_columns.h"
 
 #include <array>
@@ -52,6 +53,7 @@ struct SettingsChoices {
     std::string rowColorTheme;
     double registerFontSize = 14;
     ColumnWidthWeights columnWidthWeights;
+    DisplayFormats formats;
     // An https origin as the sync layer accepts it, or empty for the built-in default.
     std::string serverBaseUrl;
 };
@@ -61,7 +63,7 @@ columnWeightEntries(const ColumnWidthWeights& weights);
 
 // The keys written after the device's sync switch ("sync_enabled", which has its own store
 // operation), in the order they are written: the password lock, the theme, the font size and
-// one "column_width_<title>" per weight in its order, then the server address.
+// one "column_width_<title>" per weight in its order, the formats' keys, then the server address.
 std::vector<std::pair<std::string, std::string>>
 settingsEntriesToSave(const SettingsChoices& choices);
 

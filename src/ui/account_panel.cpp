@@ -60,6 +60,15 @@ class AccountListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
+    void setMoneyFormat(const MoneyFormat& next) {
+        if (next != money) {
+            money = next;
+            if (rowCount() > 0) {
+                emit dataChanged(index(0), index(rowCount() - 1), {AccountPanel::balanceTextRole});
+            }
+        }
+    }
+
     void setAccounts(std::shared_ptr<const std::vector<Account>> next,
                      const std::optional<std::string>& nextSelectedId) {
         if (next != accounts) {
@@ -86,7 +95,7 @@ public:
         case Qt::DisplayRole:
             return QString::fromStdString(account.name);
         case AccountPanel::balanceTextRole:
-            return toQString(formatMoney(account.currentBalance));
+            return toQString(formatMoney(account.currentBalance, money));
         case selectedRole:
             return selectedId == account.id;
         default:
@@ -97,6 +106,7 @@ public:
 private:
     std::shared_ptr<const std::vector<Account>> accounts;
     std::optional<std::string> selectedId;
+    MoneyFormat money;
 };
 
 AccountPanel::AccountPanel(QWidget* parent)
@@ -204,8 +214,10 @@ void AccountPanel::showError(const QString& text) {
 }
 
 void AccountPanel::showAccounts(std::shared_ptr<const std::vector<Account>> accounts,
-                                const std::optional<std::string>& selectedAccountId) {
+                                const std::optional<std::string>& selectedAccountId,
+                                const MoneyFormat& money) {
     const bool none = !accounts || accounts->empty();
+    model->setMoneyFormat(money);
     model->setAccounts(std::move(accounts), selectedAccountId);
     list->setVisible(!none);
     addButton->setVisible(!none);

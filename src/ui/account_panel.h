@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/account.h"
+#include "rules/money_format.h"
 
 #include <QWidget>
 #include <memory>
@@ -29,8 +30,10 @@ public:
 
     void showLoading();
     void showError(const QString& text);
+    // Each tile's balance in the user's money format.
     void showAccounts(std::shared_ptr<const std::vector<Account>> accounts,
-                      const std::optional<std::string>& selectedAccountId);
+                      const std::optional<std::string>& selectedAccountId,
+                      const MoneyFormat& money);
 
 signals:
     void accountClicked(int index);

@@ -1,5 +1,6 @@
 #include "ui/import_preview_model.h"
 
+#include "rules/date_style.h"
 #include "rules/money_text.h"
 #include "ui/theme.h"
 
@@ -13,8 +14,9 @@ QString optionalText(const std::optional<std::string>& text) {
 
 } // namespace
 
-ImportPreviewModel::ImportPreviewModel(QObject* parent)
-    : QAbstractTableModel(parent) {}
+ImportPreviewModel::ImportPreviewModel(QObject* parent, const DisplayFormats& formats)
+    : QAbstractTableModel(parent)
+    , formats(formats) {}
 
 void ImportPreviewModel::setPreview(std::shared_ptr<const ImportPreview> preview) {
     beginResetModel();
@@ -45,11 +47,12 @@ QVariant ImportPreviewModel::displayText(const ImportedRow& row, const ImportRow
                                          int column) const {
     switch (column) {
     case dateColumn:
-        return optionalText(row.date);
+        return row.date ? toQString(displayedDate(*row.date, formats.dates)) : QString();
     case payeeColumn:
         return optionalText(row.payee);
     case amountColumn:
-        return row.amountCents ? toQString(formatMoney(*row.amountCents)) : QString();
+        return row.amountCents ? toQString(formatMoney(*row.amountCents, formats.money))
+                               : QString();
     case categoryColumn:
         return optionalText(row.category);
     case memoColumn:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/import_preview.h"
+#include "rules/display_formats.h"
 
 #include <QAbstractTableModel>
 #include <memory>
@@ -23,7 +24,8 @@ public:
         columnTotal
     };
 
-    explicit ImportPreviewModel(QObject* parent);
+    // Dates and amounts in the user's formats.
+    ImportPreviewModel(QObject* parent, const DisplayFormats& formats);
 
     void setPreview(std::shared_ptr<const ImportPreview> preview);
     const std::shared_ptr<const ImportPreview>& preview() const { return shown; }
@@ -43,6 +45,7 @@ signals:
 private:
     QVariant displayText(const ImportedRow& row, const ImportRowVerdict& verdict, int column) const;
 
+    DisplayFormats formats;
     std::shared_ptr<const ImportPreview> shown;
     std::vector<bool> ticked;
 };

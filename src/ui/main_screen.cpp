@@ -63,7 +63,10 @@ MainScreen::MainScreen(QWidget* parent)
     pages->addWidget(registerPage);
     messageBar = new TransientMessageBar(this);
 
-    host = std::make_unique<WindowFlowHost>(*this, *messageBar, [this] { refresh(); });
+    // The settings are made after the host; the formats are asked for only once flows run.
+    host = std::make_unique<WindowFlowHost>(
+        *this, *messageBar, [this] { refresh(); },
+        [this]() -> const DisplayFormats& { return settings->display().formats; });
     registerFlows = std::make_unique<RegisterController>(*host, *registerPage);
     syncRuns = std::make_unique<SyncRunner>(*host, *registerFlows);
     ownerFlow = std::make_unique<OwnerFlows>(*host, *registerFlows, *syncRuns);

@@ -7,9 +7,11 @@
 #include <algorithm>
 
 ReconcileRowsModel::ReconcileRowsModel(QObject* parent, std::vector<RegisterTransaction> rows,
-                                       const std::vector<std::string>& keptTicks)
+                                       const std::vector<std::string>& keptTicks,
+                                       const DisplayFormats& formats)
     : QAbstractTableModel(parent)
-    , allRows(std::move(rows)) {
+    , allRows(std::move(rows))
+    , formats(formats) {
     const std::set<std::string> kept(keptTicks.begin(), keptTicks.end());
     for (std::size_t index = 0; index < allRows.size(); ++index) {
         if (!allRows[index].isCleared()) {
@@ -105,7 +107,7 @@ QVariant ReconcileRowsModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         switch (column) {
         case date:
-            return QString::fromStdString(row.transactionDate);
+            return QString::fromStdString(displayedDate(row.transactionDate, formats.dates));
         case check:
             return QString::fromStdString(row.checknumber.value_or(""));
         case payee:
@@ -113,9 +115,9 @@ QVariant ReconcileRowsModel::data(const QModelIndex& index, int role) const {
         case memo:
             return QString::fromStdString(row.comment.value_or(""));
         case payment:
-            return toQString(paymentText(row.amount));
+            return toQString(paymentText(row.amount, formats.money));
         case deposit:
-            return toQString(depositText(row.amount));
+            return toQString(depositText(row.amount, formats.money));
         default:
             return {};
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/register_transaction.h"
+#include "rules/display_formats.h"
 
 #include <QAbstractTableModel>
 #include <optional>
@@ -17,9 +18,10 @@ class ReconcileRowsModel : public QAbstractTableModel {
 public:
     enum Column { tick, date, check, payee, memo, payment, deposit, columnTotal };
 
-    // Ticks of rows it cannot list (cleared or deleted since they were kept) are dropped.
+    // Ticks of rows it cannot list (cleared or deleted since they were kept) are dropped. Dates
+    // and amounts are shown in the user's formats.
     ReconcileRowsModel(QObject* parent, std::vector<RegisterTransaction> rows,
-                       const std::vector<std::string>& keptTicks);
+                       const std::vector<std::string>& keptTicks, const DisplayFormats& formats);
 
     // Lists the rows up to this date; every uncleared row while there is none (the typed date
     // cannot be read).
@@ -50,6 +52,7 @@ private:
     const RegisterTransaction& listedRow(int row) const;
 
     std::vector<RegisterTransaction> allRows;
+    DisplayFormats formats;
     std::set<std::string> ticked;
     // The uncleared rows (indexes into allRows) by date; the listed ones are the first
     // listedCount of them, so a new date only adds or takes away rows at the end of the list.

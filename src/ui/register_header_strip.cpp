@@ -93,8 +93,8 @@ void RegisterHeaderStrip::setFilterLine(const std::optional<QString>& text) {
     filterLabel->setVisible(text.has_value());
 }
 
-void RegisterHeaderStrip::setBalance(std::optional<std::int64_t> cents) {
-    balanceLabel->setText(cents ? toQString(formatMoney(*cents)) : QString());
+void RegisterHeaderStrip::setBalance(std::optional<std::int64_t> cents, const MoneyFormat& money) {
+    balanceLabel->setText(cents ? toQString(formatMoney(*cents, money)) : QString());
     if (cents) {
         setTextColor(balanceLabel, toQColor(balanceColor(*cents)));
     }

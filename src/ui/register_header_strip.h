@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/money_format.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -20,8 +22,8 @@ public:
     void setAccountName(const QString& name);
     // Hidden when none.
     void setFilterLine(const std::optional<QString>& text);
-    // Empty when no account is selected.
-    void setBalance(std::optional<std::int64_t> cents);
+    // In the user's money format; empty when no account is selected.
+    void setBalance(std::optional<std::int64_t> cents, const MoneyFormat& money);
     // Hidden when none.
     void setSyncProgress(const std::optional<QString>& text);
     // A spinner beside the account's name while the window waits on the store.

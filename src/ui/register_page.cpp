@@ -115,12 +115,12 @@ RegisterPage::RegisterPage(QWidget* parent)
 
 void RegisterPage::showContent(const RegisterPageContent& content) {
     titleBar->setTrailingText(toQString(currentUserText(content.currentUserName)));
-    showAccountPanel(content.page);
+    showAccountPanel(content.page, content.display.formats.money);
     showHeaderAndToolbar(content);
     showRegister(content);
 }
 
-void RegisterPage::showAccountPanel(const RegisterPageState& page) {
+void RegisterPage::showAccountPanel(const RegisterPageState& page, const MoneyFormat& money) {
     const auto& accounts = page.accounts();
     if (accounts.isLoading()) {
         accountPanel->showLoading();
@@ -131,7 +131,7 @@ void RegisterPage::showAccountPanel(const RegisterPageState& page) {
         return;
     }
     shownAccounts = accounts.value();
-    accountPanel->showAccounts(shownAccounts, page.selectedAccountId());
+    accountPanel->showAccounts(shownAccounts, page.selectedAccountId(), money);
 }
 
 void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
@@ -142,7 +142,8 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
     const auto filterLine = filterLineText(filter.has_value(), content.page.matchingCount(),
                                            content.page.matchingTotal());
     headerStrip->setFilterLine(filterLine ? std::optional(toQString(*filterLine)) : std::nullopt);
-    headerStrip->setBalance(account ? std::optional(account->currentBalance) : std::nullopt);
+    headerStrip->setBalance(account ? std::optional(account->currentBalance) : std::nullopt,
+                            content.display.formats.money);
     headerStrip->setBusy(content.isStoreBusy);
     headerStrip->quickFilter()->showText(QString::fromStdString(content.page.quickFilterText()),
                                          account.has_value());
@@ -165,6 +166,7 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
 void RegisterPage::showRegister(const RegisterPageContent& content) {
     registerModel->setRowColorTheme(content.display.rowColorTheme);
     registerModel->setRegisterFontSize(content.display.registerFontSize);
+    registerModel->setFormats(content.display.formats);
     registerTable->setColumnWidthWeights(content.display.columnWidthWeights);
     registerTable->setSyncColumnShown(content.syncSetUp);
 

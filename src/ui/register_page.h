@@ -72,7 +72,7 @@ signals:
     void printRequested();
 
 private:
-    void showAccountPanel(const RegisterPageState& page);
+    void showAccountPanel(const RegisterPageState& page, const MoneyFormat& money);
     void showHeaderAndToolbar(const RegisterPageContent& content);
     void showRegister(const RegisterPageContent& content);
 

@@ -109,7 +109,7 @@ private:
     void paintLine(double top, const PrintLine& line) {
         if (line.kind == PrintLineKind::row) {
             painter.setFont(textFont);
-            const auto cells = printedCells((*printout.rows)[line.row]);
+            const auto cells = printedCells((*printout.rows)[line.row], printout.formats);
             for (std::size_t column = 0; column < registerColumnCount; ++column) {
                 paintCell(top, column, toQString(cells[column]));
             }
@@ -122,9 +122,9 @@ private:
         painter.drawText(QRectF(area.left() + inset, top, columns.left[balance], lineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromLatin1(opening ? openingBalanceLine : closingBalanceLine));
-        paintCell(
-            top, balance,
-            toQString(formatMoney(opening ? printout.openingBalance : printout.closingBalance)));
+        paintCell(top, balance,
+                  toQString(formatMoney(opening ? printout.openingBalance : printout.closingBalance,
+                                        printout.formats.money)));
     }
 
     void paintCell(double top, std::size_t column, const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/register_transaction.h"
+#include "rules/display_formats.h"
 #include "rules/register_columns.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct RegisterPrintout {
     std::shared_ptr<const std::vector<RegisterTransaction>> rows;
     // The register's column weights, so that the paper shares its width out as the screen does.
     ColumnWidthWeights weights;
+    // How the rows' dates and amounts and the balances are written.
+    DisplayFormats formats;
 };
 
 // Paints the printout onto a printer or a PDF writer, page after page from the device's current

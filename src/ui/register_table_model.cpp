@@ -1,5 +1,6 @@
 #include "ui/register_table_model.h"
 
+#include "rules/date_style.h"
 #include "rules/money_text.h"
 #include "rules/reconcile.h"
 #include "rules/register_colors.h"
@@ -115,6 +116,13 @@ void RegisterTableModel::setRegisterFontSize(double size) {
     }
 }
 
+void RegisterTableModel::setFormats(const DisplayFormats& next) {
+    if (next != formats) {
+        formats = next;
+        emitAllCellsChanged({Qt::DisplayRole, Qt::ToolTipRole});
+    }
+}
+
 void RegisterTableModel::setReconciledThrough(const std::optional<std::string>& date) {
     if (date != reconciledThrough) {
         reconciledThrough = date;
@@ -197,7 +205,7 @@ QVariant RegisterTableModel::data(const QModelIndex& index, int role) const {
 QVariant RegisterTableModel::cellText(const RegisterTransaction& row, RegisterColumn column) const {
     switch (column) {
     case RegisterColumn::date:
-        return QString::fromStdString(row.transactionDate);
+        return QString::fromStdString(displayedDate(row.transactionDate, formats.dates));
     case RegisterColumn::check:
         return optionalText(row.checknumber);
     case RegisterColumn::payee:
@@ -207,11 +215,11 @@ QVariant RegisterTableModel::cellText(const RegisterTransaction& row, RegisterCo
     case RegisterColumn::comment:
         return optionalText(row.comment);
     case RegisterColumn::payment:
-        return toQString(paymentText(row.amount));
+        return toQString(paymentText(row.amount, formats.money));
     case RegisterColumn::deposit:
-        return toQString(depositText(row.amount));
+        return toQString(depositText(row.amount, formats.money));
     case RegisterColumn::balance:
-        return toQString(formatMoney(row.balance));
+        return toQString(formatMoney(row.balance, formats.money));
     case RegisterColumn::transfer:
         return optionalText(row.sourceTransferName);
     case RegisterColumn::clr:

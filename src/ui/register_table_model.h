@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/register_transaction.h"
+#include "rules/display_formats.h"
 #include "rules/register_columns.h"
 #include "rules/register_page_state.h"
 
@@ -34,6 +35,8 @@ public:
     void setSelectedTransactionId(const std::optional<std::string>& id);
     void setRowColorTheme(const std::string& theme);
     void setRegisterFontSize(double size);
+    // How dates and amounts are written in the cells.
+    void setFormats(const DisplayFormats& next);
     // Rows cleared on or before this date are reconciled; none reconciles no row.
     void setReconciledThrough(const std::optional<std::string>& date);
 
@@ -61,6 +64,7 @@ private:
     std::optional<std::string> selectedId;
     int selectedRow = -1;
     std::string rowColorTheme = "blue";
+    DisplayFormats formats;
     std::optional<std::string> reconciledThrough;
     QFont registerFont;
 };

@@ -1,5 +1,9 @@
 #include "ui/report_charts.h"
 
+#include "rules/money_axis.h"
+#include "rules/report_periods.h"
+#include "ui/theme.h"
+
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
@@ -7,7 +11,6 @@
 #include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
-#include <QtCharts/QValueAxis>
 #include <algorithm>
 
 namespace {
@@ -36,24 +39,48 @@ QChart* emptyChart() {
     return chart;
 }
 
-QValueAxis* moneyAxis(const QString& title) {
-    auto* axis = new QValueAxis();
+// The money axis from the lowest to the highest amount: round figures in the user's format, each
+// with its grid line. A value axis writes its ticks with a number format, which wrote the same
+// figure several times along a flat line and knows no currency.
+QCategoryAxis* moneyAxis(const QString& title, std::int64_t lowest, std::int64_t highest,
+                         const MoneyFormat& money) {
+    auto* axis = new QCategoryAxis();
     axis->setTitleText(title);
-    axis->setLabelFormat(QStringLiteral("%.0f"));
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const auto ticks = moneyAxisTicks(lowest, highest, money);
+    axis->setStartValue(chartDollars(ticks.front().cents));
+    for (const auto& tick : ticks) {
+        axis->append(toQString(tick.label), chartDollars(tick.cents));
+    }
+    axis->setRange(chartDollars(ticks.front().cents), chartDollars(ticks.back().cents));
     return axis;
+}
+
+QString stepAxisTitle(ReportGrain grain) {
+    switch (grain) {
+    case ReportGrain::day:
+        return QStringLiteral("Day");
+    case ReportGrain::week:
+        return QStringLiteral("Week from Monday");
+    case ReportGrain::month:
+        return QStringLiteral("Month");
+    case ReportGrain::year:
+        break;
+    }
+    return QStringLiteral("Year");
 }
 
 // The time axis under a chart whose step i is drawn at x = i, so that every step takes the same
 // width whatever its days: a name at every step, or at every second, third, ... step when there
 // are many, standing upright when they are more than a few.
-QCategoryAxis* makeStepAxis(const std::vector<std::string>& steps) {
+QCategoryAxis* makeStepAxis(const std::vector<std::string>& steps, DateStyle dates) {
     auto* axis = new QCategoryAxis();
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setStartValue(-0.5);
     const auto count = static_cast<qsizetype>(steps.size());
     const qsizetype every = (count + maximumStepLabels - 1) / maximumStepLabels;
     for (qsizetype index = 0; index < count; index += every) {
-        axis->append(QString::fromStdString(steps[static_cast<std::size_t>(index)]),
+        axis->append(toQString(displayedStep(steps[static_cast<std::size_t>(index)], dates)),
                      static_cast<qreal>(index));
     }
     if (axis->count() >= uprightLabelsFrom) {
@@ -66,7 +93,8 @@ QCategoryAxis* makeStepAxis(const std::vector<std::string>& steps) {
 
 } // namespace
 
-QChart* makeBalanceChart(const BalanceSeries& series, ReportGrain grain) {
+QChart* makeBalanceChart(const BalanceSeries& series, ReportGrain grain,
+                         const DisplayFormats& formats) {
     if (series.points.empty()) {
         return emptyChart();
     }
@@ -81,27 +109,23 @@ QChart* makeBalanceChart(const BalanceSeries& series, ReportGrain grain) {
     line->setPointsVisible(series.points.size() <= 60);
     chart->addSeries(line);
 
-    QCategoryAxis* steps = makeStepAxis(stepNames);
-    steps->setTitleText(grain == ReportGrain::month ? QStringLiteral("Month")
-                                                    : QStringLiteral("Year"));
+    QCategoryAxis* steps = makeStepAxis(stepNames, formats.dates);
+    steps->setTitleText(stepAxisTitle(grain));
     chart->addAxis(steps, Qt::AlignBottom);
     line->attachAxis(steps);
-    QValueAxis* values = moneyAxis(QStringLiteral("Balance ($)"));
-    chart->addAxis(values, Qt::AlignLeft);
-    line->attachAxis(values);
     const auto [lowest, highest] = std::minmax_element(
         series.points.begin(), series.points.end(),
         [](const BalancePoint& a, const BalancePoint& b) { return a.balance < b.balance; });
-    // A balance that never moves still needs a range for its flat line to stand in.
-    const qreal low = chartDollars(lowest->balance);
-    const qreal high = chartDollars(highest->balance);
-    values->setRange(low == high ? low - 1 : low, low == high ? high + 1 : high);
-    values->applyNiceNumbers();
+    QCategoryAxis* values =
+        moneyAxis(QStringLiteral("Balance"), lowest->balance, highest->balance, formats.money);
+    chart->addAxis(values, Qt::AlignLeft);
+    line->attachAxis(values);
     chart->legend()->hide();
     return chart;
 }
 
-QChart* makeCategoryChart(const CategoryBreakdown& breakdown, const QString& valueTitle) {
+QChart* makeCategoryChart(const CategoryBreakdown& breakdown, const QString& valueTitle,
+                          const DisplayFormats& formats) {
     if (breakdown.categories.empty() || breakdown.steps.empty()) {
         return emptyChart();
     }
@@ -119,18 +143,21 @@ QChart* makeCategoryChart(const CategoryBreakdown& breakdown, const QString& val
     }
     chart->addSeries(bars);
 
-    QCategoryAxis* steps = makeStepAxis(breakdown.steps);
+    QCategoryAxis* steps = makeStepAxis(breakdown.steps, formats.dates);
     chart->addAxis(steps, Qt::AlignBottom);
     bars->attachAxis(steps);
-    QValueAxis* values = moneyAxis(valueTitle);
+    std::int64_t highest = 0;
+    for (std::size_t step = 0; step < breakdown.steps.size(); ++step) {
+        highest = std::max(highest, breakdown.stepTotal(step));
+    }
+    QCategoryAxis* values = moneyAxis(valueTitle, 0, highest, formats.money);
     chart->addAxis(values, Qt::AlignLeft);
     bars->attachAxis(values);
-    values->applyNiceNumbers();
     chart->legend()->setAlignment(Qt::AlignRight);
     return chart;
 }
 
-QChart* makePayeeChart(const std::vector<PayeeTotal>& payees) {
+QChart* makePayeeChart(const std::vector<PayeeTotal>& payees, const MoneyFormat& money) {
     if (payees.empty()) {
         return emptyChart();
     }
@@ -150,10 +177,13 @@ QChart* makePayeeChart(const std::vector<PayeeTotal>& payees) {
     axis->append(names);
     chart->addAxis(axis, Qt::AlignLeft);
     bars->attachAxis(axis);
-    QValueAxis* values = moneyAxis(QStringLiteral("Spent ($)"));
+    std::int64_t highest = 0;
+    for (const auto& payee : payees) {
+        highest = std::max(highest, payee.spent);
+    }
+    QCategoryAxis* values = moneyAxis(QStringLiteral("Spent"), 0, highest, money);
     chart->addAxis(values, Qt::AlignBottom);
     bars->attachAxis(values);
-    values->applyNiceNumbers();
     chart->legend()->hide();
     return chart;
 }

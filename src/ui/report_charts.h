@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/report_totals.h"
+#include "rules/display_formats.h"
 #include "rules/report_series.h"
 
 #include <QString>
@@ -8,8 +9,10 @@
 
 class QChart;
 
-// The charts of the reports, made from the figures the tables beside them list. Each call makes
-// a new chart for a QChartView to take over.
-QChart* makeBalanceChart(const BalanceSeries& series, ReportGrain grain);
-QChart* makeCategoryChart(const CategoryBreakdown& breakdown, const QString& valueTitle);
-QChart* makePayeeChart(const std::vector<PayeeTotal>& payees);
+// The charts of the reports, made from the figures the tables beside them list, their money and
+// steps written in the user's formats. Each call makes a new chart for a QChartView to take over.
+QChart* makeBalanceChart(const BalanceSeries& series, ReportGrain grain,
+                         const DisplayFormats& formats);
+QChart* makeCategoryChart(const CategoryBreakdown& breakdown, const QString& valueTitle,
+                          const DisplayFormats& formats);
+QChart* makePayeeChart(const std::vector<PayeeTotal>& payees, const MoneyFormat& money);

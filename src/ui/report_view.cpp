@@ -4,16 +4,25 @@
 
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <algorithm>
+
+namespace {
+
+constexpr int chartMinimumWidth = 320;
+constexpr int tableMinimumWidth = 240;
+
+} // namespace
 
 ReportView::ReportView(QWidget* parent, const QString& name)
     : QSplitter(Qt::Horizontal, parent) {
     chartArea = new QChartView(this);
     chartArea->setObjectName(name + QStringLiteral("Chart"));
     chartArea->setRenderHint(QPainter::Antialiasing);
-    chartArea->setMinimumWidth(320);
+    chartArea->setMinimumWidth(chartMinimumWidth);
     model = new QStandardItemModel(this);
     tableArea = new QTableView(this);
     tableArea->setObjectName(name + QStringLiteral("Table"));
@@ -21,7 +30,7 @@ ReportView::ReportView(QWidget* parent, const QString& name)
     tableArea->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableArea->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableArea->verticalHeader()->hide();
-    tableArea->setMinimumWidth(240);
+    tableArea->setMinimumWidth(tableMinimumWidth);
     addWidget(chartArea);
     addWidget(tableArea);
     // The chart takes the larger share, now and when the window grows.
@@ -57,4 +66,20 @@ void ReportView::showReport(QChart* chart, ReportTable shown, std::string shownT
     tableArea->resizeColumnsToContents();
     table = std::move(shown);
     title = std::move(shownTitle);
+    fitTable();
+}
+
+void ReportView::resizeEvent(QResizeEvent* event) {
+    QSplitter::resizeEvent(event);
+    fitTable();
+}
+
+void ReportView::fitTable() {
+    // Room for the vertical scroll bar is kept, so a long table does not cut its last column.
+    const int needed = tableArea->horizontalHeader()->length() + 2 * tableArea->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int room = width() - handleWidth();
+    const int tableWidth = std::clamp(needed, tableMinimumWidth,
+                                      std::max(tableMinimumWidth, room - chartMinimumWidth));
+    setSizes({room - tableWidth, tableWidth});
 }

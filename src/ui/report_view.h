@@ -11,7 +11,8 @@ class QChartView;
 class QStandardItemModel;
 class QTableView;
 
-// One report on screen: its chart, and beside it the table of the same figures.
+// One report on screen: its chart, and beside it the table of the same figures, as wide as its
+// columns need while the chart keeps room to be read.
 class ReportView : public QSplitter {
     Q_OBJECT
 public:
@@ -28,7 +29,13 @@ public:
     const std::string& shownTitle() const { return title; }
     QChartView* chartView() const { return chartArea; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Gives the table the width of its columns, as far as the chart's least width allows.
+    void fitTable();
+
     QChartView* chartArea;
     QTableView* tableArea;
     QStandardItemModel* model;

@@ -44,9 +44,11 @@ Qt::Alignment alignmentOf(int column) {
 
 } // namespace
 
-SearchResultsModel::SearchResultsModel(QObject* parent, std::shared_ptr<const Rows> rows)
+SearchResultsModel::SearchResultsModel(QObject* parent, std::shared_ptr<const Rows> rows,
+                                       const DisplayFormats& formats)
     : QAbstractTableModel(parent)
-    , rows(std::move(rows)) {}
+    , rows(std::move(rows))
+    , formats(formats) {}
 
 bool SearchResultsModel::isNumeric(int column) {
     return column >= 0 && static_cast<std::size_t>(column) < searchResultColumns.size() &&
@@ -69,7 +71,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(
-            searchResultCellText(row, static_cast<std::size_t>(index.column())));
+            searchResultCellText(row, static_cast<std::size_t>(index.column()), formats));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(index.column()));
     case Qt::BackgroundRole:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/account_search_matches.h"
+#include "rules/display_formats.h"
 
 #include <QAbstractTableModel>
 #include <cstdint>
@@ -14,7 +15,8 @@ class SearchResultsModel : public QAbstractTableModel {
 public:
     using Rows = AccountSearchMatches;
 
-    SearchResultsModel(QObject* parent, std::shared_ptr<const Rows> rows);
+    SearchResultsModel(QObject* parent, std::shared_ptr<const Rows> rows,
+                       const DisplayFormats& formats);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,4 +35,5 @@ private:
     std::shared_ptr<const Rows> rows;
     // The search's row shown on each line; empty while the lines are in the search's order.
     std::vector<std::uint32_t> lineOrder;
+    DisplayFormats formats;
 };

@@ -65,9 +65,34 @@ TEST(RegisterExportTest, CsvQuotesOnlyWhatNeedsItAndWritesPlainAmounts) {
     };
     for (const auto& [name, transaction, line] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(registerCsvText({transaction}), csvHeader + line);
+        EXPECT_EQ(registerCsvText({transaction}, DisplayFormats{}), csvHeader + line);
     }
-    EXPECT_EQ(registerCsvText({}), csvHeader);
+    EXPECT_EQ(registerCsvText({}, DisplayFormats{}), csvHeader);
+}
+
+// With a decimal comma the fields are separated by semicolons, so that a spreadsheet of the
+// user's locale splits them; amounts carry no grouping or symbol, so it reads them as numbers.
+TEST(RegisterExportTest, CsvWritesDatesAndAmountsInTheUsersFormat) {
+    const DisplayFormats euro{.money = {.currencySymbol = "\u20AC",
+                                        .symbolPlacement = SymbolPlacement::afterWithSpace,
+                                        .decimalMark = ',',
+                                        .groupingMark = "."},
+                              .dates = DateStyle::dayMonthYearPoints};
+    const DisplayFormats american{.money = {.currencySymbol = "$",
+                                            .symbolPlacement = SymbolPlacement::before,
+                                            .decimalMark = '.',
+                                            .groupingMark = ","},
+                                  .dates = DateStyle::monthDayYear};
+    const std::vector<RegisterTransaction> rows = {
+        row("2024-01-05", -123456, "Grocer"),
+        withDetails(row("2024-02-01", 5000, "Acme; Inc., Ltd"), {}, {}, "a;b"),
+    };
+    EXPECT_EQ(registerCsvText(rows, euro), "Date;Check Number;Payee;Category;Memo;Amount\r\n"
+                                           "05.01.2024;;Grocer;;;-1234,56\r\n"
+                                           "01.02.2024;;\"Acme; Inc., Ltd\";;\"a;b\";50,00\r\n");
+    EXPECT_EQ(registerCsvText(rows, american), "Date,Check Number,Payee,Category,Memo,Amount\r\n"
+                                               "01/05/2024,,Grocer,,,-1234.56\r\n"
+                                               "02/01/2024,,\"Acme; Inc., Ltd\",,a;b,50.00\r\n");
 }
 
 TEST(RegisterExportTest, QifWritesOneBankRecordPerRowWithTheFieldsItHas) {
@@ -165,8 +190,18 @@ TEST_F(RegisterRoundTripTest, AnExportedRegisterImportsIntoAnEmptyAccountAsTheSa
         cleared(row("2024-02-29", -5, "Bank fee")),
         withDetails(row("2024-03-04", 1999, "Café Müller"), {}, {}, "refund;\nthanks"),
     };
-    for (const auto format : {ExportFormat::csv, ExportFormat::qif}) {
+    // CSV in the default format and in one with a decimal comma and dates day first, as a
+    // spreadsheet of such a locale reads them; QIF keeps its own.
+    const DisplayFormats euro{.money = {.currencySymbol = "\u20AC",
+                                        .symbolPlacement = SymbolPlacement::afterWithSpace,
+                                        .decimalMark = ',',
+                                        .groupingMark = "."},
+                              .dates = DateStyle::dayMonthYearPoints};
+    for (const auto& [format, formats] :
+         {std::pair{ExportFormat::csv, DisplayFormats{}}, std::pair{ExportFormat::csv, euro},
+          std::pair{ExportFormat::qif, euro}}) {
         SCOPED_TRACE(format == ExportFormat::csv ? "CSV" : "QIF");
+        SCOPED_TRACE(formats.money.currencySymbol);
         resetDatabase();
         addAccount("original", "Original");
         addAccount("copy", "Copy");
@@ -177,7 +212,7 @@ TEST_F(RegisterRoundTripTest, AnExportedRegisterImportsIntoAnEmptyAccountAsTheSa
         ASSERT_EQ(writeImportedRows("original", typed).written, source.size());
 
         const auto exported = LocalDbService::getLocalTransactions("original");
-        const ImportedFile file = readImportFile(registerExportText(exported, format));
+        const ImportedFile file = readImportFile(registerExportText(exported, format, formats));
         EXPECT_EQ(file.errors, std::vector<std::string>{});
         const ImportWriteResult written = writeImportedRows("copy", file.rows);
         EXPECT_EQ(written.error, std::nullopt);

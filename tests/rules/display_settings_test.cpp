@@ -90,4 +90,49 @@ TEST(DisplaySettings, StoredValuesReplaceOnlyWhatParses) {
     EXPECT_EQ(settings.columnWidthWeights, expected);
 }
 
+// The formats come back as they were saved; a value no choice has keeps its part's default, and
+// a money format that could not be read back without guessing is the default one.
+TEST(DisplaySettings, StoredFormatsReadBackAsSaved) {
+    using Stored = std::map<std::string, std::string>;
+    const auto read = [](const Stored& stored) {
+        return readDisplaySettings([&stored](const std::string& key) {
+                   const auto found = stored.find(key);
+                   return found == stored.end() ? std::nullopt : std::optional(found->second);
+               })
+            .formats;
+    };
+    const DisplayFormats euro{.money = {.currencySymbol = "\u20AC",
+                                        .symbolPlacement = SymbolPlacement::afterWithSpace,
+                                        .decimalMark = ',',
+                                        .groupingMark = "."},
+                              .dates = DateStyle::dayMonthYearPoints};
+    const DisplayFormats swiss{.money = {.currencySymbol = "CHF",
+                                         .symbolPlacement = SymbolPlacement::beforeWithSpace,
+                                         .decimalMark = '.',
+                                         .groupingMark = "'"},
+                               .dates = DateStyle::dayMonthYear};
+    for (const DisplayFormats& formats : {euro, swiss, DisplayFormats{}}) {
+        Stored stored;
+        for (const auto& [key, value] : displayFormatEntries(formats)) {
+            stored[key] = value;
+        }
+        EXPECT_EQ(read(stored), formats) << stored["currency_symbol"];
+    }
+
+    DisplayFormats unknownPlace = euro;
+    unknownPlace.money.symbolPlacement = SymbolPlacement::before;
+    unknownPlace.dates = DateStyle::yearMonthDay;
+    EXPECT_EQ(read({{"currency_symbol", "\u20AC"},
+                    {"currency_symbol_placement", "somewhere"},
+                    {"decimal_mark", "comma"},
+                    {"grouping_mark", "point"},
+                    {"date_style", "lunar"}}),
+              unknownPlace);
+    EXPECT_EQ(read({{"currency_symbol", "\u20AC"},
+                    {"decimal_mark", "comma"},
+                    {"grouping_mark", "comma"},
+                    {"date_style", "month_day_year"}}),
+              (DisplayFormats{.money = {}, .dates = DateStyle::monthDayYear}));
+}
+
 } // namespace

@@ -31,9 +31,9 @@ const MoneyCase moneyCases[] = {
 TEST(MoneyText, FormatsEveryCaseOfTheTable) {
     for (const auto& row : moneyCases) {
         SCOPED_TRACE(row.cents);
-        EXPECT_EQ(formatMoney(row.cents), row.money);
-        EXPECT_EQ(paymentText(row.cents), row.payment);
-        EXPECT_EQ(depositText(row.cents), row.deposit);
+        EXPECT_EQ(formatMoney(row.cents, MoneyFormat{}), row.money);
+        EXPECT_EQ(paymentText(row.cents, MoneyFormat{}), row.payment);
+        EXPECT_EQ(depositText(row.cents, MoneyFormat{}), row.deposit);
     }
 }
 

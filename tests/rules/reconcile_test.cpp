@@ -297,18 +297,22 @@ TEST(ReconcileForm, EntriesAreReadDateFirst) {
         {"", "  ", cutOff, std::nullopt, std::nullopt, ""},
         {"2024-02-29", "", cutOff, "2024-02-29", std::nullopt, ""},
         {"  ", "ten", cutOff, std::nullopt, std::nullopt,
-         "Enter the ending balance as an amount, such as 1234.56 or -20.00."},
+         "Ending balance: Enter an amount such as 1234.56."},
         {"2024-01-31", "5", cutOff, std::nullopt, 500,
          "The statement date must be after the last reconciled statement (2024-01-31)."},
-        {"2024-02-29", "1,090.00", cutOff, "2024-02-29", std::nullopt,
-         "Enter the ending balance as an amount, such as 1234.56 or -20.00."},
-        {"2024-02-29", "$5", cutOff, "2024-02-29", std::nullopt,
-         "Enter the ending balance as an amount, such as 1234.56 or -20.00."},
+        // Grouped thousands and the symbol, as the register shows amounts.
+        {"2024-02-29", "1,090.00", cutOff, "2024-02-29", 109000, ""},
+        {"2024-02-29", "-$5", cutOff, "2024-02-29", -500, ""},
+        {"2024-02-29", "1,09.00", cutOff, "2024-02-29", std::nullopt,
+         "Ending balance: Write \",\" only between groups of three digits, as in 1,234.56."},
+        {"2024-02-29", "\u20AC5", cutOff, "2024-02-29", std::nullopt,
+         "Ending balance: Enter an amount such as 1234.56."},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(std::string(testCase.date) + " / " + testCase.balance);
-        const auto check = checkReconcileForm(
-            {.statementDate = testCase.date, .endingBalance = testCase.balance}, testCase.cutOff);
+        const auto check =
+            checkReconcileForm({.statementDate = testCase.date, .endingBalance = testCase.balance},
+                               testCase.cutOff, MoneyFormat{});
         EXPECT_EQ(check.statementDate, testCase.readDate);
         EXPECT_EQ(check.endingBalance, testCase.readBalance);
         EXPECT_EQ(check.error, testCase.error);
@@ -316,16 +320,17 @@ TEST(ReconcileForm, EntriesAreReadDateFirst) {
 }
 
 TEST(ReconcileForm, Texts) {
-    EXPECT_EQ(openingBalanceText(96000, "2024-01-31"),
+    const DisplayFormats formats;
+    EXPECT_EQ(openingBalanceText(96000, "2024-01-31", formats),
               "Opening balance $960.00, from the statement of 2024-01-31");
-    EXPECT_EQ(openingBalanceText(0, std::nullopt),
+    EXPECT_EQ(openingBalanceText(0, std::nullopt, formats),
               "Opening balance $0.00 (no statement reconciled yet)");
-    EXPECT_EQ(reconciledDriftText(0), std::nullopt);
-    EXPECT_EQ(reconciledDriftText(-1000),
+    EXPECT_EQ(reconciledDriftText(0, formats.money), std::nullopt);
+    EXPECT_EQ(reconciledDriftText(-1000, formats.money),
               "The reconciled rows have changed by -$10.00 since the last statement (a "
               "reconciled row was edited, deleted or unticked); the cleared balance includes the "
               "change.");
-    EXPECT_EQ(adjustmentQuestionText(-50, "2024-02-29"),
+    EXPECT_EQ(adjustmentQuestionText(-50, "2024-02-29", formats),
               "The cleared rows differ from the statement by -$0.50.\n\nAdd a cleared row "
               "\"Reconciliation adjustment\" of -$0.50 dated 2024-02-29 to the register, and "
               "finish?");

@@ -56,11 +56,14 @@ TEST(RegisterPrintTest, BalancesAreThoseBeforeTheFirstAndAfterTheLastRow) {
 
 TEST(RegisterPrintTest, TextsOfTheTitleThePeriodAndTheCells) {
     EXPECT_EQ(printTitle("Checking"), "Checking - Register");
-    EXPECT_EQ(printPeriodLine({ReportPeriod{"2024-01-01", "2024-03-31"}}, 2),
-              "Period: 2024-01-01 to 2024-03-31");
-    EXPECT_EQ(printPeriodLine({}, 0), "Period: All dates");
-    EXPECT_EQ(printPeriodLine({}, 1), "Rows matching the search (1 condition)");
-    EXPECT_EQ(printPeriodLine({}, 3), "Rows matching the search (3 conditions)");
+    EXPECT_EQ(
+        printPeriodLine({ReportPeriod{"2024-01-01", "2024-03-31"}}, 2, DateStyle::yearMonthDay),
+        "Period: 2024-01-01 to 2024-03-31");
+    EXPECT_EQ(printPeriodLine({}, 0, DateStyle::yearMonthDay), "Period: All dates");
+    EXPECT_EQ(printPeriodLine({}, 1, DateStyle::yearMonthDay),
+              "Rows matching the search (1 condition)");
+    EXPECT_EQ(printPeriodLine({}, 3, DateStyle::yearMonthDay),
+              "Rows matching the search (3 conditions)");
 
     RegisterTransaction payment = row("2024-03-02", -1250, -250);
     payment.checknumber = "1001";
@@ -72,9 +75,9 @@ TEST(RegisterPrintTest, TextsOfTheTitleThePeriodAndTheCells) {
     const std::array<std::string, registerColumnCount> expected = {
         "2024-03-02", "1001",   "Payee",   "Food",   "weekly", "-$12.50",
         "",           "-$2.50", "Savings", "\u2713", ""};
-    EXPECT_EQ(printedCells(payment), expected);
+    EXPECT_EQ(printedCells(payment, DisplayFormats{}), expected);
 
-    const auto deposit = printedCells(row("2024-03-03", 1250, 1000));
+    const auto deposit = printedCells(row("2024-03-03", 1250, 1000), DisplayFormats{});
     EXPECT_EQ(deposit[5], "");
     EXPECT_EQ(deposit[6], "$12.50");
 }

@@ -81,7 +81,7 @@ TEST(RegisterTexts, WhatTheRegisterAreaShows) {
 }
 
 TEST(RegisterTexts, Confirmations) {
-    EXPECT_EQ(deleteTransactionMessage("Grocer", -1250), "Delete transaction:\n\nGrocer\n-$12.50");
+    EXPECT_EQ(deleteTransactionMessage("Grocer", -1250, MoneyFormat{}), "Delete transaction:\n\nGrocer\n-$12.50");
     // What happens to the rows, said plainly, in the number they come in.
     const std::pair<std::int64_t, const char*> accountDeletes[] = {
         {0, "Delete \"Savings\"?\n\nIt has no transactions. This cannot be undone."},

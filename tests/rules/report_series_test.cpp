@@ -147,9 +147,52 @@ TEST(ReportSeriesTest, TopPayeesKeepTheLargestAndSumTheRest) {
     EXPECT_TRUE(topPayees({}, 10).empty());
 }
 
+// From one account, a transfer without a category is money moved to or from the other account.
+TEST(ReportSeriesTest, TransfersWithoutACategoryAreNamedByTheOtherAccount) {
+    const std::vector<CategoryPeriodTotal> totals = {
+        {.period = "2024-01", .category = "", .spent = 900, .received = 0},
+        {.period = "2024-01",
+         .category = "",
+         .spent = 50000,
+         .received = 0,
+         .transferAccount = "Savings"},
+        {.period = "2024-01",
+         .category = "",
+         .spent = 0,
+         .received = 2000,
+         .transferAccount = "Savings"},
+        {.period = "2024-01",
+         .category = "Rent",
+         .spent = 120000,
+         .received = 0,
+         .transferAccount = ""},
+    };
+    const ReportPeriod january{"2024-01-01", "2024-01-31"};
+    EXPECT_EQ(categoryBreakdown(totals, CategoryFlow::spending, january, ReportGrain::month, 8)
+                  .categories,
+              (Texts{"Rent", "Transfer to Savings", "(No category)"}));
+    EXPECT_EQ(
+        categoryBreakdown(totals, CategoryFlow::income, january, ReportGrain::month, 8).categories,
+        (Texts{"Transfer from Savings"}));
+}
+
+TEST(ReportSeriesTest, DaysAndWeeksAreStepsLikeMonths) {
+    const BalanceChanges changes{
+        .opening = 100, .changes = {{"2024-02-05", 50}, {"2024-02-19", -25}, {"2024-2", 7}}};
+    const auto weeks = balanceSeries(changes, {"2024-02-01", "2024-02-20"}, ReportGrain::week);
+    EXPECT_EQ(weeks.points, (std::vector<BalancePoint>{{"2024-01-29", 0, 100},
+                                                       {"2024-02-05", 50, 150},
+                                                       {"2024-02-12", 0, 150},
+                                                       {"2024-02-19", -25, 125}}));
+    const auto days = balanceSeries({.opening = 0, .changes = {{"2024-02-02", 5}}},
+                                    {"2024-02-01", "2024-02-03"}, ReportGrain::day);
+    EXPECT_EQ(days.points, (std::vector<BalancePoint>{
+                               {"2024-02-01", 0, 0}, {"2024-02-02", 5, 5}, {"2024-02-03", 0, 5}}));
+}
+
 TEST(ReportTablesTest, TablesListTheChartsFiguresInTheMoneyFormat) {
     const BalanceSeries series{-500, {{"2024-01", 1250, 750}, {"2024-02", -1000, -250}}};
-    const ReportTable balance = balanceTable(series);
+    const ReportTable balance = balanceTable(series, DisplayFormats{});
     EXPECT_EQ(balance.headers, (Texts{"Period", "Change", "Balance"}));
     EXPECT_EQ(balance.rows, (std::vector<Texts>{{"Opening balance", "", "-$5.00"},
                                                 {"2024-01", "$12.50", "$7.50"},
@@ -157,14 +200,14 @@ TEST(ReportTablesTest, TablesListTheChartsFiguresInTheMoneyFormat) {
 
     const auto breakdown = categoryBreakdown(categoryTotals, CategoryFlow::spending,
                                              {"2024-01-01", "2024-02-29"}, ReportGrain::month, 1);
-    const ReportTable categories = categoryTable(breakdown);
+    const ReportTable categories = categoryTable(breakdown, DisplayFormats{});
     EXPECT_EQ(categories.headers, (Texts{"Period", "Rent", "Other categories", "Total"}));
     EXPECT_EQ(categories.rows, (std::vector<Texts>{{"2024-01", "$50.00", "$13.00", "$63.00"},
                                                    {"2024-02", "$0.00", "$0.00", "$0.00"},
                                                    {"Total", "$50.00", "$13.00", "$63.00"}}));
     EXPECT_EQ(categories.moneyColumns, (std::vector<bool>{false, true, true, true}));
 
-    const ReportTable payees = payeeTable({{"Grocer", 123456, 7}});
+    const ReportTable payees = payeeTable({{"Grocer", 123456, 7}}, MoneyFormat{});
     EXPECT_EQ(payees.rows, (std::vector<Texts>{{"Grocer", "$1234.56", "7"}}));
 }
 
@@ -172,7 +215,8 @@ TEST(ReportTablesTest, CopyTextIsTheTitleThenTabSeparatedLines) {
     const ReportTable table{.headers = {"Payee", "Spent", "Payments"},
                             .rows = {{"Tab\there", "$1.00", "1"}, {"Line\nbreak", "$2.00", "2"}},
                             .moneyColumns = {false, true, false}};
-    const std::string title = reportTitle("Top payees", "Checking", {"2024-01-01", "2024-01-31"});
+    const std::string title = reportTitle("Top payees", "Checking", {"2024-01-01", "2024-01-31"},
+                                          DateStyle::yearMonthDay);
     EXPECT_EQ(title, "Top payees - Checking - 2024-01-01 to 2024-01-31");
     EXPECT_EQ(reportCopyText(title, table), "Top payees - Checking - 2024-01-01 to 2024-01-31\n"
                                             "\nPayee\tSpent\tPayments"

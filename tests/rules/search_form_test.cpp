@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+const MoneyFormat dollars;
+
 SearchFormTexts withPayee(SearchFormTexts texts) {
     texts.payee = "x";
     return texts;
@@ -38,7 +40,7 @@ TEST(SearchForm, ChecksRunInOrderWithTheirMessages) {
          "Enter at least one search condition."},
     };
     for (const auto& c : cases) {
-        const auto check = checkSearchForm(c.texts);
+        const auto check = checkSearchForm(c.texts, dollars);
         EXPECT_EQ(check.error, c.error) << c.name;
         EXPECT_FALSE(check.criteria) << c.name;
     }
@@ -50,7 +52,8 @@ TEST(SearchForm, BuildsCriteriaFromTrimmedTexts) {
                                         .dateTo = " 2024-01-01 ",
                                         .minPayment = "0",
                                         .maxPayment = "20.005",
-                                        .clearedStatus = "uncleared"});
+                                        .clearedStatus = "uncleared"},
+                                       dollars);
     ASSERT_TRUE(check.criteria) << check.error;
     EXPECT_EQ(check.criteria->payeeText, "Shop");
     EXPECT_EQ(check.criteria->dateFrom, "2024-01-01");
@@ -58,20 +61,20 @@ TEST(SearchForm, BuildsCriteriaFromTrimmedTexts) {
     EXPECT_EQ(check.criteria->minPaymentCents, 0);
     EXPECT_EQ(check.criteria->maxPaymentCents, 2001);
     EXPECT_EQ(check.criteria->clearedStatus, "uncleared");
-    EXPECT_TRUE(checkSearchForm({.clearedStatus = "uncleared"}).criteria);
+    EXPECT_TRUE(checkSearchForm({.clearedStatus = "uncleared"}, dollars).criteria);
 
     // Reopening the dialog shows the filter it made.
-    const auto reopened = searchFormTextsFor(check.criteria);
+    const auto reopened = searchFormTextsFor(check.criteria, dollars);
     EXPECT_EQ(reopened.maxPayment, "20.01");
     EXPECT_EQ(reopened.minPayment, "0.00");
-    EXPECT_EQ(checkSearchForm(reopened).criteria, check.criteria);
-    EXPECT_EQ(searchFormTextsFor(std::nullopt).clearedStatus, "any");
+    EXPECT_EQ(checkSearchForm(reopened, dollars).criteria, check.criteria);
+    EXPECT_EQ(searchFormTextsFor(std::nullopt, dollars).clearedStatus, "any");
 }
 
 TEST(SearchResultsCopy, TextForRows) {
     EXPECT_EQ(
-        searchResultsCopyText({}),
-        "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n\nTransactions\t0\nTotal\t0.00");
+        searchResultsCopyText({}, DisplayFormats{}),
+        "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n\nTransactions\t0\nTotal\t$0.00");
 
     const AccountSearchMatches rows = {
         {.transactionDate = "2024-01-02",
@@ -89,11 +92,11 @@ TEST(SearchResultsCopy, TextForRows) {
          .amount = std::int64_t{250},
          .accountName = ""},
     };
-    EXPECT_EQ(searchResultsCopyText(rows),
+    EXPECT_EQ(searchResultsCopyText(rows, DisplayFormats{}),
               "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n"
-              "2024-01-02\tShop\t-0.05\t\ta b  c\tChecking\t\n"
-              "2024-01-03\tPay\t2.50\tIncome\t\t\t101\n"
-              "\nTransactions\t2\nTotal\t2.45");
+              "2024-01-02\tShop\t-$0.05\t\ta b  c\tChecking\t\n"
+              "2024-01-03\tPay\t$2.50\tIncome\t\t\t101\n"
+              "\nTransactions\t2\nTotal\t$2.45");
     EXPECT_EQ(rowAmountCents({.amount = -12.9}), -12);
     EXPECT_EQ(rowAmountCents({.amount = nullptr}), 0);
 }
@@ -106,14 +109,14 @@ TEST(SearchResultsCopy, OneRowWithoutAccountOrCheckNumber) {
                                  .comment = "line\nbreak",
                                  .amount = std::int64_t{-123456},
                                  .accountName = ""};
-    EXPECT_EQ(searchResultsCopyText({row}),
+    EXPECT_EQ(searchResultsCopyText({row}, DisplayFormats{}),
               "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n"
-              "2024-05-06\tShop\t-1234.56\tFood\tline break\t\t\n"
-              "\nTransactions\t1\nTotal\t-1234.56");
+              "2024-05-06\tShop\t-$1234.56\tFood\tline break\t\t\n"
+              "\nTransactions\t1\nTotal\t-$1234.56");
     // The table shows the comment as stored; only the copy makes it safe.
-    EXPECT_EQ(searchResultCellText(row, 4), "line\nbreak");
-    EXPECT_EQ(searchResultCellText(row, 5), "");
-    EXPECT_EQ(searchResultCellText(row, 6), "");
+    EXPECT_EQ(searchResultCellText(row, 4, DisplayFormats{}), "line\nbreak");
+    EXPECT_EQ(searchResultCellText(row, 5, DisplayFormats{}), "");
+    EXPECT_EQ(searchResultCellText(row, 6, DisplayFormats{}), "");
 }
 
 TEST(SearchResultsSummary, TextsAndColours) {

@@ -85,6 +85,11 @@ TEST(SettingsForm, SaveWritesEveryKeyInItsOrder) {
         {"column_width_Transfer", "1"},
         {"column_width_Clr", "1"},
         {"column_width_Sync", "1"},
+        {"currency_symbol", "$"},
+        {"currency_symbol_placement", "before"},
+        {"decimal_mark", "point"},
+        {"grouping_mark", "none"},
+        {"date_style", "year_month_day"},
         {"server_base_url", "https://sync.example.org:8443"},
     };
     EXPECT_EQ(settingsEntriesToSave(choices), expected);

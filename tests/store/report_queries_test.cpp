@@ -144,6 +144,74 @@ TEST_F(ReportQueriesTest, CategoryTotalsOfPaymentsOrOfDeposits) {
               (Categories{{"2024", "Food", 3000 + 9999, 0}}));
 }
 
+// From one account, a transfer without a category is counted under the other account's name;
+// over all accounts such a transfer is not counted at all.
+TEST_F(ReportQueriesTest, OneAccountsTransfersWithoutACategoryCarryTheOtherAccount) {
+    for (const auto& [id, account, other, amount] :
+         {std::tuple{"u1", "chk", "sav", -700}, std::tuple{"u2", "sav", "chk", 700}}) {
+        LocalDbService::insertLocalTransaction(
+            {.id = id,
+             .accountId = account,
+             .transactionDate = "2024-02-12",
+             .payee = "Moving money",
+             .amount = amount,
+             .sourceTransferName = other == std::string("sav") ? "Savings" : "Checking",
+             .transferAccountId = other,
+             .transferGroupId = "g3",
+             .transactionType = "transfer"});
+    }
+    const ReportPeriod february{"2024-02-01", "2024-02-29"};
+    EXPECT_EQ(LocalDbService::getCategoryTotals({"chk", february, ReportGrain::month},
+                                                CategoryFlow::spending),
+              (Categories{{"2024-02", "", 100, 0},
+                          {.period = "2024-02",
+                           .category = "",
+                           .spent = 700,
+                           .received = 0,
+                           .transferAccount = "Savings"},
+                          {"2024-02", "Food", 3000, 0},
+                          {"2024-02", "Transfer", 500, 0}}));
+    EXPECT_EQ(LocalDbService::getCategoryTotals({"sav", february, ReportGrain::month},
+                                                CategoryFlow::income),
+              (Categories{{.period = "2024-02",
+                           .category = "",
+                           .spent = 0,
+                           .received = 700,
+                           .transferAccount = "Checking"},
+                          {"2024-02", "Interest", 0, 150}}));
+    EXPECT_EQ(LocalDbService::getCategoryTotals({std::nullopt, february, ReportGrain::month},
+                                                CategoryFlow::spending),
+              (Categories{{"2024-02", "", 100, 0},
+                          {"2024-02", "Food", 3000, 0},
+                          {"2024-02", "Transfer", 500, 0}}));
+}
+
+TEST_F(ReportQueriesTest, DaysAndWeeksAreStepsOfTheirOwn) {
+    EXPECT_EQ(
+        LocalDbService::getBalanceChanges({"chk", {"2024-01-01", "2024-01-31"}, ReportGrain::week}),
+        (BalanceChanges{
+            100000,
+            Changes{{"2024-01-01", -2000}, {"2024-01-08", -10000}, {"2024-01-15", -50000}}}));
+    EXPECT_EQ(
+        LocalDbService::getBalanceChanges({"chk", {"2024-02-05", "2024-02-10"}, ReportGrain::day}),
+        (BalanceChanges{38000, Changes{{"2024-02-05", -500}, {"2024-02-10", -100}}}));
+    EXPECT_EQ(LocalDbService::getCategoryTotals(
+                  {"chk", {"2024-02-01", "2024-02-29"}, ReportGrain::week}, CategoryFlow::spending),
+              (Categories{{"2024-02-05", "", 100, 0},
+                          {"2024-02-05", "Transfer", 500, 0},
+                          {"2024-02-26", "Food", 3000, 0}}));
+}
+
+TEST_F(ReportQueriesTest, TheDatesOfTheRowsAreTheFirstAndTheLast) {
+    // Deleted rows and the rows of deleted accounts do not count.
+    EXPECT_EQ(LocalDbService::getRowDates("chk"), (ReportPeriod{"2023-12-31", "2024-03-01"}));
+    EXPECT_EQ(LocalDbService::getRowDates("sav"), (ReportPeriod{"2024-01-10", "2024-02-10"}));
+    EXPECT_EQ(LocalDbService::getRowDates(std::nullopt),
+              (ReportPeriod{"2023-12-31", "2024-03-01"}));
+    addAccount("new", "New");
+    EXPECT_EQ(LocalDbService::getRowDates("new"), ReportPeriod{});
+}
+
 TEST_F(ReportQueriesTest, PayeeTotalsCountPaymentsOnly) {
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QTest>
+#include <filesystem>
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(ExportTest, TheSaveDialogChoosesTheFormatByExtensionOrFilter) {
         SCOPED_TRACE(fileName);
         const QString path = QString::fromStdString((root / fileName).string());
         EXPECT_EQ(exportAs(path, QString::fromLatin1(nameFilter)),
-                  registerExportText(rows, format));
+                  registerExportText(rows, format, DisplayFormats{}));
     }
 }
 
@@ -91,12 +92,62 @@ TEST_F(ExportTest, TheExportWritesTheRegisterAsStoredNotTheRowsOnScreen) {
                     .balance = 158766});
     const std::string text = exportAs(QString::fromStdString((root / "whole.csv").string()),
                                       QStringLiteral("CSV files (*.csv)"));
-    EXPECT_EQ(text,
-              registerExportText(LocalDbService::getLocalTransactions("chk"), ExportFormat::csv));
+    EXPECT_EQ(text, registerExportText(LocalDbService::getLocalTransactions("chk"),
+                                       ExportFormat::csv, DisplayFormats{}));
     EXPECT_NE(text.find("Landlord"), std::string::npos);
     EXPECT_TRUE(QTest::qWaitFor([this] {
         return labelText("transientMessage").starts_with("Exported 3 rows");
     })) << labelText("transientMessage");
+}
+
+TEST_F(ExportTest, AnExportIntoAFolderThatIsNotThereNamesIt) {
+    openWindow();
+    const std::filesystem::path missing = root / "no such folder";
+    QTest::mouseClick(toolbarButton("exportButton"), Qt::LeftButton);
+    chooseInFileDialog("exportFileDialog",
+                       QString::fromStdString((missing / "register.csv").string()),
+                       QStringLiteral("CSV files (*.csv)"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return isShown("transientMessage"); }));
+    const std::string message = labelText("transientMessage");
+    EXPECT_NE(message.find(missing.string()), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// The save dialog starts in a folder that exists: the documents folder, or the home folder of a
+// user who has none.
+TEST_F(ExportTest, TheSuggestedFileIsInAFolderThatExists) {
+    const QByteArray keptHome = qgetenv("HOME");
+    const QByteArray keptConfig = qgetenv("XDG_CONFIG_HOME");
+    const std::filesystem::path home = root / "home";
+    std::filesystem::create_directories(home);
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+    openWindow();
+    struct Case {
+        const char* name;
+        bool documentsFolderExists;
+        std::filesystem::path folder;
+    };
+    const Case cases[] = {
+        {"no documents folder", false, home},
+        {"a documents folder", true, home / "Documents"},
+    };
+    for (const auto& [name, documentsFolderExists, folder] : cases) {
+        SCOPED_TRACE(name);
+        if (documentsFolderExists) {
+            std::filesystem::create_directories(home / "Documents");
+        }
+        QTest::mouseClick(toolbarButton("exportButton"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shownDialog("exportFileDialog") != nullptr; }));
+        auto* dialog = qobject_cast<QFileDialog*>(shownDialog("exportFileDialog"));
+        ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+        EXPECT_EQ(dialog->selectedFiles().constFirst().toStdString(),
+                  (folder / "Checking.csv").string());
+        dialog->reject();
+        letEventsRun();
+    }
+    qputenv("HOME", keptHome);
+    qputenv("XDG_CONFIG_HOME", keptConfig);
 }
 
 TEST_F(ExportTest, ExportWaitsForAnAccount) {

@@ -3,6 +3,7 @@
 
 #include "import_export_fixture.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPrintDialog>
@@ -80,6 +81,18 @@ protected:
         return pdfText(fileName);
     }
 
+    // The width and height of the PDF's first page in points, as its page box gives them.
+    static std::pair<double, double> pdfPageSize(const QString& fileName) {
+        QFile file(fileName);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string bytes = file.readAll().toStdString();
+        std::smatch box;
+        EXPECT_TRUE(std::regex_search(
+            bytes, box, std::regex(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])")));
+        return box.empty() ? std::pair{0.0, 0.0}
+                           : std::pair{std::stod(box[1].str()), std::stod(box[2].str())};
+    }
+
     static bool contains(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
@@ -112,6 +125,47 @@ TEST_F(PrintTest, ADateRangeAsPdfHasTitleRowsBalancesAndPageNumbers) {
     EXPECT_TRUE(std::regex_search(text, std::regex("Closing balance +\\$940\\.00"))) << text;
     // Both pages name the account.
     EXPECT_EQ(occurrences(text, "Checking - Register"), 2);
+}
+
+// The paper is chosen before the PDF is written; it starts across the page, as eleven columns
+// need.
+TEST_F(PrintTest, ThePdfIsWrittenOnThePaperChosen) {
+    openWindow();
+    struct Case {
+        const char* paper;
+        const char* orientation;
+        double width;
+        double height;
+    };
+    const Case cases[] = {
+        {"A4", "Portrait", 595.3, 841.9},
+        {"Letter", "Landscape", 792, 612},
+        {"Legal", "Portrait", 612, 1008},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(std::string(testCase.paper) + " " + testCase.orientation);
+        QTest::mouseClick(toolbarButton("printButton"), Qt::LeftButton);
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return shownDialog("printRegisterDialog") != nullptr; }));
+        QDialog* dialog = shownDialog("printRegisterDialog");
+        auto* orientations = child<QComboBox>(dialog, "printOrientationBox");
+        ASSERT_NE(orientations, nullptr);
+        EXPECT_EQ(orientations->currentText().toStdString(), "Landscape");
+        auto* papers = child<QComboBox>(dialog, "printPaperSizeBox");
+        ASSERT_NE(papers, nullptr);
+        papers->setCurrentIndex(papers->findText(QString::fromLatin1(testCase.paper)));
+        orientations->setCurrentIndex(
+            orientations->findText(QString::fromLatin1(testCase.orientation)));
+        clickButton(dialog, "Save as &PDF...");
+        const QString fileName = QString::fromStdString(
+            (root / (std::string(testCase.paper) + testCase.orientation + ".pdf")).string());
+        chooseInFileDialog("printPdfFileDialog", fileName);
+        waitForPdf(fileName);
+        const auto [width, height] = pdfPageSize(fileName);
+        EXPECT_NEAR(width, testCase.width, 0.5);
+        EXPECT_NEAR(height, testCase.height, 0.5);
+        find<QWidget>("transientMessage")->hide();
+    }
 }
 
 TEST_F(PrintTest, TheRowsOfAFilterPrintWithTheRegistersBalances) {

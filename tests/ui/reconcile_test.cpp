@@ -408,7 +408,7 @@ TEST_F(ReconcileTest, UnreadableEntriesAreNamedAndTheKeyboardReachesEverything) 
          {"\u2014", "$1075.00", "\u2014"}},
         {"2024-02-29",
          "ten",
-         "Enter the ending balance as an amount, such as 1234.56 or -20.00.",
+         "Ending balance: Enter an amount such as 1234.56.",
          {"$1145.00", "\u2014", "\u2014"}},
         {"2024-02-29", "1145", "", {"$1145.00", "$1145.00", "$0.00"}},
     };

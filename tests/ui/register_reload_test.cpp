@@ -193,7 +193,7 @@ TEST_F(RegisterReloadTest, EachChangeShowsWhatAWholeReadShowsHavingReadOnlyWhatI
                                : LocalDbService::getLocalTransactions("chk");
         EXPECT_EQ(shownRows(), whole);
         // The account panel is read whole: its balance follows the change.
-        EXPECT_EQ(accountTileBalance(0), formatMoney(storedAccountBalance("chk")));
+        EXPECT_EQ(accountTileBalance(0), formatMoney(storedAccountBalance("chk"), MoneyFormat{}));
         EXPECT_FALSE(toolbarButton("editButton")->isEnabled()) << "the selection is cleared";
     }
 }
@@ -251,7 +251,7 @@ TEST_F(RegisterReloadTest, ALongRegisterShowsItsNewestRowsAtOnceAndTheRestFillIn
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return registerRowCount() == 1000 && !cellText(999, RegisterColumn::date).empty(); },
         5000));
-    EXPECT_EQ(cellText(999, RegisterColumn::balance), formatMoney(-1000));
+    EXPECT_EQ(cellText(999, RegisterColumn::balance), formatMoney(-1000, MoneyFormat{}));
     EXPECT_EQ(cellText(0, RegisterColumn::date), "") << "the oldest rows are not read yet";
     // Until the new rows are laid out the range is empty and the offset trivially at its end; the
     // jump to the end comes after that.

@@ -172,16 +172,16 @@ TEST_F(SearchResultsTest, AllAccountSearchIsShownAndCopied) {
     EXPECT_EQ(cell(0, 5, Qt::DisplayRole).toString().toStdString(), "Savings");
     EXPECT_EQ(cell(1, 4, Qt::DisplayRole).toString().toStdString(), "split\twith\nSam");
     EXPECT_EQ(summaryText("resultsCountLabel"), "2 transactions");
-    EXPECT_EQ(summaryText("resultsTotalLabel"), "2.45");
+    EXPECT_EQ(summaryText("resultsTotalLabel"), "$2.45");
     EXPECT_EQ(child<QLabel>(results, "resultsTotalLabel")->palette().color(QPalette::WindowText),
               QColor::fromRgba(depositTextColor));
 
     QGuiApplication::clipboard()->clear();
     clickButton(results, "Copy Results");
     const std::string expected = "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n"
-                                 "2024-01-15\tshop refund\t2.50\tFood\t\tSavings\t101\n"
-                                 "2024-02-01\tShop\t-0.05\t\tsplit with Sam\tChecking\t\n"
-                                 "\nTransactions\t2\nTotal\t2.45";
+                                 "2024-01-15\tshop refund\t$2.50\tFood\t\tSavings\t101\n"
+                                 "2024-02-01\tShop\t-$0.05\t\tsplit with Sam\tChecking\t\n"
+                                 "\nTransactions\t2\nTotal\t$2.45";
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);
     EXPECT_EQ(child<QPushButton>(results, "copyResultsButton")->text().toStdString(), "Copied");
     EXPECT_TRUE(isShown("transientMessage"));
@@ -226,7 +226,7 @@ TEST_F(SearchResultsTest, NoRowsShowOnlyTheHeaderAndZeroTotals) {
     EXPECT_EQ(resultsTable()->model()->rowCount(), 0);
     EXPECT_TRUE(resultsTable()->horizontalHeader()->isVisible());
     EXPECT_EQ(summaryText("resultsCountLabel"), "0 transactions");
-    EXPECT_EQ(summaryText("resultsTotalLabel"), "0.00");
+    EXPECT_EQ(summaryText("resultsTotalLabel"), "$0.00");
     EXPECT_EQ(
         child<QLabel>(resultsDialog(), "resultsTotalLabel")->palette().color(QPalette::WindowText),
         child<QLabel>(resultsDialog(), "resultsCountLabel")->palette().color(QPalette::WindowText));
@@ -234,7 +234,7 @@ TEST_F(SearchResultsTest, NoRowsShowOnlyTheHeaderAndZeroTotals) {
     clickButton(resultsDialog(), "Copy Results");
     EXPECT_EQ(
         QGuiApplication::clipboard()->text().toStdString(),
-        "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n\nTransactions\t0\nTotal\t0.00");
+        "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n\nTransactions\t0\nTotal\t$0.00");
     EXPECT_EQ(labelText("transientMessage"), "0 search results copied to clipboard.");
     QTest::keyClick(resultsDialog(), Qt::Key_Escape);
     awaitFlow(flow);
@@ -276,7 +276,7 @@ TEST_F(SearchResultsTest, TableHasFixedLinesThinBarsAndTooltipsOnlyForCutTexts) 
     // Alternating lines, amounts coloured by sign and aligned right.
     EXPECT_EQ(cell(0, 0, Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     EXPECT_EQ(cell(1, 0, Qt::BackgroundRole).value<QColor>(), QColor::fromRgba(resultOddLineColor));
-    EXPECT_EQ(cell(0, 2, Qt::DisplayRole).toString().toStdString(), "-0.05");
+    EXPECT_EQ(cell(0, 2, Qt::DisplayRole).toString().toStdString(), "-$0.05");
     EXPECT_EQ(cell(0, 2, Qt::ForegroundRole).value<QColor>(),
               QColor::fromRgba(resultPaymentTextColor));
     EXPECT_EQ(cell(1, 2, Qt::ForegroundRole).value<QColor>(),

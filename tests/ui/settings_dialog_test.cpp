@@ -40,8 +40,10 @@ protected:
     // Every app state key the dialog writes, with its value; absent keys are left out.
     std::map<std::string, std::string> storedSettings() const {
         std::map<std::string, std::string> stored;
-        std::vector<std::string> keys = {"sync_enabled", "require_password_on_open",
-                                         "row_color_theme", "register_font_size"};
+        std::vector<std::string> keys = {
+            "sync_enabled",    "require_password_on_open",  "row_color_theme", "register_font_size",
+            "currency_symbol", "currency_symbol_placement", "decimal_mark",    "grouping_mark",
+            "date_style"};
         for (const auto& title : registerColumnTitles) {
             keys.push_back("column_width_" + std::string(title));
         }
@@ -102,6 +104,11 @@ TEST_F(SettingsDialogTest, NewDatabaseShowsDefaultsAndSaveWritesEveryKey) {
         {"column_width_Deposit", "3"},  {"column_width_Balance", "3"},
         {"column_width_Transfer", "1"}, {"column_width_Clr", "1"},
         {"column_width_Sync", "1"},
+        {"currency_symbol", "$"},
+        {"currency_symbol_placement", "before"},
+        {"decimal_mark", "point"},
+        {"grouping_mark", "none"},
+        {"date_style", "year_month_day"},
     };
     EXPECT_EQ(storedSettings(), expected);
     EXPECT_EQ(server->requestCount(), 0u);

@@ -31,9 +31,11 @@ void checkStatement(const StatementFinish& finish) {
         throw ReconcileError("An adjustment of $0.00 explains nothing.");
     }
     if (figures.difference != adjustment) {
+        // Below the window, which alone knows the user's money format: the default one.
+        const MoneyFormat format;
         throw ReconcileError("The register no longer explains the statement: the difference is " +
-                             formatMoney(figures.difference) + ", not " + formatMoney(adjustment) +
-                             ".");
+                             formatMoney(figures.difference, format) + ", not " +
+                             formatMoney(adjustment, format) + ".");
     }
 }
 

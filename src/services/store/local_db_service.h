@@ -235,7 +235,8 @@ public:
     // ---- Reports (sums made by SQLite, so a million rows cost no memory) ----
     // Steps of the period without rows are not listed.
     static BalanceChanges getBalanceChanges(const ReportScope& scope);
-    // By step, then category; over all accounts without the transfers between them. Only the
+    // By step, then category; over all accounts without the transfers between them, for one
+    // account with its transfers that have no category under the other account's name. Only the
     // money of the flow: the payments as spent, or the deposits as received (the other is 0),
     // and only the steps and categories that have some.
     static std::vector<CategoryPeriodTotal> getCategoryTotals(const ReportScope& scope,
@@ -243,6 +244,9 @@ public:
     // Every payee paid within the period (the grain plays no part), in no particular order; over
     // all accounts without the transfers between them.
     static std::vector<PayeeTotal> getPayeeTotals(const ReportScope& scope);
+    // The first and last dates of the live rows of one account, or of every live account with
+    // none; both ends none when there are no rows.
+    static ReportPeriod getRowDates(const std::optional<std::string>& accountId);
 
 private:
     static void migrateLegacyDatabaseIfNeeded(const std::filesystem::path& path);

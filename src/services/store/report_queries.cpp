@@ -18,9 +18,21 @@
 
 namespace {
 
-// The text of a step of the date: "YYYY-MM" is the first 7 characters, "YYYY" the first 4.
-std::string stepLength(ReportGrain grain) {
-    return grain == ReportGrain::month ? "7" : "4";
+// The step of the date held in `day` ("YYYY-MM-DD"): the day, the Monday on or before it, the
+// first 7 or 4 characters. A date SQLite cannot read gives a week step of its own text, which
+// the figures leave out as they do any step that is no date.
+std::string stepOf(ReportGrain grain, const std::string& day) {
+    switch (grain) {
+    case ReportGrain::day:
+        return day;
+    case ReportGrain::week:
+        return "COALESCE(date(" + day + ", '-6 days', 'weekday 1'), " + day + ")";
+    case ReportGrain::month:
+        return "substr(" + day + ", 1, 7)";
+    case ReportGrain::year:
+        break;
+    }
+    return "substr(" + day + ", 1, 4)";
 }
 
 // `column` is the date column as the condition names it: "+t.transaction_date" keeps SQLite from
@@ -83,7 +95,7 @@ BalanceChanges LocalDbService::getBalanceChanges(const ReportScope& scope) {
     // running sum the register's balances hold; over all accounts the two rows of a transfer
     // cancel out by themselves.
     std::vector<SqlValue> parameters;
-    std::string step = "substr(day, 1, " + stepLength(scope.grain) + ")";
+    std::string step = stepOf(scope.grain, "day");
     if (scope.period.from) {
         step = "CASE WHEN day < ? THEN '' ELSE " + step + " END";
         parameters.emplace_back(*scope.period.from);
@@ -120,25 +132,35 @@ std::vector<CategoryPeriodTotal> LocalDbService::getCategoryTotals(const ReportS
     const bool spending = flow == CategoryFlow::spending;
     const std::string flowRows = spending ? " AND t.amount < 0" : " AND t.amount > 0";
     const std::string money = spending ? "-t.amount" : "t.amount";
+    // One account's transfers without a category are named by the other account; over all
+    // accounts the transfers between them are not counted, so the name is not read there and the
+    // sums stay within the report index.
+    const std::string transferName =
+        scope.accountId ? "CASE WHEN COALESCE(t.category, '') = '' AND t.transfer_group_id > '' "
+                          "THEN COALESCE(t.source_transfer_name, '') ELSE '' END"
+                        : "''";
     std::vector<SqlValue> parameters;
     const SumsPart byDayAndCategory = [&](const std::string& sign, const std::string& rows) {
-        return "SELECT t.transaction_date AS day, COALESCE(t.category, '') AS category, " + sign +
-               "SUM(" + money + ") AS money FROM transactions t" + rows + flowRows +
-               " GROUP BY t.transaction_date, t.category";
+        return "SELECT t.transaction_date AS day, COALESCE(t.category, '') AS category, " +
+               transferName + " AS transfer, " + sign + "SUM(" + money +
+               ") AS money FROM transactions t" + rows + flowRows +
+               " GROUP BY t.transaction_date, t.category, transfer";
     };
-    const std::string sql =
-        "SELECT substr(day, 1, " + stepLength(scope.grain) + ") AS step, category, SUM(money) " +
-        "FROM (" + countedSums(scope, scope.period, true, byDayAndCategory, parameters) +
-        ") GROUP BY step, category HAVING SUM(money) > 0 ORDER BY step, category";
+    const std::string sql = "SELECT " + stepOf(scope.grain, "day") +
+                            " AS step, category, transfer, SUM(money) " + "FROM (" +
+                            countedSums(scope, scope.period, true, byDayAndCategory, parameters) +
+                            ") GROUP BY step, category, transfer HAVING SUM(money) > 0 ORDER BY "
+                            "step, category, transfer";
 
     std::vector<CategoryPeriodTotal> totals;
     store::RawStatement query(database(), sql, parameters);
     while (query.step()) {
-        const std::int64_t amount = query.requiredInteger(2, "amount");
+        const std::int64_t amount = query.requiredInteger(3, "amount");
         totals.push_back({.period = query.text(0),
                           .category = query.text(1),
                           .spent = spending ? amount : 0,
-                          .received = spending ? 0 : amount});
+                          .received = spending ? 0 : amount,
+                          .transferAccount = query.text(2)});
     }
     return totals;
 }
@@ -166,4 +188,25 @@ std::vector<PayeeTotal> LocalDbService::getPayeeTotals(const ReportScope& scope)
                           .payments = query.requiredInteger(2, "count")});
     }
     return totals;
+}
+
+ReportPeriod LocalDbService::getRowDates(const std::optional<std::string>& accountId) {
+    // Each end is the first row in date order, which the register's index (one account) or the
+    // date index (all of them) hands over at once; MIN and MAX together would read every row.
+    std::vector<SqlValue> parameters;
+    std::string rows = " FROM transactions t WHERE t.is_deleted = 0";
+    if (accountId) {
+        rows += " AND t.accountid = ?";
+        parameters.emplace_back(*accountId);
+    } else {
+        rows += " AND t.accountid NOT IN (SELECT id FROM accounts WHERE is_deleted <> 0)";
+    }
+    const auto end = [&](const char* order) -> std::optional<std::string> {
+        store::RawStatement query(database(),
+                                  "SELECT t.transaction_date" + rows +
+                                      " ORDER BY t.transaction_date " + order + " LIMIT 1",
+                                  parameters);
+        return query.step() ? query.optionalText(0, "transaction_date") : std::nullopt;
+    };
+    return {end("ASC"), end("DESC")};
 }

@@ -9,13 +9,14 @@
 #include "ui/controllers/register_controller.h"
 #include "ui/dialog_flow.h"
 #include "ui/flows/flow_host.h"
+#include "ui/save_folder.h"
 #include "ui/theme.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -39,22 +40,25 @@ std::function<ExportedRows()> exportedRowsWork(std::string accountId,
 }
 
 // The file's text, written whole or not at all. Runs off the window's thread: a register of
-// 100,000 rows is several megabytes. Returns the error, none when the file was written.
-std::optional<QString> writeExportFile(QString fileName, ExportFormat format, ExportedRows rows) {
-    const std::string text = registerExportText(*rows, format);
+// 100,000 rows is several megabytes. Returns the error, naming the folder or the file, none when
+// the file was written.
+std::optional<QString> writeExportFile(QString fileName, ExportFormat format, ExportedRows rows,
+                                       DisplayFormats formats) {
+    const QFileInfo target(fileName);
+    if (!target.absoluteDir().exists()) {
+        return QStringLiteral("the folder %1 does not exist")
+            .arg(QDir::toNativeSeparators(target.absolutePath()));
+    }
+    const std::string text = registerExportText(*rows, format, formats);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size()) ||
         !file.commit()) {
-        return file.errorString();
+        return QStringLiteral("%1 could not be written: %2")
+            .arg(QDir::toNativeSeparators(target.absoluteFilePath()), file.errorString());
     }
     return std::nullopt;
-}
-
-QString suggestedFileName(const std::string& accountName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return folder + QLatin1Char('/') + QString::fromStdString(accountName) + QStringLiteral(".csv");
 }
 
 } // namespace
@@ -70,12 +74,13 @@ QCoro::Task<> showExportDialog(FlowHost& host, RegisterController& registerContr
         filter.reset();
     }
     const QPointer<RegisterController> self(&registerController);
+    const DisplayFormats formats = host.formats();
     ScopedDialog<QFileDialog> dialog(
         new QFileDialog(host.dialogParent(), QStringLiteral("Export Register")));
     dialog->setObjectName(QStringLiteral("exportFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilters({csvFilter, qifFilter});
-    dialog->selectFile(suggestedFileName(account->name));
+    dialog->selectFile(suggestedSavePath(toQString(account->name) + QStringLiteral(".csv")));
     const int result = co_await openAndWait(dialog.get());
     if (!self || !dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         co_return;
@@ -97,7 +102,7 @@ QCoro::Task<> showExportDialog(FlowHost& host, RegisterController& registerContr
         }
     }
     if (!error) {
-        error = co_await QtConcurrent::run(writeExportFile, fileName, target.format, rows);
+        error = co_await QtConcurrent::run(writeExportFile, fileName, target.format, rows, formats);
     }
     if (!self) {
         co_return;

@@ -87,7 +87,8 @@ QCoro::Task<> showImportWizard(FlowHost& host, RegisterController& registerContr
                               .bytes = std::move(opened.bytes),
                               .offered = std::move(opened.offered),
                               .accounts = accounts ? *accounts : std::vector<Account>{},
-                              .selectedAccountId = registerController.page().selectedAccountId()}));
+                              .selectedAccountId = registerController.page().selectedAccountId(),
+                              .formats = host.formats()}));
     co_await openAndWait(wizard.get());
     if (!self || !wizard || !wizard->outcome()) {
         co_return;

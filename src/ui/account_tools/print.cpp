@@ -13,16 +13,15 @@
 #include "ui/dialogs/print_register_dialog.h"
 #include "ui/flows/flow_host.h"
 #include "ui/register_printout.h"
+#include "ui/save_folder.h"
 #include "ui/theme.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 #include <memory>
@@ -58,22 +57,19 @@ bool printOnPrinter(std::shared_ptr<QPrinter> printer, RegisterPrintout printout
     return paintRegisterPrintout(*printer, printout);
 }
 
-// Letter paper where the locale measures in inches, A4 elsewhere; across, for the eleven columns.
-bool writePdf(QString fileName, RegisterPrintout printout) {
+// The paper chosen in the print dialog, with the margins every printout has.
+QPageLayout pageLayoutOf(const PrintRegisterChoice& choice) {
+    return QPageLayout(choice.paperSize, choice.orientation, QMarginsF(12, 12, 12, 12),
+                       QPageLayout::Millimeter);
+}
+
+bool writePdf(QString fileName, RegisterPrintout printout, QPageLayout page) {
     QPdfWriter writer(fileName);
     writer.setTitle(toQString(printout.title));
     writer.setCreator(QStringLiteral("Korrowin"));
     writer.setResolution(300);
-    writer.setPageLayout(QPageLayout(
-        QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
-                                                                             : QPageSize::A4),
-        QPageLayout::Landscape, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+    writer.setPageLayout(page);
     return paintRegisterPrintout(writer, printout);
-}
-
-QString suggestedPdfName(const std::string& accountName) {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') +
-           toQString(accountName) + QStringLiteral(".pdf");
 }
 
 } // namespace
@@ -85,6 +81,7 @@ QCoro::Task<> showPrintDialog(FlowHost& host, RegisterController& registerContro
         host.showTransientMessage(QStringLiteral("Select an account to print its register."));
         co_return;
     }
+    const DisplayFormats formats = host.formats();
     std::optional<TransactionSearchCriteria> filter = registerController.page().filter();
     if (filter && filter->isEmpty()) {
         filter.reset();
@@ -92,7 +89,7 @@ QCoro::Task<> showPrintDialog(FlowHost& host, RegisterController& registerContro
     const QPointer<RegisterController> self(&registerController);
     ScopedDialog<PrintRegisterDialog> dialog(new PrintRegisterDialog(
         host.dialogParent(), toQString(account->name), filter ? filter->activeFilterCount() : 0,
-        *presetPeriod(PeriodPreset::thisMonth, localToday())));
+        *presetPeriod(PeriodPreset::thisMonth, localToday()), formats.dates));
     co_await openAndWait(dialog.get());
     if (!self || !dialog || !dialog->result()) {
         co_return;
@@ -130,11 +127,13 @@ QCoro::Task<> showPrintDialog(FlowHost& host, RegisterController& registerContro
     }
     const RegisterPrintout printout{
         .title = printTitle(account->name),
-        .periodLine = printPeriodLine(choice.rows, filter ? filter->activeFilterCount() : 0),
+        .periodLine =
+            printPeriodLine(choice.rows, filter ? filter->activeFilterCount() : 0, formats.dates),
         .openingBalance = printed.openingBalance,
         .closingBalance = closingBalanceOf(*printed.rows, printed.openingBalance),
         .rows = printed.rows,
-        .weights = std::move(columnWeights)};
+        .weights = std::move(columnWeights),
+        .formats = formats};
     const auto rowCount = static_cast<qsizetype>(printed.rows->size());
 
     if (choice.destination == PrintDestination::pdf) {
@@ -144,7 +143,8 @@ QCoro::Task<> showPrintDialog(FlowHost& host, RegisterController& registerContro
         saveDialog->setAcceptMode(QFileDialog::AcceptSave);
         saveDialog->setNameFilter(QStringLiteral("PDF files (*.pdf)"));
         saveDialog->setDefaultSuffix(QStringLiteral("pdf"));
-        saveDialog->selectFile(suggestedPdfName(account->name));
+        saveDialog->selectFile(
+            suggestedSavePath(toQString(account->name) + QStringLiteral(".pdf")));
         const int result = co_await openAndWait(saveDialog.get());
         if (!self || !saveDialog || result != QDialog::Accepted ||
             saveDialog->selectedFiles().isEmpty()) {
@@ -154,7 +154,8 @@ QCoro::Task<> showPrintDialog(FlowHost& host, RegisterController& registerContro
         if (QFileInfo(fileName).suffix().isEmpty()) {
             fileName += QStringLiteral(".pdf");
         }
-        const bool written = co_await QtConcurrent::run(writePdf, fileName, printout);
+        const bool written =
+            co_await QtConcurrent::run(writePdf, fileName, printout, pageLayoutOf(choice));
         if (self) {
             host.showTransientMessage(
                 written ? QStringLiteral("Saved %1 rows to %2")
@@ -166,7 +167,7 @@ QCoro::Task<> showPrintDialog(FlowHost& host, RegisterController& registerContro
     }
 
     const auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setPageOrientation(QPageLayout::Landscape);
+    printer->setPageLayout(pageLayoutOf(choice));
     printer->setDocName(toQString(printout.title));
     ScopedDialog<QPrintDialog> printDialog(new QPrintDialog(printer.get(), host.dialogParent()));
     printDialog->setObjectName(QStringLiteral("printDialog"));

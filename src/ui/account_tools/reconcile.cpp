@@ -76,7 +76,8 @@ QCoro::Task<> finishStatement(FlowHost& host, RegisterController& registerContro
         co_return;
     }
     if (!failure) {
-        host.showTransientMessage(toQString(statementFinishedText(finish.statementDate)));
+        host.showTransientMessage(
+            toQString(statementFinishedText(finish.statementDate, host.formats().dates)));
         registerController.refreshAll();
     } else if (co_await keepReconcileForLater(host, registerController, finish.accountId,
                                               std::move(draft))) {
@@ -118,7 +119,8 @@ QCoro::Task<> showReconcileDialog(FlowHost& host, RegisterController& registerCo
     ScopedDialog<ReconcileDialog> dialog(new ReconcileDialog(
         host.dialogParent(), {.accountName = QString::fromStdString(account->name),
                               .session = std::move(session),
-                              .today = formatIsoDate(localToday())}));
+                              .today = formatIsoDate(localToday()),
+                              .formats = host.formats()}));
     co_await openAndWait(dialog.get());
     if (!self || !dialog || !dialog->result()) {
         co_return;

@@ -3,6 +3,7 @@
 #include "common/dev_log.h"
 #include "common/error_text.h"
 #include "rules/calendar_date.h"
+#include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
 #include "ui/account_tools/account_tools.h"
 #include "ui/controllers/register_controller.h"
@@ -42,17 +43,39 @@ QCoro::Task<> readAndShowReport(QPointer<ReportsWindow> window, ReportRequest re
     }
 }
 
+// Reads the first and last dates of the rows and lets the window choose the period that fits
+// them; should that read fail, the window shows its first period as it is.
+QCoro::Task<> fitToRowDates(QPointer<ReportsWindow> window, std::optional<std::string> accountId) {
+    std::optional<ReportPeriod> dates;
+    try {
+        dates = co_await onStoreThread(std::bind(&LocalDbService::getRowDates, accountId));
+    } catch (const std::exception& error) {
+        devLog("REPORT: reading the dates of the rows failed: " + errorText(error));
+    }
+    if (!window) {
+        co_return;
+    }
+    if (dates) {
+        window->fitToRows(*dates);
+    } else {
+        window->requestReport();
+    }
+}
+
 } // namespace
 
 QCoro::Task<> showReportsWindow(FlowHost& host, RegisterController& registerController) {
     const auto accounts = registerController.page().accounts().value();
-    ScopedDialog<ReportsWindow> window(
-        new ReportsWindow(host.dialogParent(), accounts ? *accounts : std::vector<Account>{},
-                          registerController.page().selectedAccountId(), localToday()));
+    const std::optional<std::string> selected = registerController.page().selectedAccountId();
+    ScopedDialog<ReportsWindow> window(new ReportsWindow(
+        host.dialogParent(), {.accounts = accounts ? *accounts : std::vector<Account>{},
+                              .selectedAccountId = selected,
+                              .today = localToday(),
+                              .formats = host.formats()}));
     QObject::connect(window.get(), &ReportsWindow::reportRequested, window.get(),
                      [shown = QPointer(window.get())](const ReportRequest& request) {
                          launchFlow(readAndShowReport(shown, request), "report");
                      });
-    window->requestReport();
+    launchFlow(fitToRowDates(window.get(), selected), "report dates");
     co_await openAndWait(window.get());
 }

@@ -95,8 +95,9 @@ QCoro::Task<> showTransactionSearchDialog(FlowHost& host, RegisterController& re
         host.dialogParent(),
         {.title = toQString(
              searchDialogTitle(allAccounts ? std::nullopt : std::optional(searchedAccount->name))),
-         .texts = searchFormTextsFor(registerController.page().filter()),
-         .offersClearSearch = !allAccounts}));
+         .texts = searchFormTextsFor(registerController.page().filter(), host.formats().money),
+         .offersClearSearch = !allAccounts,
+         .money = host.formats().money}));
     co_await openAndWait(dialog.get());
     if (!self || !dialog || !dialog->result()) {
         co_return;
@@ -126,7 +127,7 @@ QCoro::Task<> showTransactionSearchDialog(FlowHost& host, RegisterController& re
 
 QCoro::Task<> showAllAccountSearchResults(FlowHost& host, AccountSearchMatches rows) {
     ScopedDialog<AllAccountSearchResultsDialog> dialog(
-        new AllAccountSearchResultsDialog(host.dialogParent(), std::move(rows)));
+        new AllAccountSearchResultsDialog(host.dialogParent(), std::move(rows), host.formats()));
     // The dialog is the window's child, so the window is open whenever this message comes.
     QObject::connect(dialog.get(), &AllAccountSearchResultsDialog::resultsCopied, dialog.get(),
                      [host = &host](qsizetype count) {

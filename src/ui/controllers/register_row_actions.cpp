@@ -80,10 +80,11 @@ QCoro::Task<bool> RegisterController::confirmUnclearingReconciled(RegisterTransa
         co_return true;
     }
     ScopedDialog<ConfirmDialog> dialog(new ConfirmDialog(
-        host.dialogParent(), {.title = toQString(unclearReconciledTitle),
-                              .message = toQString(unclearReconciledQuestionText(*statementDate)),
-                              .confirmText = toQString(unclearReconciledConfirmText),
-                              .cancelByDefault = true}));
+        host.dialogParent(),
+        {.title = toQString(unclearReconciledTitle),
+         .message = toQString(unclearReconciledQuestionText(*statementDate, host.formats().dates)),
+         .confirmText = toQString(unclearReconciledConfirmText),
+         .cancelByDefault = true}));
     dialog->setObjectName(QStringLiteral("unclearReconciledDialog"));
     co_return co_await openAndWait(dialog.get()) == QDialog::Accepted;
 }
@@ -95,10 +96,11 @@ QCoro::Task<> RegisterController::confirmDeleteTransaction() {
     }
     QPointer<RegisterController> self(this);
     const RegisterTransaction row = *state.selectedRow();
-    ScopedDialog<ConfirmDialog> dialog(new ConfirmDialog(
-        host.dialogParent(), {.title = QStringLiteral("Delete Transaction?"),
-                              .message = toQString(deleteTransactionMessage(row.payee, row.amount)),
-                              .confirmText = QStringLiteral("Delete")}));
+    ScopedDialog<ConfirmDialog> dialog(
+        new ConfirmDialog(host.dialogParent(), {.title = QStringLiteral("Delete Transaction?"),
+                                                .message = toQString(deleteTransactionMessage(
+                                                    row.payee, row.amount, host.formats().money)),
+                                                .confirmText = QStringLiteral("Delete")}));
     dialog->setObjectName(QStringLiteral("deleteTransactionDialog"));
     const int result = co_await openAndWait(dialog.get());
     if (!self || result != QDialog::Accepted) {

@@ -165,6 +165,7 @@ QCoro::Task<> SettingsFlow::showSettingsDialog() {
     }
     content.registerFontSize = displaySettings.registerFontSize;
     content.columnWidthWeights = displaySettings.columnWidthWeights;
+    content.formats = displaySettings.formats;
 
     ScopedDialog<SettingsDialog> dialog(new SettingsDialog(host.dialogParent(), content));
     // The register follows the sliders at once; Cancel keeps what they set for this run.
@@ -198,16 +199,23 @@ QCoro::Task<> SettingsFlow::showSettingsDialog() {
                     view->showSaveError(toQString(localLock.error));
                     return;
                 }
+                const DisplayFormats formats = view->chosenFormats();
+                if (const auto problem = moneyFormatProblem(formats.money)) {
+                    view->showSaveError(QString::fromStdString(*problem));
+                    return;
+                }
                 const SettingsChoices choices{.syncEnabled = view->chosenSyncEnabled(),
                                               .requirePassword = view->chosenRequirePassword(),
                                               .rowColorTheme = view->chosenRowColorTheme(),
                                               .registerFontSize = displaySettings.registerFontSize,
                                               .columnWidthWeights =
                                                   displaySettings.columnWidthWeights,
+                                              .formats = formats,
                                               .serverBaseUrl = serverAddress};
                 launchFlow(saveSettings(view, choices, localLock,
-                                        [this, theme = choices.rowColorTheme] {
+                                        [this, theme = choices.rowColorTheme, formats] {
                                             displaySettings.rowColorTheme = theme;
+                                            displaySettings.formats = formats;
                                             host.requestRefresh();
                                         }),
                            "saving the settings");

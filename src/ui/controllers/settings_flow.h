@@ -10,9 +10,9 @@ class FlowHost;
 class OwnerFlows;
 class RegisterController;
 
-// The settings: how the register is drawn (theme, font size, column widths), read at start-up,
-// and the settings dialog, which previews them live and leads on to the accounts and owner
-// dialogs.
+// The settings: how the register is drawn (theme, font size, column widths) and how money and
+// dates are written, read at start-up, and the settings dialog, which previews the sliders live
+// and leads on to the accounts and owner dialogs.
 class SettingsFlow : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #include "ui/dialogs/all_account_search_results_dialog.h"
 
-#include "rules/decimal_amount.h"
+#include "rules/money_text.h"
 #include "rules/search_form.h"
 #include "ui/icons.h"
 #include "ui/search_results_model.h"
@@ -46,9 +46,11 @@ QSize contentSizeFor(const QWidget* parent) {
 } // namespace
 
 AllAccountSearchResultsDialog::AllAccountSearchResultsDialog(QWidget* parent,
-                                                             AccountSearchMatches found)
+                                                             AccountSearchMatches found,
+                                                             const DisplayFormats& formats)
     : QDialog(parent)
-    , rows(std::make_shared<const AccountSearchMatches>(std::move(found))) {
+    , rows(std::make_shared<const AccountSearchMatches>(std::move(found)))
+    , formats(formats) {
     setObjectName(QStringLiteral("allAccountSearchResultsDialog"));
     setWindowTitle(QStringLiteral("Search Results - All Accounts"));
     const std::int64_t total = totalAmountCents(*rows);
@@ -65,7 +67,7 @@ AllAccountSearchResultsDialog::AllAccountSearchResultsDialog(QWidget* parent,
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(8);
-    resultsTable = new SearchResultsTableView(content, new SearchResultsModel(this, rows));
+    resultsTable = new SearchResultsTableView(content, new SearchResultsModel(this, rows, formats));
     contentLayout->addWidget(resultsTable, 1);
     contentLayout->addWidget(makeDivider(content));
 
@@ -79,7 +81,7 @@ AllAccountSearchResultsDialog::AllAccountSearchResultsDialog(QWidget* parent,
     summary->addWidget(makeSummaryLabel(content, QStringLiteral("resultsTotalCaption"),
                                         QStringLiteral("Total: "), QFont::Normal));
     auto* totalLabel = makeSummaryLabel(content, QStringLiteral("resultsTotalLabel"),
-                                        toQString(formatDecimalAmount(total)), QFont::Bold);
+                                        toQString(formatMoney(total, formats.money)), QFont::Bold);
     if (const auto color = searchResultsTotalColor(total)) {
         QPalette colors = totalLabel->palette();
         colors.setColor(QPalette::WindowText, toQColor(*color));
@@ -108,7 +110,7 @@ AllAccountSearchResultsDialog::AllAccountSearchResultsDialog(QWidget* parent,
 
 void AllAccountSearchResultsDialog::copyResults() {
     if (!copyText) {
-        copyText = QString::fromStdString(searchResultsCopyText(*rows));
+        copyText = QString::fromStdString(searchResultsCopyText(*rows, formats));
     }
     QApplication::clipboard()->setText(*copyText);
     if (!copied) {

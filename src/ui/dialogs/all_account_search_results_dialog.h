@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/account_search_matches.h"
+#include "rules/display_formats.h"
 
 #include <QDialog>
 #include <memory>
@@ -17,7 +18,9 @@ class SearchResultsTableView;
 class AllAccountSearchResultsDialog : public QDialog {
     Q_OBJECT
 public:
-    AllAccountSearchResultsDialog(QWidget* parent, AccountSearchMatches rows);
+    // Dates and amounts in the user's formats, also in the copy.
+    AllAccountSearchResultsDialog(QWidget* parent, AccountSearchMatches rows,
+                                  const DisplayFormats& formats);
 
     SearchResultsTableView* table() const { return resultsTable; }
 
@@ -29,6 +32,7 @@ private:
     void copyResults();
 
     std::shared_ptr<const AccountSearchMatches> rows;
+    DisplayFormats formats;
     std::optional<QString> copyText;
     bool copied = false;
     SearchResultsTableView* resultsTable;

@@ -196,7 +196,7 @@ QWidget* ImportDialog::buildPreviewPage() {
     summary->setTextFormat(Qt::PlainText);
     layout->addWidget(summary);
 
-    model = new ImportPreviewModel(this);
+    model = new ImportPreviewModel(this, input.formats);
     table = new QTableView(page);
     table->setObjectName(QStringLiteral("importPreviewTable"));
     table->setModel(model);

@@ -3,6 +3,7 @@
 #include "import/import_commit.h"
 #include "import/import_file.h"
 #include "models/account.h"
+#include "rules/display_formats.h"
 
 #include <QDialog>
 #include <atomic>
@@ -31,6 +32,7 @@ struct ImportDialogInput {
     ImportChoices offered;
     std::vector<Account> accounts;
     std::optional<std::string> selectedAccountId;
+    DisplayFormats formats; // how the preview writes dates and amounts
 };
 
 // The import wizard. The first page chooses the account (or a new one) and how the file is read;

@@ -1,11 +1,14 @@
 #include "ui/dialogs/print_register_dialog.h"
 
+#include "ui/date_fields.h"
 #include "ui/theme.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -13,11 +16,11 @@
 namespace {
 
 QDateEdit* makeDateField(QWidget* parent, const QString& objectName,
-                         const std::optional<std::string>& date) {
+                         const std::optional<std::string>& date, DateStyle style) {
     auto* field = new QDateEdit(parent);
     field->setObjectName(objectName);
     field->setCalendarPopup(true);
-    field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    field->setDisplayFormat(dateEditPattern(style));
     field->setDate(date ? QDate::fromString(QString::fromStdString(*date), Qt::ISODate)
                         : QDate::currentDate());
     return field;
@@ -27,10 +30,17 @@ std::string isoText(const QDate& date) {
     return date.toString(Qt::ISODate).toStdString();
 }
 
+QComboBox* makeChoiceBox(QWidget* parent, const QString& objectName) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(objectName);
+    return box;
+}
+
 } // namespace
 
 PrintRegisterDialog::PrintRegisterDialog(QWidget* parent, const QString& accountName,
-                                         int filterConditions, const ReportPeriod& dates)
+                                         int filterConditions, const ReportPeriod& dates,
+                                         DateStyle dateStyle)
     : QDialog(parent) {
     setObjectName(QStringLiteral("printRegisterDialog"));
     setWindowTitle(QStringLiteral("Print Register"));
@@ -46,8 +56,23 @@ PrintRegisterDialog::PrintRegisterDialog(QWidget* parent, const QString& account
     shownRowsOption->setChecked(true);
     datesOption = new QRadioButton(QStringLiteral("&Dates from"), this);
     datesOption->setObjectName(QStringLiteral("printDatesOption"));
-    fromDate = makeDateField(this, QStringLiteral("printFromDate"), dates.from);
-    toDate = makeDateField(this, QStringLiteral("printToDate"), dates.to);
+    fromDate = makeDateField(this, QStringLiteral("printFromDate"), dates.from, dateStyle);
+    toDate = makeDateField(this, QStringLiteral("printToDate"), dates.to, dateStyle);
+
+    paperSizeBox = makeChoiceBox(this, QStringLiteral("printPaperSizeBox"));
+    for (const auto& [name, size] :
+         {std::pair{"A4", QPageSize::A4}, std::pair{"Letter", QPageSize::Letter},
+          std::pair{"Legal", QPageSize::Legal}, std::pair{"A3", QPageSize::A3}}) {
+        paperSizeBox->addItem(QString::fromLatin1(name), static_cast<int>(size));
+    }
+    const bool inches = QLocale().measurementSystem() != QLocale::MetricSystem;
+    paperSizeBox->setCurrentIndex(
+        paperSizeBox->findData(static_cast<int>(inches ? QPageSize::Letter : QPageSize::A4)));
+    orientationBox = makeChoiceBox(this, QStringLiteral("printOrientationBox"));
+    orientationBox->addItem(QStringLiteral("Landscape"), static_cast<int>(QPageLayout::Landscape));
+    orientationBox->addItem(QStringLiteral("Portrait"), static_cast<int>(QPageLayout::Portrait));
+    auto* paperLabel = new QLabel(QStringLiteral("P&aper"), this);
+    paperLabel->setBuddy(paperSizeBox);
 
     auto* options = new QGridLayout();
     options->addWidget(shownRowsOption, 0, 0, 1, 4);
@@ -55,6 +80,9 @@ PrintRegisterDialog::PrintRegisterDialog(QWidget* parent, const QString& account
     options->addWidget(fromDate, 1, 1);
     options->addWidget(new QLabel(QStringLiteral("to"), this), 1, 2);
     options->addWidget(toDate, 1, 3);
+    options->addWidget(paperLabel, 2, 0);
+    options->addWidget(paperSizeBox, 2, 1);
+    options->addWidget(orientationBox, 2, 3);
 
     auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     pdfButton = new QPushButton(QStringLiteral("Save as &PDF..."), this);
@@ -101,6 +129,12 @@ void PrintRegisterDialog::choose(PrintDestination destination) {
     if (datesOption->isChecked()) {
         rows.dates = ReportPeriod{isoText(fromDate->date()), isoText(toDate->date())};
     }
-    choice = PrintRegisterChoice{rows, destination};
+    choice = PrintRegisterChoice{
+        .rows = rows,
+        .destination = destination,
+        .paperSize =
+            QPageSize(static_cast<QPageSize::PageSizeId>(paperSizeBox->currentData().toInt())),
+        .orientation =
+            static_cast<QPageLayout::Orientation>(orientationBox->currentData().toInt())};
     accept();
 }

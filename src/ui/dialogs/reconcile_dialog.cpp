@@ -44,9 +44,11 @@ void setTextColor(QLabel* label, const QColor& color) {
     label->setPalette(colors);
 }
 
-// A money figure in the register's format and colours; a dash while it cannot be worked out.
-void showMoney(QLabel* label, std::optional<std::int64_t> cents, Argb color) {
-    label->setText(cents ? toQString(formatMoney(*cents)) : QStringLiteral("\u2014"));
+// A money figure in the user's format and the register's colours; a dash while it cannot be
+// worked out.
+void showMoney(QLabel* label, std::optional<std::int64_t> cents, Argb color,
+               const MoneyFormat& money) {
+    label->setText(cents ? toQString(formatMoney(*cents, money)) : QStringLiteral("\u2014"));
     setTextColor(label, cents ? toQColor(color) : captionColor);
 }
 
@@ -54,12 +56,14 @@ void showMoney(QLabel* label, std::optional<std::int64_t> cents, Argb color) {
 
 ReconcileDialog::ReconcileDialog(QWidget* parent, Setup setup)
     : QDialog(parent)
+    , formats(setup.formats)
     , lastStatement(setup.session.lastStatement)
     , reconciledTotal(setup.session.reconciledTotal)
     , cutOff(lastStatement ? std::optional(lastStatement->statementDate) : std::nullopt)
     , rowsModel(new ReconcileRowsModel(this, std::move(setup.session.unreconciledRows),
                                        setup.session.draft ? setup.session.draft->tickedIds
-                                                           : std::vector<std::string>())) {
+                                                           : std::vector<std::string>(),
+                                       setup.formats)) {
     setObjectName(QStringLiteral("reconcileDialog"));
     const QString title = QStringLiteral("Reconcile ") + setup.accountName;
     setWindowTitle(title);
@@ -71,11 +75,13 @@ ReconcileDialog::ReconcileDialog(QWidget* parent, Setup setup)
     makeHeading(heading);
     layout->addWidget(heading);
 
-    auto* opening = makeLabel(toQString(openingBalanceText(openingBalance(lastStatement), cutOff)),
-                              QStringLiteral("openingBalanceLabel"), this);
+    auto* opening =
+        makeLabel(toQString(openingBalanceText(openingBalance(lastStatement), cutOff, formats)),
+                  QStringLiteral("openingBalanceLabel"), this);
     setTextColor(opening, captionColor);
     layout->addWidget(opening);
-    if (const auto drift = reconciledDriftText(reconciledDrift(lastStatement, reconciledTotal))) {
+    if (const auto drift =
+            reconciledDriftText(reconciledDrift(lastStatement, reconciledTotal), formats.money)) {
         auto* warning = makeLabel(toQString(*drift), QStringLiteral("reconciledDriftLabel"), this);
         warning->setWordWrap(true);
         setTextColor(warning, toQColor(errorTextColor));
@@ -162,7 +168,8 @@ QWidget* ReconcileDialog::buildFields() {
         QLineEdit** field;
     } entries[] = {
         {"Statement &date", "statementDateField", "YYYY-MM-DD", &statementDateField},
-        {"&Ending balance", "endingBalanceField", "0.00", &endingBalanceField},
+        // Its hint is an amount in the user's format, set below.
+        {"&Ending balance", "endingBalanceField", "", &endingBalanceField},
     };
     int column = 0;
     for (const auto& entry : entries) {
@@ -181,6 +188,7 @@ QWidget* ReconcileDialog::buildFields() {
     }
     grid->setColumnStretch(column, 1);
     endingBalanceField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    endingBalanceField->setPlaceholderText(toQString(formatAmount(0, formats.money)));
 
     QAction* calendar = statementDateField->addAction(makeIcon(IconShape::calendar, captionColor),
                                                       QLineEdit::TrailingPosition);
@@ -270,7 +278,7 @@ ReconcileDraft ReconcileDialog::typedDraft() const {
 ReconcileFormCheck ReconcileDialog::readForm() const {
     return checkReconcileForm({.statementDate = statementDateField->text().toStdString(),
                                .endingBalance = endingBalanceField->text().toStdString()},
-                              cutOff);
+                              cutOff, formats.money);
 }
 
 ReconcileFigures ReconcileDialog::figuresFor(const std::string& statementDate,
@@ -298,10 +306,11 @@ void ReconcileDialog::showFigures() {
             difference = figures.difference;
         }
     }
-    showMoney(clearedBalanceLabel, cleared, balanceColor(cleared.value_or(0)));
+    showMoney(clearedBalanceLabel, cleared, balanceColor(cleared.value_or(0)), formats.money);
     showMoney(statementBalanceLabel, check.endingBalance,
-              balanceColor(check.endingBalance.value_or(0)));
-    showMoney(differenceLabel, difference, difference == 0 ? depositTextColor : paymentTextColor);
+              balanceColor(check.endingBalance.value_or(0)), formats.money);
+    showMoney(differenceLabel, difference, difference == 0 ? depositTextColor : paymentTextColor,
+              formats.money);
     finishButton->setEnabled(difference == 0);
     adjustButton->setEnabled(offersAdjustment(difference, rowsModel->anyListedTicked()));
 }
@@ -342,10 +351,11 @@ QCoro::Task<> ReconcileDialog::confirmAdjustment() {
         figuresFor(*check.statementDate, *check.endingBalance).difference;
     QPointer<ReconcileDialog> self(this);
     ScopedDialog<ConfirmDialog> confirm(new ConfirmDialog(
-        this, {.title = QStringLiteral("Add Reconciliation Adjustment?"),
-               .message = toQString(adjustmentQuestionText(difference, *check.statementDate)),
-               .confirmText = QStringLiteral("Add Adjustment"),
-               .emphasiseConfirm = true}));
+        this,
+        {.title = QStringLiteral("Add Reconciliation Adjustment?"),
+         .message = toQString(adjustmentQuestionText(difference, *check.statementDate, formats)),
+         .confirmText = QStringLiteral("Add Adjustment"),
+         .emphasiseConfirm = true}));
     confirm->setObjectName(QStringLiteral("reconcileAdjustmentDialog"));
     const int answer = co_await openAndWait(confirm.get());
     // Cancelled, the view stays open with its ticks.

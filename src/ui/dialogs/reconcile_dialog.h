@@ -46,6 +46,7 @@ public:
         QString accountName;
         ReconcileSession session;
         std::string today; // the statement date offered when no draft holds one
+        DisplayFormats formats;
     };
 
     ReconcileDialog(QWidget* parent, Setup setup);
@@ -72,6 +73,7 @@ private:
     QCoro::Task<> confirmAdjustment();
     QCoro::Task<> chooseStatementDate();
 
+    DisplayFormats formats;
     std::optional<ReconcileStatement> lastStatement;
     std::int64_t reconciledTotal = 0;
     std::optional<std::string> cutOff; // the last statement's date

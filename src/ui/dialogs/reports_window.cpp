@@ -1,12 +1,13 @@
 #include "ui/dialogs/reports_window.h"
 
-#include "rules/report_periods.h"
 #include "rules/report_tables.h"
+#include "ui/date_fields.h"
 #include "ui/dialog_flow.h"
 #include "ui/flow_launcher.h"
 #include "ui/icons.h"
 #include "ui/report_charts.h"
 #include "ui/report_view.h"
+#include "ui/save_folder.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -17,9 +18,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtCharts/QChartView>
@@ -41,11 +42,11 @@ std::optional<std::string> fromQDate(const QDate& date) {
     return date.toString(Qt::ISODate).toStdString();
 }
 
-QDateEdit* makeDateField(QWidget* parent, const QString& objectName) {
+QDateEdit* makeDateField(QWidget* parent, const QString& objectName, DateStyle style) {
     auto* field = new QDateEdit(parent);
     field->setObjectName(objectName);
     field->setCalendarPopup(true);
-    field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    field->setDisplayFormat(dateEditPattern(style));
     field->setMinimumDate(openEnd);
     field->setSpecialValueText(QStringLiteral("Any date"));
     return field;
@@ -73,27 +74,48 @@ QString objectNameOf(ReportKind kind) {
 
 // Makes the chart and the table of figures of the request's kind.
 void showIn(ReportView& view, const ReportRequest& request, const ReportFigures& figures,
-            std::string title) {
+            std::string title, const DisplayFormats& formats) {
     if (const auto* series = std::get_if<BalanceSeries>(&figures)) {
-        view.showReport(makeBalanceChart(*series, request.scope.grain), balanceTable(*series),
-                        std::move(title));
+        view.showReport(makeBalanceChart(*series, request.scope.grain, formats),
+                        balanceTable(*series, formats), std::move(title));
     } else if (const auto* breakdown = std::get_if<CategoryBreakdown>(&figures)) {
-        view.showReport(makeCategoryChart(*breakdown, request.kind == ReportKind::spending
-                                                          ? QStringLiteral("Spent ($)")
-                                                          : QStringLiteral("Received ($)")),
-                        categoryTable(*breakdown), std::move(title));
+        view.showReport(makeCategoryChart(*breakdown,
+                                          request.kind == ReportKind::spending
+                                              ? QStringLiteral("Spent")
+                                              : QStringLiteral("Received"),
+                                          formats),
+                        categoryTable(*breakdown, formats), std::move(title));
     } else if (const auto* payees = std::get_if<std::vector<PayeeTotal>>(&figures)) {
-        view.showReport(makePayeeChart(*payees), payeeTable(*payees), std::move(title));
+        view.showReport(makePayeeChart(*payees, formats.money), payeeTable(*payees, formats.money),
+                        std::move(title));
     }
+}
+
+// The chart with its title above it, for a picture that says what it shows without the window
+// around it; the title is also the picture's own title, which viewers and file managers show.
+QImage titledChartImage(const QPixmap& chart, const QString& title) {
+    QFont font;
+    font.setPixelSize(std::max(14, chart.height() / 30));
+    font.setBold(true);
+    const int band = QFontMetrics(font).height() * 2;
+    QImage image(chart.width(), chart.height() + band, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, 0, chart.width(), band), Qt::AlignCenter, title);
+    painter.drawPixmap(0, band, chart);
+    painter.end();
+    image.setText(QStringLiteral("Title"), title);
+    return image;
 }
 
 } // namespace
 
-ReportsWindow::ReportsWindow(QWidget* parent, const std::vector<Account>& accounts,
-                             const std::optional<std::string>& selectedAccountId,
-                             std::chrono::year_month_day today)
+ReportsWindow::ReportsWindow(QWidget* parent, Setup setup)
     : QDialog(parent)
-    , today(today) {
+    , today(setup.today)
+    , formats(setup.formats) {
     setObjectName(QStringLiteral("reportsWindow"));
     setWindowTitle(QStringLiteral("Reports"));
     setSizeGripEnabled(true);
@@ -104,9 +126,9 @@ ReportsWindow::ReportsWindow(QWidget* parent, const std::vector<Account>& accoun
     accountBox = new QComboBox(this);
     accountBox->setObjectName(QStringLiteral("reportAccountBox"));
     accountBox->addItem(QStringLiteral("All accounts"));
-    for (const auto& account : accounts) {
+    for (const auto& account : setup.accounts) {
         accountBox->addItem(toQString(account.name), QString::fromStdString(account.id));
-        if (account.id == selectedAccountId) {
+        if (account.id == setup.selectedAccountId) {
             accountBox->setCurrentIndex(accountBox->count() - 1);
         }
     }
@@ -115,10 +137,12 @@ ReportsWindow::ReportsWindow(QWidget* parent, const std::vector<Account>& accoun
     for (const PeriodPreset preset : periodPresets) {
         periodBox->addItem(toQString(periodPresetName(preset)), static_cast<int>(preset));
     }
-    fromDate = makeDateField(this, QStringLiteral("reportFromDate"));
-    toDate = makeDateField(this, QStringLiteral("reportToDate"));
+    fromDate = makeDateField(this, QStringLiteral("reportFromDate"), formats.dates);
+    toDate = makeDateField(this, QStringLiteral("reportToDate"), formats.dates);
     grainBox = new QComboBox(this);
     grainBox->setObjectName(QStringLiteral("reportGrainBox"));
+    grainBox->addItem(QStringLiteral("By day"), static_cast<int>(ReportGrain::day));
+    grainBox->addItem(QStringLiteral("By week"), static_cast<int>(ReportGrain::week));
     grainBox->addItem(QStringLiteral("By month"), static_cast<int>(ReportGrain::month));
     grainBox->addItem(QStringLiteral("By year"), static_cast<int>(ReportGrain::year));
 
@@ -169,6 +193,8 @@ ReportsWindow::ReportsWindow(QWidget* parent, const std::vector<Account>& accoun
 
     periodBox->setCurrentIndex(periodBox->findData(static_cast<int>(PeriodPreset::last12Months)));
     presetChosen();
+    setStatus(QStringLiteral("Reading..."));
+    openingRequest = request();
 
     connect(tabs, &QTabWidget::currentChanged, this, [this] {
         grainBox->setEnabled(request().kind != ReportKind::payees);
@@ -197,6 +223,21 @@ ReportRequest ReportsWindow::request() const {
                       .grain = static_cast<ReportGrain>(grainBox->currentData().toInt())}};
 }
 
+void ReportsWindow::fitToRows(const ReportPeriod& dates) {
+    rowDates = dates;
+    // Choices the user made meanwhile stand; their figures are asked for already.
+    if (request() != openingRequest) {
+        return;
+    }
+    {
+        const QSignalBlocker blockPeriod(periodBox);
+        periodBox->setCurrentIndex(
+            periodBox->findData(static_cast<int>(firstReportPeriod(dates, today))));
+    }
+    presetChosen();
+    requestReport();
+}
+
 void ReportsWindow::requestReport() {
     setStatus(QStringLiteral("Reading..."));
     emit reportRequested(request());
@@ -209,7 +250,8 @@ void ReportsWindow::showFigures(const ReportRequest& shown, const ReportFigures&
     // The choices are still those of the figures, so the account box names their account.
     showIn(*views[static_cast<std::size_t>(shown.kind)], shown, figures,
            reportTitle(reportName(shown.kind), accountBox->currentText().toStdString(),
-                       shown.scope.period));
+                       shown.scope.period, formats.dates),
+           formats);
     setStatus({});
 }
 
@@ -227,8 +269,15 @@ void ReportsWindow::presetChosen() {
     }
     const QSignalBlocker blockFrom(fromDate);
     const QSignalBlocker blockTo(toDate);
+    const QSignalBlocker blockGrain(grainBox);
     fromDate->setDate(toQDate(period->from));
     toDate->setDate(toQDate(period->to));
+    // All dates run from the first row to the last, when they are known.
+    const ReportPeriod span = period->from ? *period : rowDates.value_or(ReportPeriod{});
+    if (span.from && span.to) {
+        grainBox->setCurrentIndex(
+            grainBox->findData(static_cast<int>(fittingGrain(*span.from, *span.to))));
+    }
 }
 
 void ReportsWindow::datesEdited() {
@@ -255,10 +304,10 @@ void ReportsWindow::copyReport() {
 QCoro::Task<> ReportsWindow::saveChartImage() {
     QPointer<ReportsWindow> self(this);
     // The chart as it is now, not as it may be once a file is chosen.
-    const QPixmap image = shownView()->chartView()->grab();
-    const QString suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                              QLatin1Char('/') + toQString(reportName(request().kind)) +
-                              QStringLiteral(".png");
+    const QImage image =
+        titledChartImage(shownView()->chartView()->grab(), toQString(shownView()->shownTitle()));
+    const QString suggested =
+        suggestedSavePath(toQString(reportName(request().kind)) + QStringLiteral(".png"));
     ScopedDialog<QFileDialog> dialog(new QFileDialog(this, QStringLiteral("Save Chart as PNG")));
     dialog->setObjectName(QStringLiteral("saveChartDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);

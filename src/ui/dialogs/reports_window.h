@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/account.h"
+#include "rules/display_formats.h"
+#include "rules/report_periods.h"
 #include "ui/report_figures.h"
 
 #include <QDialog>
@@ -12,22 +14,34 @@
 #include <vector>
 
 class QComboBox;
+class QPixmap;
 class QDateEdit;
 class QLabel;
 class QTabWidget;
 class ReportView;
 
 // The reports: one tab per report, each a chart with the table of its figures beside it, for one
-// account or all of them over a chosen period, by month or by year. The window reads nothing
-// itself: every change of a choice asks for the figures, and whoever reads them hands them back.
-// The shown report is copied as text or saved as a PNG picture.
+// account or all of them over a chosen period, by day, week, month or year, in the user's money
+// and date formats. The window reads nothing itself: every change of a choice asks for the
+// figures, and whoever reads them hands them back. The shown report is copied as text or saved as
+// a PNG picture with its title.
 class ReportsWindow : public QDialog {
     Q_OBJECT
 public:
-    ReportsWindow(QWidget* parent, const std::vector<Account>& accounts,
-                  const std::optional<std::string>& selectedAccountId,
-                  std::chrono::year_month_day today);
+    struct Setup {
+        std::vector<Account> accounts;
+        std::optional<std::string> selectedAccountId;
+        std::chrono::year_month_day today;
+        DisplayFormats formats;
+    };
 
+    // Opens on the last 12 months by month, waiting for its first figures.
+    ReportsWindow(QWidget* parent, Setup setup);
+
+    // Chooses the period and grain that fit the first and last dates of the rows (both none
+    // without rows), unless the user changed a choice since the window opened, and asks for the
+    // figures. From then on all dates get the grain of the rows' span.
+    void fitToRows(const ReportPeriod& dates);
     // What the choices ask for now.
     ReportRequest request() const;
     // Asks for the figures of the present choices.
@@ -41,6 +55,7 @@ signals:
     void reportRequested(const ReportRequest& request);
 
 private:
+    // Sets the dates of the chosen period, and the grain that fits them.
     void presetChosen();
     void datesEdited();
     ReportView* shownView() const;
@@ -49,6 +64,9 @@ private:
     void setStatus(const QString& text);
 
     std::chrono::year_month_day today;
+    DisplayFormats formats;
+    std::optional<ReportPeriod> rowDates;
+    ReportRequest openingRequest;
     QTabWidget* tabs;
     std::array<ReportView*, std::size(reportKinds)> views{};
     QComboBox* accountBox;

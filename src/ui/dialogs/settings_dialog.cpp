@@ -1,6 +1,8 @@
 #include "ui/dialogs/settings_dialog.h"
 
+#include "rules/calendar_date.h"
 #include "rules/display_settings.h"
+#include "rules/money_text.h"
 #include "rules/register_texts.h"
 #include "rules/settings_form.h"
 #include "ui/dialogs/dialog_buttons.h"
@@ -10,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,6 +70,25 @@ QLabel* makeValueLabel(QWidget* page, const QString& text, const QString& object
     label->setFixedWidth(36); // a dragged column's weight has decimals: "12.35"
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
+}
+
+// A list of choices with the stored text of each as its data, the stored one chosen.
+template <typename Choices>
+QComboBox* makeChoiceList(QWidget* page, const QString& objectName, const Choices& choices,
+                          const std::optional<std::string>& stored) {
+    auto* list = new QComboBox(page);
+    list->setObjectName(objectName);
+    for (const auto& choice : choices) {
+        list->addItem(toQString(choice.label), toQString(choice.stored));
+        if (choice.stored == stored) {
+            list->setCurrentIndex(list->count() - 1);
+        }
+    }
+    return list;
+}
+
+std::string storedChoice(const QComboBox* list) {
+    return list->currentData().toString().toStdString();
 }
 
 double weightOf(const ColumnWidthWeights& weights, std::string_view title) {
@@ -244,6 +266,8 @@ void SettingsDialog::addDisplaySection(QWidget* page, QVBoxLayout* layout, const
         rowColorTheme = themes->itemData(index).toString().toStdString();
     });
 
+    addFormatSection(page, layout, content.formats);
+
     auto* fontLabel =
         addHeading(page, layout, toQString(registerFontSizeLabel(content.registerFontSize)));
     fontLabel->setObjectName(QStringLiteral("registerFontSizeLabel"));
@@ -284,6 +308,63 @@ void SettingsDialog::addDisplaySection(QWidget* page, QVBoxLayout* layout, const
             emit columnWeightChanged(columnTitle, newWeight);
         });
     }
+}
+
+void SettingsDialog::addFormatSection(QWidget* page, QVBoxLayout* layout,
+                                      const DisplayFormats& formats) {
+    addHeading(page, layout, QStringLiteral("Money and dates"));
+    const StoredFormats stored = storedFormatsOf(formats);
+    currencySymbolField = new QLineEdit(toQString(stored.currencySymbol.value_or("")), page);
+    currencySymbolField->setObjectName(QStringLiteral("currencySymbolField"));
+    currencySymbolField->setPlaceholderText(QStringLiteral("No symbol"));
+    symbolPlacementList = makeChoiceList(page, QStringLiteral("symbolPlacementList"),
+                                         symbolPlacementChoices, stored.symbolPlacement);
+    decimalMarkList = makeChoiceList(page, QStringLiteral("decimalMarkList"), decimalMarkChoices,
+                                     stored.decimalMark);
+    groupingMarkList = makeChoiceList(page, QStringLiteral("groupingMarkList"), groupingMarkChoices,
+                                      stored.groupingMark);
+    dateStyleList =
+        makeChoiceList(page, QStringLiteral("dateStyleList"), dateStyleChoices, stored.dateStyle);
+
+    auto* fields = new QFormLayout();
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->addRow(QStringLiteral("Currency symbol"), currencySymbolField);
+    fields->addRow(QStringLiteral("Symbol"), symbolPlacementList);
+    fields->addRow(QStringLiteral("Decimal mark"), decimalMarkList);
+    fields->addRow(QStringLiteral("Thousands"), groupingMarkList);
+    fields->addRow(QStringLiteral("Dates"), dateStyleList);
+    layout->addLayout(fields);
+    formatExample = new QLabel(page);
+    formatExample->setObjectName(QStringLiteral("formatExampleLabel"));
+    formatExample->setTextFormat(Qt::PlainText);
+    formatExample->setWordWrap(true);
+    layout->addWidget(formatExample);
+    showFormatExample();
+
+    connect(currencySymbolField, &QLineEdit::textChanged, this, &SettingsDialog::showFormatExample);
+    for (auto* list : {symbolPlacementList, decimalMarkList, groupingMarkList, dateStyleList}) {
+        connect(list, &QComboBox::currentIndexChanged, this, &SettingsDialog::showFormatExample);
+    }
+}
+
+void SettingsDialog::showFormatExample() {
+    const DisplayFormats formats = chosenFormats();
+    const auto problem = moneyFormatProblem(formats.money);
+    formatExample->setText(
+        problem ? toQString(*problem)
+                : QStringLiteral("Example: ") + toQString(formatMoney(-123456789, formats.money)) +
+                      QStringLiteral(", ") +
+                      toQString(displayedDate(formatIsoDate(localToday()), formats.dates)));
+    formatExample->setStyleSheet(problem ? QStringLiteral("color: #F44336;")
+                                         : QStringLiteral("color: #757575;"));
+}
+
+DisplayFormats SettingsDialog::chosenFormats() const {
+    return formatsOfStored({.currencySymbol = currencySymbolField->text().trimmed().toStdString(),
+                            .symbolPlacement = storedChoice(symbolPlacementList),
+                            .decimalMark = storedChoice(decimalMarkList),
+                            .groupingMark = storedChoice(groupingMarkList),
+                            .dateStyle = storedChoice(dateStyleList)});
 }
 
 bool SettingsDialog::chosenSyncEnabled() const {

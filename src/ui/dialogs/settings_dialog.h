@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rules/local_lock.h"
+#include "rules/display_formats.h"
 #include "rules/register_columns.h"
 
 #include <QDialog>
@@ -33,6 +34,7 @@ public:
         double registerFontSize = 14;
         ColumnWidthWeights columnWidthWeights;
         std::string serverBaseUrl; // as stored; empty for the built-in default
+        DisplayFormats formats;
     };
     enum class FollowUp { none, manageAccounts, modifyOwner, switchOwner, forgotPassword };
 
@@ -45,6 +47,8 @@ public:
     std::optional<LocalLockEntries> chosenLocalLock() const;
     // The "Server address" as typed, without blanks around it.
     std::string chosenServerAddress() const;
+    // The money and date formats as chosen, the symbol without blanks around it.
+    DisplayFormats chosenFormats() const;
     FollowUp followUp() const { return chosenFollowUp; }
 
     // Keeps the dialog open with the reason the choices were not stored.
@@ -60,6 +64,9 @@ private:
     void addOwnerSection(QWidget* page, QVBoxLayout* layout, const Content& content);
     void addDisplaySection(QWidget* page, QVBoxLayout* layout, const Content& content);
     void addLocalLockSection(QWidget* page, QVBoxLayout* layout, const Content& content);
+    void addFormatSection(QWidget* page, QVBoxLayout* layout, const DisplayFormats& formats);
+    // The example under the format choices, or what keeps them from being used.
+    void showFormatExample();
     void closeFor(FollowUp followUp);
 
     std::string rowColorTheme;
@@ -71,5 +78,11 @@ private:
     PasswordField* localPasswordRepeatField = nullptr;
     QCheckBox* syncSwitch = nullptr;
     QLineEdit* serverAddressField = nullptr;
+    QLineEdit* currencySymbolField = nullptr;
+    QComboBox* symbolPlacementList = nullptr;
+    QComboBox* decimalMarkList = nullptr;
+    QComboBox* groupingMarkList = nullptr;
+    QComboBox* dateStyleList = nullptr;
+    QLabel* formatExample = nullptr;
     QLabel* saveError = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ui/dialogs/transaction_search_dialog.h"
 
 #include "rules/calendar_date.h"
+#include "rules/money_text.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/date_picker_dialog.h"
 #include "ui/icons.h"
@@ -112,6 +113,7 @@ private:
 
 TransactionSearchDialog::TransactionSearchDialog(QWidget* parent, const Setup& setup)
     : QDialog(parent)
+    , money(setup.money)
     , scrollArea(new FittingScrollArea(this)) {
     setObjectName(QStringLiteral("transactionSearchDialog"));
     setWindowTitle(setup.title);
@@ -186,7 +188,7 @@ void TransactionSearchDialog::addFields(const SearchFormTexts& texts, QWidget* c
     dateToField = grid.addField(QStringLiteral("Date to"), QStringLiteral("dateToField"),
                                 text(texts.dateTo), dateHint);
 
-    const QString amountHint = QStringLiteral("0.00");
+    const QString amountHint = toQString(formatAmount(0, money));
     grid.addHeading(QStringLiteral("Payment range"));
     minPaymentField =
         grid.addField(QStringLiteral("Minimum payment"), QStringLiteral("minPaymentField"),
@@ -272,7 +274,7 @@ SearchFormTexts TransactionSearchDialog::typedTexts() const {
 }
 
 void TransactionSearchDialog::search() {
-    const auto check = checkSearchForm(typedTexts());
+    const auto check = checkSearchForm(typedTexts(), money);
     if (!check.criteria) {
         showError(toQString(check.error));
         return;

@@ -34,6 +34,7 @@ public:
         QString title;
         SearchFormTexts texts;
         bool offersClearSearch = false; // the register's filter can be removed
+        MoneyFormat money;              // how amounts are typed
     };
 
     TransactionSearchDialog(QWidget* parent, const Setup& setup);
@@ -52,6 +53,7 @@ private:
     QCoro::Task<> chooseDate(QPointer<QLineEdit> field);
 
     std::optional<TransactionSearchDialogResult> closedWith;
+    MoneyFormat money;
     QScrollArea* scrollArea = nullptr;
     QLineEdit* payeeField = nullptr;
     QLineEdit* categoryField = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dev_log.h"
+#include "rules/display_formats.h"
 #include "ui/dialogs/blocking_progress_dialog.h"
 
 #include <QPointer>
@@ -13,7 +14,8 @@
 #include <string>
 
 // What a flow needs from the window it runs in, and nothing else: where its dialogs go, the
-// message bar, and a redraw once it changed what its part of the window shows.
+// message bar, a redraw once it changed what its part of the window shows, and how the user
+// writes money and dates.
 class FlowHost {
 public:
     virtual ~FlowHost() = default;
@@ -24,6 +26,8 @@ public:
     virtual void showTransientMessage(const QString& text) = 0;
     // Draws the window again from the state of its parts.
     virtual void requestRefresh() = 0;
+    // The user's money and date formats as they are now.
+    virtual const DisplayFormats& formats() const = 0;
 
     // Opens the spinner dialog that blocks the window and returns at once; the caller finishes
     // it. Without a width it takes the width its message needs.

@@ -3,10 +3,11 @@
 #include "ui/transient_message_bar.h"
 
 WindowFlowHost::WindowFlowHost(QWidget& window, TransientMessageBar& messageBar,
-                               std::function<void()> redraw)
+                               std::function<void()> redraw, FormatsSource formatsSource)
     : window(&window)
     , messageBar(&messageBar)
-    , redraw(std::move(redraw)) {}
+    , redraw(std::move(redraw))
+    , formatsSource(std::move(formatsSource)) {}
 
 void WindowFlowHost::showTransientMessage(const QString& text) {
     messageBar->showMessage(text);

@@ -6,18 +6,22 @@
 
 class TransientMessageBar;
 
-// The window's side of FlowHost: its dialogs go on the window, messages on its message bar, and a
-// refresh request redraws it at once.
+// The window's side of FlowHost: its dialogs go on the window, messages on its message bar, a
+// refresh request redraws it at once, and the formats are those of its settings.
 class WindowFlowHost final : public FlowHost {
 public:
-    WindowFlowHost(QWidget& window, TransientMessageBar& messageBar, std::function<void()> redraw);
+    using FormatsSource = std::function<const DisplayFormats&()>;
+    WindowFlowHost(QWidget& window, TransientMessageBar& messageBar, std::function<void()> redraw,
+                   FormatsSource formatsSource);
 
     QWidget* dialogParent() const override { return window; }
     void showTransientMessage(const QString& text) override;
     void requestRefresh() override { redraw(); }
+    const DisplayFormats& formats() const override { return formatsSource(); }
 
 private:
     QWidget* window;
     TransientMessageBar* messageBar;
     std::function<void()> redraw;
+    FormatsSource formatsSource;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import benchmark: 100,000 CSV rows imported into an account that already holds 100,000 rows,
 // beside LocalDbService::saveTransactions writing the same rows into the same account (what a
 // sync download does with rows that arrive with their balances). The imported rows fall among

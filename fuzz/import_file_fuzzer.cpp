@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bank files as the import reads them, through our own CSV and QIF readers with everything
 // detected. (OFX goes through libofx, a library of its own, and is left to its own fuzzing.)
 // Input: the first byte chooses the reader (even: CSV, odd: QIF); the rest is the file's bytes.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/csv_reader.h"
 
 #include "common/text.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/csv_settings.h"
 
 #include "common/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV settings as the text they are stored in.
 
 #include "import/csv_settings.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/import_preview.h"
 
 ImportPreview previewImport(const std::string& bytes, const ImportChoices& choices,

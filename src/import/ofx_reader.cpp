@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/ofx_reader.h"
 
 #include "common/text.h"

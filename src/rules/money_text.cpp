@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/money_text.h"
 
 std::string formatMoney(std::int64_t cents) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Amounts and dates as files write them.
 
 #include "import/import_amount.h"

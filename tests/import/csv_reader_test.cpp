@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV files: records, the detection of their settings, the column mapping and the rows read.
 
 #include "import/csv_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing imported rows: normal new rows in chunks, each chunk whole or not at all, and a file
 // imported twice writes nothing the second time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OFX statements in both generations of the format, read through libofx.
 
 #include "expected_rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QIF files: the fields of bank and cash transactions, splits, cleared marks and broken records.
 
 #include "import/qif_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exported registers: the CSV and QIF texts field by field, and a round trip through the import
 // into an empty account that gives the same rows and balances.
 

@@ -4,6 +4,7 @@
 
 #include "import/register_export.h"
 
+#include "expected_rows.h"
 #include "import/import_file.h"
 #include "import/import_writer.h"
 #include "store_fixture.h"
@@ -180,7 +181,7 @@ TEST_F(RegisterRoundTripTest, AnExportedRegisterImportsIntoAnEmptyAccountAsTheSa
         const auto exported = LocalDbService::getLocalTransactions("original");
         const ImportedFile file = readImportFile(registerExportText(exported, format));
         EXPECT_EQ(file.errors, std::vector<std::string>{});
-        const ImportWriteResult written = writeImportedRows("copy", file.rows);
+        const ImportWriteResult written = writeImportedRows("copy", onlyRows(file));
         EXPECT_EQ(written.error, std::nullopt);
 
         const bool formatKeepsClearedMark = format == ExportFormat::qif;

@@ -117,7 +117,8 @@ struct Token {
 class Tokenizer {
 public:
     explicit Tokenizer(std::string_view text)
-        : text(text) {}
+        : text(text)
+        , nextClose(text.find('>')) {}
 
     Token next() {
         while (at < text.size()) {
@@ -147,9 +148,11 @@ private:
         at = end == std::string_view::npos ? text.size() : end + marker.size();
     }
 
-    // Text up to the next tag, CDATA sections included.
+    // Text up to the next tag, CDATA sections included. Its first character is taken whatever
+    // it is: a "<" that starts no tag that can be read is text.
     Token textToken() {
         Token token{.kind = TokenKind::text};
+        const std::size_t start = at;
         while (at < text.size()) {
             const auto rest = text.substr(at);
             if (rest.starts_with("<![CDATA[")) {
@@ -159,7 +162,7 @@ private:
                 at = end == std::string_view::npos ? text.size() : end + 3;
                 continue;
             }
-            if (rest.front() == '<' && isTagStart(rest)) {
+            if (at != start && rest.front() == '<' && isTagStart(rest)) {
                 break;
             }
             const auto next = text.find('<', at + 1);
@@ -185,7 +188,11 @@ private:
     }
 
     std::optional<Token> tagToken() {
-        const auto close = text.find('>', at);
+        // The next ">" is found once for every "<" before it, not searched for again from each.
+        if (nextClose != std::string_view::npos && nextClose < at) {
+            nextClose = text.find('>', at);
+        }
+        const auto close = nextClose;
         if (close == std::string_view::npos || !isTagStart(text.substr(at))) {
             return std::nullopt;
         }
@@ -213,6 +220,7 @@ private:
 
     std::string_view text;
     std::size_t at = 0;
+    std::size_t nextClose;
 };
 
 class TreeBuilder {

@@ -357,6 +357,9 @@ TEST(OfxReaderTest, SaysWhyAFileHoldsNoRows) {
          "Error</STATUS></STMTTRNRS></BANKMSGSRSV1></OFX>",
          "The file holds no bank, credit card or brokerage statement; the bank says: General "
          "Server Error (code 2000)"},
+        // A "<" that opens no tag the text closes is text, also at the very end.
+        {"<OFX><BANKMSGSRSV1><STMTTRNRS<STMTRS",
+         "The file holds no bank, credit card or brokerage statement"},
     };
     for (const auto& [text, error] : cases) {
         const ImportedFile file = readImportFile(text, {.format = ImportFormat::ofx});

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A first sync of 100,000 rows, for an account of their own, made by the real window against the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A figure of a benchmark is a pair: the program's operation ("store") beside a baseline doing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import benchmark: 100,000 CSV rows imported into an account that already holds 100,000 rows,
 // beside LocalDbService::saveTransactions writing the same rows into the same account (what a
 // sync download does with rows that arrive with their balances). The imported rows fall among
@@ -78,11 +79,12 @@ std::string csvOf(const std::vector<RawRow>& rows) {
 // The import as the wizard runs it, every new row confirmed.
 std::size_t importCsv(const std::string& text, const std::string& accountId) {
     const ImportedFile file = readImportFile(text);
-    const auto verdicts = classifyImportedRows(file.rows, existingRegisterRows(accountId));
+    const auto& rows = file.accounts.front().rows;
+    const auto verdicts = classifyImportedRows(rows, existingRegisterRows(accountId));
     std::vector<ImportedRow> fresh;
-    for (std::size_t i = 0; i < file.rows.size(); ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         if (verdicts[i].status == ImportRowStatus::fresh) {
-            fresh.push_back(file.rows[i]);
+            fresh.push_back(rows[i]);
         }
     }
     return writeImportedRows(accountId, fresh).written;
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
     const auto imported = rowsToImport(accountId);
     const std::string csv = csvOf(imported);
     const auto records = serverRecords(imported);
-    const auto parsedRows = readImportFile(csv).rows;
+    const auto parsedRows = readImportFile(csv).accounts.front().rows;
 
     restoreAccount();
     const std::size_t written = importCsv(csv, accountId);

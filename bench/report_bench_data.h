@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The database of the report benchmarks: 1,000,000 live rows over ten accounts and about nine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load on the companion server: 50 simulated devices on loopback, each uploading batches of 50
 // new rows over TLS and downloading its changes, for a bounded time; then the server's own cost
 // per applied operation beside the raw cost of the same SQL through libpqxx, in the same run.

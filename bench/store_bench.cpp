@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Store benchmarks. Each store figure runs beside a raw-SQLite baseline doing the same work on the
 // same connection (so on the same settings: WAL, synchronous FULL, as the store opens it), with
 // the repetitions of all benchmarks interleaved at random so a busy machine slows both sides

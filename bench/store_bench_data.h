@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Synthetic registers for the store benchmarks, and the raw sqlite3 baselines they are measured

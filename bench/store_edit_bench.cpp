@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing the newest row of a long register (the edit plus its balance recalculation) must cost
 // about what the same edit costs in a small database: the recalculation reads only from the
 // edited position on, through the register index. The figure that matters is the ratio of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Report aggregates over 1,000,000 rows. A chart of that many rows must be drawn within 300 ms,
 // so each sum the store makes for a report must take well under that (the wall column). Each
 // runs beside a baseline on the same connection: the plain sum of the amounts of the rows of its

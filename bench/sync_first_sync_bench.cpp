@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A first sync of a whole history: 100,000 server transactions downloaded from the fake HTTPS
 // server, decoded and written by SyncService::fullSync, beside three baselines measured in the
 // same iteration: the raw transfer of the same answer, parsing the same bytes, and a raw

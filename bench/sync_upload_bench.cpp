@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Upload of 1,000 new rows, each queued as the window queues it (RegisterChangeService: one
 // "create" item a row), by SyncService::pushPendingSyncQueue to the fake HTTPS server, which
 // confirms every batch of 50 at once. Beside it, in the same run:

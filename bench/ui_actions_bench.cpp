@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Register actions in the real window over a database of 1,000,000 rows (ten accounts of
 // 100,000), made as the window's flows make them: the time from the action to the updated
 // register painted, and the longest the UI thread went without serving its event loop meanwhile

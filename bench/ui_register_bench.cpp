@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selecting an account with a register of 100,000 rows, measured against reading the same
 // register from the store alone (the baseline, same run). The selection's time includes handing
 // the rows to the table, laying it out, scrolling to the end and painting the window; it runs on

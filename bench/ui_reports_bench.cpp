@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing each report of 1,000,000 rows, from asking for its figures to the painted window: the
 // store's sums, the figures made from them, the chart and the table built, the window painted.
 // The goal is 300 ms. The baseline beside it is the store's read alone (the same

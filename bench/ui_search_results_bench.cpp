@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the all-account results with 100,000 rows against opening them with 1,000 (the
 // baseline, same run). Opening means building the dialog (the total and the copy text are
 // worked out there), showing it and painting it once. The count of lines the table painted

@@ -14,6 +14,9 @@ mark, and transfers between accounts. Everything lives in one local SQLite
 database, so it works fully offline; with an account owner set up it keeps its
 data in step with a companion server over HTTPS.")
 set(CPACK_STRIP_FILES ON)
+# The installers that show a licence show this one; the Debian package names it in its copyright
+# file instead (data/copyright), as Debian's policy asks.
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Server answers read by the character set their Content-Type names, then parsed as JSON.
 // Input: the Content-Type value on the first line, the answer body after it.
 

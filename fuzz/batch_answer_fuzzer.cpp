@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's answer to a transaction batch, and the confirmations it leads to: each confirmed
 // queue item of a throwaway store is marked synced and removed.
 // Input: the Content-Type value on the first line, the answer body after it. The store holds

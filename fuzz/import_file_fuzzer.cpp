@@ -1,6 +1,7 @@
-// Bank files as the import reads them, through our own CSV and QIF readers with everything
-// detected. (OFX goes through libofx, a library of its own, and is left to its own fuzzing.)
-// Input: the first byte chooses the reader (even: CSV, odd: QIF); the rest is the file's bytes.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Bank files as the import reads them, through our own CSV, QIF and OFX readers with everything
+// detected. Input: the first byte chooses the reader (0: CSV, 1: QIF, 2: OFX, by its value modulo
+// 3); the rest is the file's bytes.
 
 #include "import/import_file.h"
 
@@ -29,17 +30,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const ImportFormat format = data[0] % 2 == 0 ? ImportFormat::csv : ImportFormat::qif;
+    constexpr ImportFormat formats[] = {ImportFormat::csv, ImportFormat::qif, ImportFormat::ofx};
+    const ImportFormat format = formats[data[0] % 3];
     const ImportedFile file = readImportFile(bytes, {.format = format});
     requireThat(file.format == format, "the chosen reader was not used");
-    for (const auto& row : file.rows) {
-        if (row.isReadable()) {
-            // What the writer takes from a readable row must be there and well formed.
-            requireThat(row.date && isIsoDate(*row.date),
-                        "a readable row without a YYYY-MM-DD date", row.date.value_or("none"));
-            requireThat(row.amountCents.has_value(), "a readable row without an amount");
+    requireThat(format == ImportFormat::ofx || !file.accounts.empty(),
+                "a CSV or QIF file without its account");
+    for (const auto& account : file.accounts) {
+        for (const auto& row : account.rows) {
+            if (row.isReadable()) {
+                // What the writer takes from a readable row must be there and well formed.
+                requireThat(row.date && isIsoDate(*row.date),
+                            "a readable row without a YYYY-MM-DD date", row.date.value_or("none"));
+                requireThat(row.amountCents.has_value(), "a readable row without an amount");
+            }
+            requireThat(row.sourceLine >= 1, "a row without its line");
         }
-        requireThat(row.sourceLine >= 1, "a row without its line");
+    }
+    if (format == ImportFormat::ofx && file.accounts.empty()) {
+        requireThat(!file.errors.empty(), "an OFX text without a statement and without a word");
     }
     return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored queue payload texts: read as the object an upload sends, and merged with a later change
 // of the same entity when the queue folds the two into one item.
 // Input: the later change's payload (JSON) on the first line, the stored payload text after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search dialog's fields as typed, through the Search button's check.
 // Input: twelve lines, in the dialog's order: payee, category, comment, check number, transfer,
 // date from, date to, minimum payment, maximum payment, minimum deposit, maximum deposit,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Downloaded account and transaction records, read as the download reads the answer and written
 // into a throwaway store as it writes them, then read back as the window reads them.
 // Input: a download answer, {"accounts": [...], "transactions": [...]}, as JSON text. The store

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion server's reading of request bodies and paths, as the routes hand them over,
 // before anything reaches the database: a transaction batch, an account, the /user bodies, an
 // account id from a DELETE path and a download's "since".

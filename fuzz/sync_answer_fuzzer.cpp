@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The download answer (accounts and transactions changed on the server), decoded and checked as
 // on the worker thread before anything is stored.
 // Input: the Content-Type value on the first line, the answer body after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Amounts as typed into the transaction dialog's Payment and Deposit fields.
 // Input: the typed text.
 

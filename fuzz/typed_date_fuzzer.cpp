@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dates as typed into the transaction dialog's Date field, and the next/previous day buttons.
 // Input: the typed date on the first line, then the number of days to move it (a decimal
 // integer; anything else moves by one day).

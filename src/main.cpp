@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "common/dev_log.h"
 #include "common/path_text.h"
 #include "services/store/local_db_service.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "throwaway_store.h"
 
 #include "fuzz_input.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "commands.h"
 #include "http/api_server.h"
 #include "options.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/loopback_host.h"
 
 bool isLoopbackHost(const std::string& host) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/reset_mail_queue.h"
 
 #include "core/mail_message.h"

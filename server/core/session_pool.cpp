@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/session_pool.h"
 
 SessionPool::SessionPool(std::string connectionString, std::size_t size)

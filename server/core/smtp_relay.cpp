@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/smtp_relay.h"
 
 #include "core/loopback_host.h"

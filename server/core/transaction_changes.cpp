@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/transaction_changes.h"
 
 #include "core/json_fields.h"

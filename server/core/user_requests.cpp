@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/user_requests.h"
 
 #include "core/errors.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "http/refusal_reasons.h"
 
 const char* refusalReason(int status) {

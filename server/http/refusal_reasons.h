@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The plain-text reason the HTTP layer gives with a status it answers by itself (404, 413, ...).

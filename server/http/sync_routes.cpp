@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "http/sync_routes.h"
 
 #include "core/accounts.h"

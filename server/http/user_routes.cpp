@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "http/user_routes.h"
 
 #include "core/password_reset.h"

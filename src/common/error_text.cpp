@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "common/error_text.h"
 
 GeneralError::GeneralError(const std::string& message, std::optional<int> status)

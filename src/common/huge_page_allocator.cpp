@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "common/huge_page_allocator.h"
 
 #include <cstdint>

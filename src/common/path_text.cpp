@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "common/path_text.h"
 
 std::string utf8PathText(const std::filesystem::path& path) {

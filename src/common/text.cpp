@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "common/text.h"
 
 std::string_view trimmedView(std::string_view text) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/csv_reader.h"
 
 #include "common/text.h"
@@ -48,6 +50,17 @@ bool readSplitAmount(ImportedRow& row, const CsvRecord& record, const CsvSetting
     return paymentText || depositText;
 }
 
+// The direction column gives the sign; the amount column's own sign is left aside.
+void applyDirection(ImportedRow& row, const std::optional<std::string>& direction) {
+    const auto way = direction ? csvDirectionOf(*direction) : std::nullopt;
+    if (!way) {
+        row.errors.push_back("Not a direction: " + direction.value_or("(none)"));
+        row.amountCents.reset();
+        return;
+    }
+    row.amountCents = *way * std::abs(*row.amountCents);
+}
+
 ImportedRow readRow(const CsvRecord& record, const CsvSettings& settings) {
     const auto& columns = settings.columns;
     ImportedRow row;
@@ -67,6 +80,9 @@ ImportedRow readRow(const CsvRecord& record, const CsvSettings& settings) {
         const auto amountText = fieldAt(record, columns.amount);
         row.amountCents = readAmountField(row, amountText, settings.decimalMark);
         amountGiven = amountText.has_value();
+        if (columns.direction && row.amountCents) {
+            applyDirection(row, fieldAt(record, columns.direction));
+        }
     } else {
         amountGiven = readSplitAmount(row, record, settings);
     }
@@ -89,10 +105,17 @@ ImportedFile readCsv(std::string_view text, const CsvSettings& settings) {
     if (!settings.columns.amount && !settings.columns.payment && !settings.columns.deposit) {
         file.errors.push_back("No column is chosen for the amount");
     }
-    auto records = parseCsvRecords(text, settings.delimiter);
+    auto records = parseCsvRecords(text, settings.delimiter, SIZE_MAX, settings.startLine);
     const std::size_t first = settings.hasHeader && !records.empty() ? 1 : 0;
+    auto& rows = file.accounts.emplace_back().rows;
+    rows.reserve(records.size() - first);
+    std::vector<std::string> dates;
     for (std::size_t i = first; i < records.size(); ++i) {
-        file.rows.push_back(readRow(records[i], settings));
+        rows.push_back(readRow(records[i], settings));
+        if (auto date = fieldAt(records[i], settings.columns.date)) {
+            dates.push_back(std::move(*date));
+        }
     }
+    file.dateOrderAmbiguous = isDateOrderAmbiguous(dates);
     return file;
 }

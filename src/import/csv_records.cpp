@@ -1,9 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/csv_records.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace {
+
+// A line ends in LF, CRLF or (old Mac programs) CR alone.
+bool endsLine(std::string_view text, std::size_t at) {
+    return text[at] == '\n' ||
+           (text[at] == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'));
+}
 
 // Reads one record starting at `at`; leaves `at` after its line end and counts the lines passed.
 CsvRecord readRecord(std::string_view text, char delimiter, std::size_t& at, int& line) {
@@ -21,7 +29,7 @@ CsvRecord readRecord(std::string_view text, char delimiter, std::size_t& at, int
             } else if (c == '"') {
                 quoted = false;
             } else {
-                line += c == '\n' ? 1 : 0;
+                line += endsLine(text, at - 1) ? 1 : 0;
                 field += c;
             }
         } else if (c == '"' && field.empty() && !fieldWasQuoted) {
@@ -31,8 +39,8 @@ CsvRecord readRecord(std::string_view text, char delimiter, std::size_t& at, int
             record.fields.push_back(std::move(field));
             field.clear();
             fieldWasQuoted = false;
-        } else if (c == '\n' || (c == '\r' && at < text.size() && text[at] == '\n')) {
-            at += c == '\r' ? 1 : 0;
+        } else if (c == '\n' || c == '\r') {
+            at += c == '\r' && at < text.size() && text[at] == '\n' ? 1 : 0;
             ++line;
             record.fields.push_back(std::move(field));
             return record;
@@ -56,10 +64,15 @@ bool isBlank(const CsvRecord& record) {
 } // namespace
 
 std::vector<CsvRecord> parseCsvRecords(std::string_view text, char delimiter,
-                                       std::size_t maxRecords) {
+                                       std::size_t maxRecords, int firstLine) {
     std::vector<CsvRecord> records;
     std::size_t at = 0;
     int line = 1;
+    for (; line < firstLine && at < text.size(); ++at) {
+        if (endsLine(text, at)) {
+            ++line;
+        }
+    }
     while (at < text.size() && records.size() < maxRecords) {
         CsvRecord record = readRecord(text, delimiter, at, line);
         if (!isBlank(record) || record.error) {
@@ -69,17 +82,49 @@ std::vector<CsvRecord> parseCsvRecords(std::string_view text, char delimiter,
     return records;
 }
 
+std::size_t commonFieldCount(const std::vector<CsvRecord>& records) {
+    std::vector<std::size_t> counts;
+    for (const auto& record : records) {
+        counts.push_back(record.fields.size());
+    }
+    std::size_t best = 0;
+    std::size_t bestTimes = 0;
+    for (const std::size_t count : counts) {
+        const auto times =
+            static_cast<std::size_t>(std::count(counts.begin(), counts.end(), count));
+        if (times > bestTimes || (times == bestTimes && count > best)) {
+            best = count;
+            bestTimes = times;
+        }
+    }
+    return best;
+}
+
+std::size_t tableWidth(const std::vector<CsvRecord>& records) {
+    std::size_t width = records.size() == 1 ? records.front().fields.size() : 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::size_t fields = records[i].fields.size();
+        if (fields > width &&
+            std::any_of(records.begin() + static_cast<std::ptrdiff_t>(i) + 1, records.end(),
+                        [&](const CsvRecord& other) { return other.fields.size() == fields; })) {
+            width = fields;
+        }
+    }
+    return width;
+}
+
 char detectCsvDelimiter(std::string_view text) {
-    constexpr std::size_t linesLooked = 20;
+    // Enough lines to see past a bank's account details above the table.
+    constexpr std::size_t linesLooked = 40;
     char best = ',';
     std::size_t bestAgreeing = 0;
     std::size_t bestFields = 0;
     for (const char delimiter : {',', ';', '\t'}) {
         const auto records = parseCsvRecords(text, delimiter, linesLooked);
-        if (records.empty() || records.front().fields.size() < 2) {
+        const std::size_t fields = commonFieldCount(records);
+        if (fields < 2) {
             continue;
         }
-        const std::size_t fields = records.front().fields.size();
         const auto agreeing = static_cast<std::size_t>(
             std::count_if(records.begin(), records.end(),
                           [&](const CsvRecord& record) { return record.fields.size() == fields; }));

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "import/import_amount.h"
@@ -9,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
-// Which column (counted from 0) holds which value. A file has either one signed amount column or
-// separate payment and deposit columns.
+// Which column (counted from 0) holds which value. A file has either one amount column or
+// separate payment and deposit columns. Where a direction column says which way the money went
+// ("D"/"C", "Af"/"Bij", "Debit"/"Credit", "S"/"H"), the amount column's value is taken without its
+// sign and the direction gives it.
 struct CsvColumnMapping {
     std::optional<std::size_t> date;
     std::optional<std::size_t> payee;
@@ -20,6 +24,7 @@ struct CsvColumnMapping {
     std::optional<std::size_t> memo;
     std::optional<std::size_t> checkNumber;
     std::optional<std::size_t> category;
+    std::optional<std::size_t> direction;
 
     bool operator==(const CsvColumnMapping&) const = default;
 };
@@ -31,18 +36,28 @@ struct CsvSettings {
     DateOrder dateOrder = DateOrder::monthDayYear;
     bool hasHeader = true;
     CsvColumnMapping columns;
+    // The line (counted from 1) where the table starts: its header when hasHeader, else its first
+    // row. Bank exports often put lines of account details above the table; they are skipped.
+    int startLine = 1;
 
     bool operator==(const CsvSettings&) const = default;
 };
 
-// The columns named by a header line, in English and the common German and French bank words;
-// each column serves one value at most.
+// The columns named by a header line, in English, German, Dutch, French and Spanish, compared
+// without case, accents, punctuation or a currency ("Betrag (EUR)" is "Betrag"); each column
+// serves one value at most. A column of descriptions ("Description", "Omschrijving", "Text")
+// is the payee when no column names the payee, else the memo when none names the memo.
 CsvColumnMapping guessCsvColumnMapping(const std::vector<std::string>& header);
 
-// Everything read from the data: the delimiter, whether the first line is a header (none of its
-// fields reads as a date), the columns (from the header, or else from what the values look
-// like), the decimal mark of the amounts (a comma is assumed for semicolon files when nothing
-// decides) and the date order (day first for files with decimal commas when nothing decides).
+// Which way money went, read from a direction column's value: -1 for money out, +1 for money
+// in, none for a value that is neither.
+std::optional<int> csvDirectionOf(std::string_view value);
+
+// Everything read from the data: the delimiter, where the table starts (the header row above the
+// first row of data, past any lines of account details; no header when the first data row is
+// the table's first), the columns (from the header, or else from what the values look like),
+// the decimal mark of the amounts (a comma is assumed for semicolon files when nothing decides)
+// and the date order (day first for files with decimal commas when nothing decides).
 CsvSettings detectCsvSettings(std::string_view text);
 
 // What makes two files "the same kind": the delimiter and the header line, compared without

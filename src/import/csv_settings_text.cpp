@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV settings as the text they are stored in.
 
 #include "import/csv_settings.h"
@@ -10,7 +11,7 @@
 namespace {
 
 using ColumnField = std::optional<std::size_t> CsvColumnMapping::*;
-constexpr std::array<std::pair<std::string_view, ColumnField>, 8> columnFields = {{
+constexpr std::array<std::pair<std::string_view, ColumnField>, 9> columnFields = {{
     {"date", &CsvColumnMapping::date},
     {"payee", &CsvColumnMapping::payee},
     {"amount", &CsvColumnMapping::amount},
@@ -19,6 +20,7 @@ constexpr std::array<std::pair<std::string_view, ColumnField>, 8> columnFields =
     {"memo", &CsvColumnMapping::memo},
     {"check_number", &CsvColumnMapping::checkNumber},
     {"category", &CsvColumnMapping::category},
+    {"direction", &CsvColumnMapping::direction},
 }};
 
 constexpr std::array<std::pair<DecimalMark, std::string_view>, 2> decimalMarkNames = {{
@@ -60,7 +62,8 @@ std::string csvSettingsToJson(const CsvSettings& settings) {
     nlohmann::ordered_json json = {{"delimiter", std::string(1, settings.delimiter)},
                                    {"decimal_mark", nameOf(decimalMarkNames, settings.decimalMark)},
                                    {"date_order", nameOf(dateOrderNames, settings.dateOrder)},
-                                   {"has_header", settings.hasHeader}};
+                                   {"has_header", settings.hasHeader},
+                                   {"start_line", settings.startLine}};
     for (const auto& [name, field] : columnFields) {
         const auto& column = settings.columns.*field;
         json["columns"][std::string(name)] = column ? nlohmann::json(*column) : nlohmann::json();
@@ -81,8 +84,14 @@ std::optional<CsvSettings> csvSettingsFromJson(std::string_view text) {
             valueNamed(decimalMarkNames, json.at("decimal_mark").get<std::string>());
         settings.dateOrder = valueNamed(dateOrderNames, json.at("date_order").get<std::string>());
         settings.hasHeader = json.at("has_header").get<bool>();
+        // Settings kept before the start line and the direction column existed have neither.
+        settings.startLine = json.value("start_line", 1);
+        if (settings.startLine < 1) {
+            return std::nullopt;
+        }
+        const auto& columns = json.at("columns");
         for (const auto& [name, field] : columnFields) {
-            const auto& value = json.at("columns").at(std::string(name));
+            const auto value = columns.value(std::string(name), nlohmann::json());
             settings.columns.*field =
                 value.is_null() ? std::nullopt : std::optional(value.get<std::size_t>());
         }

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/import_date.h"
 
 #include "common/text.h"
@@ -62,15 +64,21 @@ std::optional<DateNumbers> splitCompactDate(std::string_view text) {
                        false};
 }
 
+// Two-digit years count from 1970 to 2069. Quicken writes the years from 2000 on after an
+// apostrophe, padding a single digit with a space ("8/31' 0" is 2000); a single digit is read
+// only there.
 std::optional<int> fullYear(const std::string& digits, bool apostrophe) {
     if (digits.size() == 4) {
         return std::stoi(digits);
+    }
+    if (digits.size() == 1 && apostrophe) {
+        return 2000 + std::stoi(digits);
     }
     if (digits.size() != 2) {
         return std::nullopt;
     }
     const int shortYear = std::stoi(digits);
-    return apostrophe || shortYear < 70 ? 2000 + shortYear : 1900 + shortYear;
+    return shortYear < 70 ? 2000 + shortYear : 1900 + shortYear;
 }
 
 // Exports often stamp dates with the time of day ("2024-01-05 10:30", "2024-01-05T10:30:00Z",
@@ -156,4 +164,17 @@ DateOrder detectDateOrder(const std::vector<std::string>& samples, DateOrder pre
         }
     }
     return best;
+}
+
+bool isDateOrderAmbiguous(const std::vector<std::string>& samples) {
+    bool readsDifferently = false;
+    for (const auto& sample : samples) {
+        const auto monthFirst = parseImportDate(sample, DateOrder::monthDayYear);
+        const auto dayFirst = parseImportDate(sample, DateOrder::dayMonthYear);
+        if (monthFirst.has_value() != dayFirst.has_value()) {
+            return false;
+        }
+        readsDifferently = readsDifferently || monthFirst != dayFirst;
+    }
+    return readsDifferently;
 }

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/import_file.h"
 
 #include "common/text.h"
@@ -5,13 +7,15 @@
 #include "import/ofx_reader.h"
 
 ImportFormat detectImportFormat(std::string_view bytes) {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(byteOrderMark)) {
+        bytes.remove_prefix(byteOrderMark.size());
+    }
     const std::string start = asciiLowerCase(trimmedView(bytes.substr(0, 4096)));
-    const auto afterMark = start.starts_with("\xEF\xBB\xBF") ? std::string_view(start).substr(3)
-                                                             : std::string_view(start);
-    if (afterMark.starts_with("ofxheader") || start.find("<ofx>") != std::string::npos) {
+    if (start.starts_with("ofxheader") || start.find("<ofx>") != std::string::npos) {
         return ImportFormat::ofx;
     }
-    if (afterMark.starts_with("!")) {
+    if (looksLikeQif(bytes)) {
         return ImportFormat::qif;
     }
     return ImportFormat::csv;

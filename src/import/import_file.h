@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "import/csv_settings.h"
@@ -8,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
-// OFX when the text starts with an OFX header or holds an <OFX> element, QIF when its first line
-// is a "!" header such as "!Type:Bank", CSV otherwise.
+// OFX when the text starts with an OFX header or holds an <OFX> element, QIF when its lines are
+// QIF's (see looksLikeQif), CSV otherwise.
 ImportFormat detectImportFormat(std::string_view bytes);
 
 // What the user has chosen; anything left empty is detected from the file.

@@ -1,11 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/import_preview.h"
 
+const std::vector<ImportedRow>& ImportPreview::rows() const {
+    static const std::vector<ImportedRow> none;
+    return account < file.accounts.size() ? file.accounts[account].rows : none;
+}
+
 ImportPreview previewImport(const std::string& bytes, const ImportChoices& choices,
-                            const std::optional<std::string>& accountId) {
-    ImportPreview preview{.file = readImportFile(bytes, choices), .verdicts = {}};
+                            const std::optional<std::string>& accountId, std::size_t fileAccount) {
+    ImportPreview preview{
+        .file = readImportFile(bytes, choices), .account = fileAccount, .verdicts = {}};
     preview.verdicts =
-        classifyImportedRows(preview.file.rows, accountId ? existingRegisterRows(*accountId)
-                                                          : std::vector<ExistingRegisterRow>{});
+        classifyImportedRows(preview.rows(), accountId ? existingRegisterRows(*accountId)
+                                                       : std::vector<ExistingRegisterRow>{});
     return preview;
 }
 
@@ -19,9 +27,10 @@ bool canBeTicked(ImportRowStatus status) {
 
 std::vector<ImportedRow> tickedRows(const ImportPreview& preview, const std::vector<bool>& ticked) {
     std::vector<ImportedRow> rows;
-    for (std::size_t i = 0; i < preview.file.rows.size() && i < ticked.size(); ++i) {
+    const auto& read = preview.rows();
+    for (std::size_t i = 0; i < read.size() && i < ticked.size(); ++i) {
         if (ticked[i] && canBeTicked(preview.verdicts[i].status)) {
-            rows.push_back(preview.file.rows[i]);
+            rows.push_back(read[i]);
         }
     }
     return rows;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/import_writer.h"
 
 #include "import/random_uuid.h"

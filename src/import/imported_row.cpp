@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/imported_row.h"
 
 void requireDateAndAmount(ImportedRow& row, bool dateGiven, bool amountGiven) {

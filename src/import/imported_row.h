@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "import/text_encoding.h"
@@ -28,15 +30,31 @@ struct ImportedRow {
 
 enum class ImportFormat { csv, qif, ofx };
 
+// One account's part of a file: every statement an OFX file holds for that account, a QIF
+// account section, or a whole CSV file. A file that names its accounts keeps them apart, so each
+// can go to an account of the user's choice.
+struct ImportedAccount {
+    // The bank's number of the account (OFX ACCTID) and the name a QIF file gives it.
+    std::optional<std::string> number;
+    std::optional<std::string> name;
+    // What the file says of the account's kind ("checking", "savings", "credit card", "cash",
+    // "brokerage"), to suggest the type of an account made for it.
+    std::optional<std::string> typeHint;
+    std::vector<ImportedRow> rows;
+};
+
 struct ImportedFile {
     ImportFormat format = ImportFormat::csv;
     TextEncoding encoding = TextEncoding::utf8;
-    // What the file says about its account ("checking", "savings", "cash", "credit card"), to
-    // suggest the type of an account made for it.
-    std::optional<std::string> accountTypeHint;
-    std::vector<ImportedRow> rows;
+    // In the order the file names them. A file without a word about its accounts (CSV, a QIF
+    // file without account sections) has one. An OFX statement without transactions is an
+    // account without rows.
+    std::vector<ImportedAccount> accounts;
     // Problems that belong to no row: parts of the file that were skipped or unreadable.
     std::vector<std::string> errors;
+    // The file's dates read both day first and month first (every day is 12 or less), so the
+    // date order is a guess the user should confirm. CSV and QIF only.
+    bool dateOrderAmbiguous = false;
 };
 
 // The check every reader makes once a row's fields are read: a row needs a date and an amount.

@@ -1,210 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/ofx_reader.h"
 
-#include "common/text.h"
-#include "import/ofx_posted_dates.h"
-#include "import/random_uuid.h"
-#include "rules/calendar_date.h"
-
-#include <chrono>
-#include <cmath>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <libofx/libofx.h>
-#include <unordered_map>
-#include <unordered_set>
+#include "import/ofx_elements.h"
+#include "import/ofx_values.h"
 
 namespace {
 
-// libofx reads files only; the bytes go to a private temporary file for as long as it reads.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string_view bytes)
-        : path(std::filesystem::temp_directory_path() /
-               ("korrowin-import-" + randomUuid() + ".ofx")) {
-        std::ofstream out(path, std::ios::binary);
-        // A bank statement is for the user's eyes only, also while it waits to be read.
-        std::error_code ignored;
-        std::filesystem::permissions(
-            path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-            ignored);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::filesystem::remove(path, ignored);
-            throw std::runtime_error("Could not write a temporary file for the OFX reader");
-        }
-    }
-    ~TemporaryFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::filesystem::path path;
+// The kinds of statement, by the aggregate that holds one.
+struct StatementKind {
+    std::string_view aggregate;
+    std::string_view accountAggregate;
+    std::string_view transactionList;
 };
+constexpr StatementKind bankStatement{"STMTRS", "BANKACCTFROM", "BANKTRANLIST"};
+constexpr StatementKind cardStatement{"CCSTMTRS", "CCACCTFROM", "BANKTRANLIST"};
+constexpr StatementKind brokerageStatement{"INVSTMTRS", "INVACCTFROM", "INVTRANLIST"};
 
-class OfxContext {
-public:
-    OfxContext()
-        : context(libofx_get_new_context()) {}
-    ~OfxContext() { libofx_free_context(context); }
-    OfxContext(const OfxContext&) = delete;
-    OfxContext& operator=(const OfxContext&) = delete;
-
-    LibofxContextPtr context;
-};
-
-// libofx writes its messages to the console; the reader reports through its result instead.
-void silenceLibofx() {
-    for (int* flag : {&ofx_PARSER_msg, &ofx_DEBUG_msg, &ofx_DEBUG1_msg, &ofx_DEBUG2_msg,
-                      &ofx_DEBUG3_msg, &ofx_DEBUG4_msg, &ofx_DEBUG5_msg, &ofx_STATUS_msg,
-                      &ofx_INFO_msg, &ofx_WARNING_msg, &ofx_ERROR_msg}) {
-        *flag = 0;
-    }
-}
-
-std::optional<std::string> textOf(const char* text, int valid) {
-    if (!valid) {
-        return std::nullopt;
-    }
-    std::string value = trimmed(text);
-    return value.empty() ? std::nullopt : std::optional(std::move(value));
-}
-
-// libofx gives the posting time as a UTC time_t: a date alone (or at midnight) becomes 10:59 UTC
-// of that day and a time without a zone is taken as UTC, so the UTC date is the date the bank
-// wrote, in every local time zone. A time with an explicit zone is converted to UTC first; late
-// evening times west of UTC (or early morning east of it) land on the next or previous UTC day,
-// and libofx keeps no offset to undo that: the file's own text corrects those rows afterwards
-// (useBankCalendarDates).
-std::string bankDateOf(std::time_t time) {
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    return formatIsoDate(
-        std::chrono::year_month_day{std::chrono::year(utc.tm_year + 1900),
-                                    std::chrono::month(static_cast<unsigned>(utc.tm_mon + 1)),
-                                    std::chrono::day(static_cast<unsigned>(utc.tm_mday))});
-}
-
-// libofx hands amounts over as doubles, already rounded from the file's decimal text. Below a
-// hundred billion the double is within a millionth of a cent of that text, so rounding 100 times
-// it gives the cents exactly (0.29 * 100 is 28.999999999999996); larger amounts are refused
-// rather than risk a wrong cent.
-std::optional<std::int64_t> centsOf(double amount) {
-    constexpr double exactLimit = 1e11;
-    if (!std::isfinite(amount) || std::fabs(amount) >= exactLimit) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(std::llround(amount * 100.0));
-}
-
-std::optional<std::string> accountTypeHintOf(const OfxAccountData& account) {
-    if (!account.account_type_valid) {
-        return std::nullopt;
-    }
-    switch (account.account_type) {
-    case OfxAccountData::OFX_CHECKING:
-        return "checking";
-    case OfxAccountData::OFX_SAVINGS:
-    case OfxAccountData::OFX_MONEYMRKT:
-        return "savings";
-    case OfxAccountData::OFX_CREDITCARD:
+std::optional<std::string> typeHintOf(const StatementKind& kind, const OfxElement* account) {
+    if (kind.aggregate == cardStatement.aggregate) {
         return "credit card";
-    default:
-        return std::nullopt;
     }
+    if (kind.aggregate == brokerageStatement.aggregate) {
+        return "brokerage";
+    }
+    const auto type = account ? account->text("ACCTTYPE") : std::nullopt;
+    if (type == "CHECKING") {
+        return "checking";
+    }
+    if (type == "SAVINGS" || type == "MONEYMRKT") {
+        return "savings";
+    }
+    if (type == "CREDITLINE") {
+        return "credit card";
+    }
+    return std::nullopt;
 }
 
-struct Reading {
-    ImportedFile file;
-    bool sawAccount = false;
-    int skippedInvestmentRows = 0;
+// The account a statement is for: its number, and the bank's or broker's id, which tells two
+// accounts of one number at two institutions apart.
+struct AccountKey {
+    std::optional<std::string> institution;
+    std::optional<std::string> number;
+    std::optional<std::string> typeHint;
+
+    bool operator==(const AccountKey&) const = default;
 };
 
-int onAccount(const OfxAccountData data, void* user) {
-    auto& reading = *static_cast<Reading*>(user);
-    reading.sawAccount = true;
-    if (!reading.file.accountTypeHint) {
-        reading.file.accountTypeHint = accountTypeHintOf(data);
-    }
-    return 0;
+AccountKey accountKeyOf(const StatementKind& kind, const OfxElement& statement) {
+    const OfxElement* account = statement.child(kind.accountAggregate);
+    return {.institution =
+                account ? account->text(kind.aggregate == brokerageStatement.aggregate ? "BROKERID"
+                                                                                       : "BANKID")
+                        : std::nullopt,
+            .number = account ? account->text("ACCTID") : std::nullopt,
+            .typeHint = typeHintOf(kind, account)};
 }
 
-int onTransaction(const OfxTransactionData data, void* user) {
-    auto& reading = *static_cast<Reading*>(user);
-    if (data.invtransactiontype_valid) {
-        ++reading.skippedInvestmentRows;
-        return 0;
+std::optional<std::string> payeeOf(const OfxElement& transaction) {
+    if (auto name = transaction.text("NAME")) {
+        return name;
     }
+    if (const OfxElement* payee = transaction.child("PAYEE")) {
+        if (auto name = payee->text("NAME")) {
+            return name;
+        }
+    }
+    if (auto name = transaction.text("EXTDNAME")) {
+        return name;
+    }
+    return std::nullopt;
+}
+
+ImportedRow rowOf(const OfxElement& transaction, int place) {
     ImportedRow row;
-    // OFX has no lines worth naming; rows are counted in file order instead.
-    row.sourceLine = static_cast<int>(reading.file.rows.size()) + 1;
-    if (data.date_posted_valid) {
-        row.date = bankDateOf(data.date_posted);
-    }
-    if (data.amount_valid) {
-        row.amountCents = centsOf(data.amount);
-        if (!row.amountCents) {
-            row.errors.push_back("The amount is too large to be read exactly");
+    // OFX is often one line; rows are counted in file order instead.
+    row.sourceLine = place;
+    const auto posted = transaction.text("DTPOSTED");
+    if (posted) {
+        row.date = ofxCalendarDate(*posted);
+        if (!row.date) {
+            row.errors.push_back("Unreadable date: " + *posted);
         }
     }
-    row.payee = textOf(data.name, data.name_valid);
-    row.memo = textOf(data.memo, data.memo_valid);
-    row.checkNumber = textOf(data.check_number, data.check_number_valid);
-    row.bankTransactionId = textOf(data.fi_id, data.fi_id_valid);
-    requireDateAndAmount(row, data.date_posted_valid, data.amount_valid);
-    reading.file.rows.push_back(std::move(row));
-    return 0;
+    const auto amount = transaction.text("TRNAMT");
+    if (amount) {
+        row.amountCents = ofxAmountCents(*amount);
+        if (!row.amountCents) {
+            row.errors.push_back("Not an amount: " + *amount);
+        }
+    }
+    requireDateAndAmount(row, posted.has_value(), amount.has_value());
+    row.payee = payeeOf(transaction);
+    row.memo = transaction.text("MEMO");
+    // A bank that writes only a memo writes the payee there.
+    if (!row.payee) {
+        row.payee = std::move(row.memo);
+        row.memo.reset();
+    }
+    row.checkNumber = transaction.text("CHECKNUM");
+    row.bankTransactionId = transaction.text("FITID");
+    return row;
 }
 
-// libofx's dates are UTC moments (see bankDateOf); where the file's own text gives the bank's
-// calendar date, that date is the row's. A row is matched to its text by its FITID when the file
-// names that id once, otherwise by its place when the file holds as many transactions as were
-// read.
-void useBankCalendarDates(std::vector<ImportedRow>& rows,
-                          const std::vector<OfxPostedDate>& posted) {
-    std::unordered_map<std::string, std::size_t> placeOfId;
-    std::unordered_set<std::string> repeatedIds;
-    for (std::size_t i = 0; i < posted.size(); ++i) {
-        if (const auto& id = posted[i].bankTransactionId; id && !placeOfId.emplace(*id, i).second) {
-            repeatedIds.insert(*id);
+class Reading {
+public:
+    ImportedFile file{.format = ImportFormat::ofx};
+
+    void readStatement(const StatementKind& kind, const OfxElement& statement) {
+        ImportedAccount& account = accountFor(accountKeyOf(kind, statement));
+        const OfxElement* list = statement.child(kind.transactionList);
+        if (!list) {
+            return;
+        }
+        for (const OfxElement& entry : list->children) {
+            const OfxElement* transaction = &entry;
+            if (entry.name == "INVBANKTRAN") {
+                transaction = entry.child("STMTTRN");
+            } else if (entry.name != "STMTTRN") {
+                // DTSTART and DTEND are values; every other aggregate of a brokerage's list is
+                // a trade or an income.
+                investmentTransactions += entry.value ? 0 : 1;
+                continue;
+            }
+            if (!transaction) {
+                continue;
+            }
+            if (!transaction->complete) {
+                cutShort = true;
+                continue;
+            }
+            account.rows.push_back(rowOf(*transaction, ++rowsRead));
         }
     }
-    const bool placesAgree = posted.size() == rows.size();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto& row = rows[i];
-        const auto& id = row.bankTransactionId;
-        std::optional<std::size_t> place;
-        if (id && placeOfId.contains(*id) && !repeatedIds.contains(*id)) {
-            place = placeOfId.at(*id);
-        } else if (placesAgree && posted[i].bankTransactionId == id) {
-            place = i;
+
+    void noteStatus(const OfxElement& status) {
+        const auto code = status.text("CODE");
+        if (code && *code != "0") {
+            bankMessages.push_back(status.text("MESSAGE").value_or("no message") + " (code " +
+                                   *code + ")");
         }
-        if (row.date && place && posted[*place].date) {
-            row.date = posted[*place].date;
+    }
+
+    void finish(const OfxDocument& document) {
+        if (document.tooDeep) {
+            file.errors.push_back("The file nests its elements too deeply to be an OFX statement");
         }
+        if (cutShort) {
+            file.errors.push_back(
+                "The file ends inside a transaction: it is cut short, and that transaction is "
+                "left out");
+        }
+        if (investmentTransactions > 0) {
+            file.errors.push_back(std::to_string(investmentTransactions) +
+                                  " investment transactions (trades, income, transfers of "
+                                  "securities) are skipped; the brokerage's cash rows are read");
+        }
+        if (file.accounts.empty()) {
+            std::string error = "The file holds no bank, credit card or brokerage statement";
+            for (const auto& message : bankMessages) {
+                error += (&message == &bankMessages.front() ? "; the bank says: " : "; ") + message;
+            }
+            file.errors.push_back(std::move(error));
+        }
+    }
+
+private:
+    ImportedAccount& accountFor(const AccountKey& key) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == key) {
+                return file.accounts[i];
+            }
+        }
+        keys.push_back(key);
+        file.accounts.push_back({.number = key.number, .name = {}, .typeHint = key.typeHint});
+        return file.accounts.back();
+    }
+
+    std::vector<AccountKey> keys;
+    std::vector<std::string> bankMessages;
+    int rowsRead = 0;
+    int investmentTransactions = 0;
+    bool cutShort = false;
+};
+
+void walk(const OfxElement& element, Reading& reading) {
+    for (const StatementKind* kind : {&bankStatement, &cardStatement, &brokerageStatement}) {
+        if (element.name == kind->aggregate) {
+            reading.readStatement(*kind, element);
+            return;
+        }
+    }
+    if (element.name == "STATUS") {
+        reading.noteStatus(element);
+    }
+    for (const OfxElement& child : element.children) {
+        walk(child, reading);
     }
 }
 
 } // namespace
 
 ImportedFile readOfx(std::string_view bytes) {
-    silenceLibofx();
+    // The header names a character set, but banks often write UTF-8 under "CHARSET:1252" and
+    // Windows-1252 under "ISO-8859-1"; the bytes decide. Text that is valid UTF-8 is UTF-8 (a
+    // Windows-1252 text almost never is, unless it is plain ASCII, which reads the same), and
+    // any other text is Windows-1252, which also reads every ISO-8859-1 character.
     Reading reading;
-    reading.file.format = ImportFormat::ofx;
-    const TemporaryFile input(bytes);
-    const OfxContext ofx;
-    ofx_set_account_cb(ofx.context, onAccount, &reading);
-    ofx_set_transaction_cb(ofx.context, onTransaction, &reading);
-    const int status = libofx_proc_file(ofx.context, input.path.c_str(), AUTODETECT);
-    if (status != 0 || (!reading.sawAccount && reading.file.rows.empty())) {
-        reading.file.errors.push_back("The file is not an OFX statement that can be read");
-    }
-    useBankCalendarDates(reading.file.rows, ofxPostedDates(bytes));
-    if (reading.skippedInvestmentRows > 0) {
-        reading.file.errors.push_back(std::to_string(reading.skippedInvestmentRows) +
-                                      " investment transactions are skipped");
-    }
+    reading.file.encoding = detectTextEncoding(bytes);
+    const OfxDocument document = parseOfxElements(decodeToUtf8(bytes, reading.file.encoding));
+    walk(document.root, reading);
+    reading.finish(document);
     return std::move(reading.file);
 }

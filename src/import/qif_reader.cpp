@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "import/qif_reader.h"
 
 #include "common/cents.h"
 #include "common/text.h"
 #include "rules/decimal_amount.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -28,7 +31,9 @@ std::vector<QifLine> splitLines(std::string_view text) {
     return lines;
 }
 
-enum class Section { transactions, skippedQuietly, unsupported };
+// accountHeader: the records of an "!Account" line, which name the account the sections after
+// them belong to.
+enum class Section { transactions, accountHeader, skippedQuietly, unsupported };
 
 struct SectionHeader {
     Section section;
@@ -43,8 +48,13 @@ SectionHeader sectionOf(std::string_view header) {
     if (lower == "!type:cash") {
         return {Section::transactions, "cash"};
     }
-    const bool otherAccount = lower.starts_with("!type:ccard") ||
-                              lower.starts_with("!type:invst") || lower.starts_with("!type:oth") ||
+    if (lower == "!type:ccard") {
+        return {Section::transactions, "credit card"};
+    }
+    if (lower == "!account") {
+        return {Section::accountHeader, std::nullopt};
+    }
+    const bool otherAccount = lower.starts_with("!type:invst") || lower.starts_with("!type:oth") ||
                               lower.starts_with("!type:invoice");
     return {otherAccount ? Section::unsupported : Section::skippedQuietly, std::nullopt};
 }
@@ -69,15 +79,24 @@ struct QifRecord {
     bool empty() const { return firstLine == 0; }
 };
 
+constexpr std::string_view recordCodes = "DTUPMNLCS$";
+
 void addField(QifRecord& record, const QifLine& line) {
+    const char code = line.text.front();
+    // Lines of no field a transaction has (comments, addresses, flags) start no record.
+    if (record.empty() && recordCodes.find(code) == std::string_view::npos) {
+        return;
+    }
     if (record.empty()) {
         record.firstLine = line.number;
     }
-    const char code = line.text.front();
     std::string value = trimmed(line.text.substr(1));
     switch (code) {
     case 'D':
-        record.date = value;
+        // Some programs date each split; the transaction's date is the one before them.
+        if (record.splits.empty()) {
+            record.date = value;
+        }
         break;
     case 'T':
         record.total = value;
@@ -116,6 +135,64 @@ void addField(QifRecord& record, const QifLine& line) {
 std::optional<std::string> nonEmpty(const std::optional<std::string>& text) {
     return text && !text->empty() ? text : std::nullopt;
 }
+
+// An "!Account" record: the name of the account the sections after it belong to.
+struct AccountRecord {
+    bool started = false;
+    std::optional<std::string> name;
+};
+
+void addAccountField(AccountRecord& record, const QifLine& line) {
+    record.started = true;
+    if (line.text.front() == 'N') {
+        record.name = nonEmpty(trimmed(line.text.substr(1)));
+    }
+}
+
+// The accounts the transactions belong to, in the order the file names them. Sections under one
+// name, wherever they stand in the file, form one list.
+class AccountSections {
+public:
+    std::vector<std::string> notes;
+
+    void name(std::optional<std::string> accountName) {
+        named = std::move(accountName);
+        current.reset();
+    }
+
+    void startSection(const std::optional<std::string>& typeHint) {
+        auto& account = rowsTarget();
+        if (!account.typeHint) {
+            account.typeHint = typeHint;
+        }
+    }
+
+    ImportedAccount& rowsTarget() {
+        if (!current) {
+            const auto found =
+                std::find_if(file.accounts.begin(), file.accounts.end(),
+                             [&](const ImportedAccount& a) { return a.name == named; });
+            current = static_cast<std::size_t>(found - file.accounts.begin());
+            if (found == file.accounts.end()) {
+                file.accounts.push_back({.number = {}, .name = named, .typeHint = {}, .rows = {}});
+            }
+        }
+        return file.accounts[*current];
+    }
+
+    ImportedFile take() {
+        if (file.accounts.empty()) {
+            file.accounts.emplace_back();
+        }
+        file.errors = std::move(notes);
+        return std::move(file);
+    }
+
+private:
+    std::optional<std::string> named;
+    std::optional<std::size_t> current;
+    ImportedFile file;
+};
 
 // The splits' sum, or none (with the row's error) when one of them is unreadable or too large.
 std::optional<std::int64_t> splitSum(const QifRecord& record, const QifSettings& settings,
@@ -190,6 +267,34 @@ ImportedRow rowOf(const QifRecord& record, const QifSettings& settings) {
 
 } // namespace
 
+bool looksLikeQif(std::string_view text) {
+    // Enough lines to judge, without reading a large file twice.
+    constexpr std::size_t linesLooked = 200;
+    std::size_t looked = 0;
+    std::size_t fields = 0;
+    bool recordEnd = false;
+    for (const auto& line : splitLines(text.substr(0, 64 * 1024))) {
+        const auto content = trimmedView(line.text);
+        if (content.empty()) {
+            continue;
+        }
+        if (asciiLowerCase(content.substr(0, 6)) == "!type:") {
+            return true;
+        }
+        if (++looked > linesLooked) {
+            break;
+        }
+        recordEnd = recordEnd || content == "^";
+        fields += content == "^" || content.starts_with('!') ||
+                          std::string_view("DTUPMNLCSAE$#").find(content.front()) !=
+                              std::string_view::npos
+                      ? 1
+                      : 0;
+    }
+    // Nine in ten lines, so that a comment or a stray line does not turn a file into CSV.
+    return recordEnd && fields * 10 >= looked * 9;
+}
+
 QifSettings detectQifSettings(std::string_view text) {
     std::vector<std::string> dates;
     std::vector<std::string> amounts;
@@ -206,16 +311,22 @@ QifSettings detectQifSettings(std::string_view text) {
 }
 
 ImportedFile readQif(std::string_view text, const QifSettings& settings) {
-    ImportedFile file;
-    file.format = ImportFormat::qif;
+    AccountSections accounts;
     // A file without a type line is read as a bank account's.
     Section section = Section::transactions;
     QifRecord record;
+    AccountRecord accountRecord;
+    std::vector<std::string> dates;
     const auto finishRecord = [&] {
         if (!record.empty() && section == Section::transactions) {
-            file.rows.push_back(rowOf(record, settings));
+            dates.push_back(record.date.value_or(""));
+            accounts.rowsTarget().rows.push_back(rowOf(record, settings));
+        }
+        if (accountRecord.started) {
+            accounts.name(accountRecord.name);
         }
         record = {};
+        accountRecord = {};
     };
     for (const auto& line : splitLines(text)) {
         if (trimmedView(line.text).empty()) {
@@ -225,20 +336,25 @@ ImportedFile readQif(std::string_view text, const QifSettings& settings) {
             finishRecord();
             const auto header = sectionOf(line.text);
             section = header.section;
-            if (header.accountTypeHint && !file.accountTypeHint) {
-                file.accountTypeHint = header.accountTypeHint;
-            }
-            if (section == Section::unsupported) {
-                file.errors.push_back("Line " + std::to_string(line.number) + ": " +
-                                      trimmed(line.text) +
-                                      " is skipped; only bank and cash accounts are read");
+            if (section == Section::transactions) {
+                accounts.startSection(header.accountTypeHint);
+            } else if (section == Section::unsupported) {
+                accounts.notes.push_back("Line " + std::to_string(line.number) + ": " +
+                                         trimmed(line.text) +
+                                         " is skipped; only bank, cash and credit card accounts "
+                                         "are read");
             }
         } else if (line.text.starts_with('^')) {
             finishRecord();
+        } else if (section == Section::accountHeader) {
+            addAccountField(accountRecord, line);
         } else {
             addField(record, line);
         }
     }
     finishRecord();
+    ImportedFile file = accounts.take();
+    file.format = ImportFormat::qif;
+    file.dateOrderAmbiguous = isDateOrderAmbiguous(dates);
     return file;
 }

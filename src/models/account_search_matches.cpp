@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "models/account_search_matches.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "models/register_transaction.h"
 
 RegisterTransaction RegisterTransaction::fromJson(const TransactionRow& row) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "models/transaction_position.h"
 
 TransactionPosition TransactionPosition::fromRow(const TransactionRow& row) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/api_failure_messages.h"
 
 #include "rules/owner_details.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/calendar_date.h"
 
 #include "common/local_time.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/json_value_text.h"
 
 std::string jsonValueText(const nlohmann::json& value) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/money_format.h"
 
 std::optional<std::string> moneyFormatProblem(const MoneyFormat& format) {

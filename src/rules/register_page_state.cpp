@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/register_page_state.h"
 
 #include "common/cents.h"

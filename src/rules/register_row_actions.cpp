@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/register_row_actions.h"
 
 nlohmann::ordered_json payloadText(const std::optional<std::string>& value) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/report_series.h"
 
 #include "rules/report_periods.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/settings_form.h"
 
 #include "models/app_state_keys.h"

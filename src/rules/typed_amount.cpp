@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/typed_amount.h"
 
 #include "rules/decimal_amount.h"

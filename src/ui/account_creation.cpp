@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/account_creation.h"
 
 #include "services/changes/account_change_service.h"

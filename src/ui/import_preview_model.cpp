@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/import_preview_model.h"
 
 #include "rules/date_style.h"
@@ -76,7 +78,7 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
         return ticked[row] ? Qt::Checked : Qt::Unchecked;
     }
     if (role == Qt::DisplayRole) {
-        return displayText(shown->file.rows[row], verdict, index.column());
+        return displayText(shown->rows()[row], verdict, index.column());
     }
     // A long reason does not fit its column.
     if (role == Qt::ToolTipRole && index.column() == reasonColumn && !verdict.reason.empty()) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/import_reading_form.h"
 
 #include "import/csv_records.h"

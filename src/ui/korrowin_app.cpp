@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/korrowin_app.h"
 
 #include "rules/register_texts.h"

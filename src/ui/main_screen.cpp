@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's pages, the wiring of their signals to the parts that own the flows, and start-up.
 
 #include "ui/main_screen.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/register_page.h"
 
 #include "rules/register_texts.h"

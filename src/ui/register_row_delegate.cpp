@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/register_row_delegate.h"
 
 #include "rules/register_columns.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/register_table_view.h"
 
 #include "ui/busy_indicator.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/report_figures.h"
 
 #include "services/store/local_db_service.h"

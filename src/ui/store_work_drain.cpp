@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/store_work_drain.h"
 
 #include "services/store_thread/store_thread.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/suggestion_field.h"
 
 #include "rules/transaction_entry.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/title_bar.h"
 
 #include "rules/register_texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A new account and its opening row commit together, or not at all.
 
 #include "services/changes/account_change_service.h"

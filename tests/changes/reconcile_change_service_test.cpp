@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finishing a statement commits the cleared marks, an adjustment row with its balances, every
 // queue item, the statement and the removal of the draft as one database transaction, or writes
 // nothing at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each register change commits its rows, the balances of every account it touches and its queue
 // item as one database transaction, or writes nothing at all.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kills a program that makes random register changes with SIGKILL at random moments, many times
 // over, and after each kill checks that the database holds whole changes only: no broken file, no
 // balance that is not the running sum, no change that returned but is missing, and no changed row

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "device.h"
 
 #include "rules/transaction_save.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "uploading_device.h"
 
 #include "import/random_uuid.h"

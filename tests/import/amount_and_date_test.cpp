@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Amounts and dates as files write them.
 
 #include "import/import_amount.h"
@@ -105,7 +106,14 @@ TEST(ImportDateTest, ReadsTheCommonDateForms) {
         {"1/5/98", mdy, "1998-01-05"},
         {"1/5'24", mdy, "2024-01-05"},
         {"1/ 5'04", mdy, "2004-01-05"},
-        {"12/31'99", mdy, "2099-12-31"}, // the apostrophe always means 2000 and later
+        // Quicken's year forms: the apostrophe, a space-padded single digit for 2000 to 2009.
+        {"12/31'99", mdy, "1999-12-31"},
+        {"8/31' 0", mdy, "2000-08-31"},
+        {"1/ 1' 9", mdy, "2009-01-01"},
+        {"2/10'2020", mdy, "2020-02-10"},
+        {" 1/ 5/98", mdy, "1998-01-05"},
+        {"31.8' 0", dmy, "2000-08-31"},
+        {"8/31/ 0", mdy, {}}, // a single digit only after the apostrophe
         {"05.01.2024", dmy, "2024-01-05"},
         {"5.1.24", dmy, "2024-01-05"},
         {"05-01-2024", dmy, "2024-01-05"},
@@ -148,6 +156,23 @@ TEST(ImportDateTest, DetectsTheOrderThatReadsTheMostDates) {
     for (const auto& c : cases) {
         EXPECT_EQ(detectDateOrder(c.samples, c.preferred), c.expected)
             << (c.samples.empty() ? "no samples" : c.samples.back());
+    }
+}
+
+TEST(ImportDateTest, TellsWhenDayAndMonthCanBeReadEitherWay) {
+    using Dates = std::vector<std::string>;
+    const std::pair<Dates, bool> cases[] = {
+        {{"10/11/2026", "03/04/2026"}, true},
+        {{"10/11/2026", "13/04/2026"}, false}, // a day past 12 decides
+        {{"10/11/2026", "04/13/2026"}, false},
+        {{"01/01/2026", "12/12/2026"}, false}, // the same date either way
+        {{"2026-10-11", "2026-03-04"}, false},
+        {{"", "10.11.26"}, true},
+        {{}, false},
+    };
+    for (const auto& [dates, ambiguous] : cases) {
+        EXPECT_EQ(isDateOrderAmbiguous(dates), ambiguous)
+            << dates.size() << " " << (dates.empty() ? "" : dates.front());
     }
 }
 

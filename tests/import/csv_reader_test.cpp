@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV files: records, the detection of their settings, the column mapping and the rows read.
 
 #include "import/csv_reader.h"
@@ -93,6 +94,27 @@ TEST(CsvMappingTest, GuessesColumnsFromHeaderWords) {
         {{"id", "when", "what"}, {}},
         // The first column of a name wins; a later one of the same name is left free.
         {{"Date", "Value Date", "Name", "Amount"}, {.date = 0, .payee = 2, .amount = 3}},
+        // The names bank exports use, in their languages, with currencies and odd spacing.
+        {{"Transaction Date", "Transaction Description", "Debit Amount", "Credit Amount"},
+         {.date = 0, .payee = 1, .payment = 2, .deposit = 3}},
+        {{"Date", "Name", "Gross", "Fee", "Net"}, {.date = 0, .payee = 1, .amount = 4}},
+        {{"Buchung", "Auftraggeber/Empf\xC3\xA4nger", "Verwendungszweck", "Saldo", "Betrag (EUR)"},
+         {.date = 0, .payee = 1, .amount = 4, .memo = 2}},
+        {{"Datum", "Text", "Betrag in CHF"}, {.date = 0, .payee = 1, .amount = 2}},
+        {{"Datum", "Naam / Omschrijving", "Af Bij", "Bedrag (EUR)", "Mededelingen"},
+         {.date = 0, .payee = 1, .amount = 3, .memo = 4, .direction = 2}},
+        {{"Transactiedatum", "CreditDebet", "Bedrag", "Tegenrekeninghouder", "Omschrijving"},
+         {.date = 0, .payee = 3, .amount = 2, .memo = 4, .direction = 1}},
+        {{"Date op\xC3\xA9ration", "Libell\xC3\xA9",
+          "D\xC3\xA9"
+          "bit",
+          "Cr\xC3\xA9"
+          "dit",
+          "Remarque"},
+         {.date = 0, .payee = 1, .payment = 2, .deposit = 3, .memo = 4}},
+        {{"Fecha", "Concepto", "Importe", "Saldo"}, {.date = 0, .payee = 1, .amount = 2}},
+        {{"Date", "Amount", "Credit"}, {.date = 0, .amount = 1}},
+        {{"Account", "Kontonummer/IBAN", "Lastschrift Ursprungsbetrag", "Number"}, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(guessCsvColumnMapping(c.header), c.expected) << c.header.front();
@@ -131,6 +153,118 @@ TEST(CsvSettingsTest, DetectsTheSettingsOfEachSample) {
     }
 }
 
+TEST(CsvSettingsTest, FindsTheTableBelowTheAccountDetails) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int startLine;
+        bool hasHeader;
+        CsvColumnMapping columns;
+    };
+    const Case cases[] = {
+        {"details of varying width, then the header",
+         "Umsatzanzeige;Datei erstellt am: 28.12.2018 16:57\n;Letztes Update: aktuell\n\n"
+         "IBAN;DE12 3456\nZeitraum;28.12.2017 - 28.12.2018\nSaldo;150,00;EUR\n\n"
+         "Buchung;Wertstellungsdatum;Auftraggeber/Empf\xC3\xA4nger;Buchungstext;Verwendungszweck;"
+         "Saldo;W\xC3\xA4hrung;Betrag;W\xC3\xA4hrung\n"
+         "28.12.2018;28.12.2018;PayDude;Lastschrift;Blumen;150,00;EUR;-5,50;EUR\n"
+         "27.12.2018;27.12.2018;Karl;Gutschrift;Miete;155,50;EUR;50,00;EUR\n",
+         8,
+         true,
+         {.date = 0, .payee = 2, .amount = 7, .memo = 4}},
+        {"a title as wide as the table",
+         "BANK EXPORT;;;;\nRekening;Datum;CreditDebet;Bedrag;Omschrijving\n"
+         "\"NL99\";\"21-06-2019\";\"D\";\"827,75\";\"Rent\"\n"
+         "\"NL99\";\"22-06-2019\";\"C\";\"2500\";\"Pay\"\n",
+         2,
+         true,
+         {.date = 1, .payee = 4, .amount = 3, .direction = 2}},
+        {"details above a table without header",
+         "Account: 123\nPeriod: January\n01/02/2024,Shop A,-1.00\n01/03/2024,Shop B,-2.00\n",
+         3,
+         false,
+         {.date = 0, .payee = 1, .amount = 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CsvSettings settings = detectCsvSettings(c.text);
+        EXPECT_EQ(settings.startLine, c.startLine);
+        EXPECT_EQ(settings.hasHeader, c.hasHeader);
+        EXPECT_EQ(settings.columns, c.columns);
+        const ImportedFile file = readCsv(c.text, settings);
+        EXPECT_EQ(onlyRows(file).size(), 2u);
+        for (const auto& row : onlyRows(file)) {
+            EXPECT_TRUE(row.isReadable()) << row.sourceLine;
+        }
+    }
+}
+
+TEST(CsvSettingsTest, TakesNeitherABalanceNorAColumnThatNeverChanges) {
+    struct Case {
+        const char* name;
+        std::string text;
+        CsvColumnMapping columns;
+    };
+    const Case cases[] = {
+        {"the balance after each row, before the amount, beside the account's own number",
+         "01/02/2024,NL00OWN,Shop A,100.00,-1.00\n01/03/2024,NL00OWN,Shop B,98.00,-2.00\n"
+         "01/04/2024,NL00OWN,Shop C,103.00,5.00\n",
+         {.date = 0, .payee = 2, .amount = 4}},
+        {"the balance before each row, the other party's number before the name",
+         "17-06-2022,NL00OWN,NL99AAA,Shop A,EUR,130.44,EUR,223.77\n"
+         "17-06-2022,NL00OWN,NL11BBB,Card Services,EUR,354.21,EUR,-200.00\n"
+         "25-06-2022,NL00OWN,,,EUR,154.21,EUR,-2.20\n",
+         {.date = 0, .payee = 3, .amount = 7}},
+        {"newest first, with a direction beside unsigned amounts",
+         "2024-01-04;Shop C;5,00;C;103,00\n2024-01-03;Shop B;2,00;D;98,00\n"
+         "2024-01-02;Shop A;1,00;D;100,00\n",
+         {.date = 0, .payee = 1, .amount = 2, .direction = 3}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(detectCsvSettings(c.text).columns, c.columns) << c.name;
+    }
+}
+
+TEST(CsvReaderTest, ADirectionColumnGivesTheSign) {
+    CsvSettings settings{';',
+                         DecimalMark::comma,
+                         DateOrder::yearMonthDay,
+                         true,
+                         {.date = 0, .amount = 1, .direction = 2}};
+    const std::string text = "Datum;Bedrag;Af Bij\n"
+                             "2024-01-01;1,25;Af\n"
+                             "2024-01-02;-1,25;Bij\n" // the direction wins over a sign
+                             "2024-01-03;3,00;credit\n"
+                             "2024-01-04;4,00;S\n"
+                             "2024-01-05;5,00;?\n";
+    expectRows(readCsv(text, settings),
+               {
+                   {2, "2024-01-01", {}, -125, {}, {}, {}, {}},
+                   {3, "2024-01-02", {}, 125, {}, {}, {}, {}},
+                   {4, "2024-01-03", {}, 300, {}, {}, {}, {}},
+                   {5, "2024-01-04", {}, -400, {}, {}, {}, {}},
+                   {6, "2024-01-05", {}, {}, {}, {}, {}, {"Not a direction: ?"}},
+               });
+}
+
+TEST(CsvReaderTest, FlagsDatesThatReadEitherWayOverTheWholeFile) {
+    const std::pair<std::string, bool> cases[] = {
+        {"Date,Payee,Amount\n10/11/2026,A,-1\n03/04/2026,B,2\n", true},
+        {"Date,Payee,Amount\n10/11/2026,A,-1\n03/04/2026,B,2\n25/04/2026,C,3\n", false},
+        {"Date,Payee,Amount\n2026-10-11,A,-1\n", false},
+    };
+    for (const auto& [text, ambiguous] : cases) {
+        EXPECT_EQ(readImportFile(text).dateOrderAmbiguous, ambiguous) << text;
+    }
+}
+
+TEST(CsvReaderTest, ReadsLinesEndedByCarriageReturnsAlone) {
+    const std::string text =
+        "Date,Description,Amount\r6/12/15,Transfer,\"1,000.00\"\r6/13/15,Rent,-5.00\r";
+    expectRows(readImportFile(text), {{2, "2015-06-12", "Transfer", 100000, {}, {}, {}, {}},
+                                      {3, "2015-06-13", "Rent", -500, {}, {}, {}, {}}});
+}
+
 TEST(CsvSettingsTest, ReadsAFileWithoutHeaderByWhatItsValuesLookLike) {
     const std::string text = "12/30/2023,Corner Grocery,-4.20,weekly\n"
                              "12/31/2023,Lakeview Rentals,-1250.00,\n";
@@ -138,7 +272,7 @@ TEST(CsvSettingsTest, ReadsAFileWithoutHeaderByWhatItsValuesLookLike) {
     EXPECT_FALSE(settings.hasHeader);
     EXPECT_EQ(settings.dateOrder, DateOrder::monthDayYear);
     EXPECT_EQ(settings.columns, (CsvColumnMapping{.date = 0, .payee = 1, .amount = 2}));
-    EXPECT_EQ(readCsv(text, settings).rows.size(), 2u);
+    EXPECT_EQ(onlyRows(readCsv(text, settings)).size(), 2u);
 }
 
 TEST(CsvSettingsTest, FilesOfOneShapeShareTheirKey) {
@@ -159,8 +293,17 @@ TEST(CsvSettingsTest, SettingsSurviveTheirStoredTextAndForeignTextIsRefused) {
                                DecimalMark::comma,
                                DateOrder::yearMonthDay,
                                false,
-                               {.date = 2, .payee = 0, .payment = 4, .deposit = 5}};
+                               {.date = 2, .payee = 0, .payment = 4, .deposit = 5, .direction = 6},
+                               4};
     EXPECT_EQ(csvSettingsFromJson(csvSettingsToJson(settings)), settings);
+    // Settings kept before the start line and the direction column existed still read.
+    EXPECT_EQ(
+        csvSettingsFromJson(
+            R"({"delimiter":";","decimal_mark":"dot","date_order":"ymd","has_header":true,)"
+            R"("columns":{"date":0,"payee":null,"amount":1,"payment":null,"deposit":null,)"
+            R"("memo":null,"check_number":null,"category":null}})"),
+        (CsvSettings{
+            ';', DecimalMark::dot, DateOrder::yearMonthDay, true, {.date = 0, .amount = 1}, 1}));
     for (
         const char* text :
         {"", "[]", "{}", "not json",
@@ -211,9 +354,9 @@ TEST(CsvReaderTest, AChosenEncodingOverridesTheDetectedOne) {
     const ImportedFile file =
         readImportFile(sampleBytes("windows1252.csv"), {.encoding = TextEncoding::latin1});
     EXPECT_EQ(file.encoding, TextEncoding::latin1);
-    ASSERT_EQ(file.rows.size(), 1u);
-    EXPECT_EQ(file.rows[0].payee, "Caf\xC3\xA9 \xC3\x89mile \xC2\x96 \xC2\x80"
-                                  "uro snacks");
+    ASSERT_EQ(onlyRows(file).size(), 1u);
+    EXPECT_EQ(onlyRows(file)[0].payee, "Caf\xC3\xA9 \xC3\x89mile \xC2\x96 \xC2\x80"
+                                       "uro snacks");
 }
 
 TEST(CsvReaderTest, GivesEachBrokenRowItsReason) {
@@ -259,7 +402,8 @@ TEST(CsvReaderTest, RowsNeedTheirColumnsAndSplitAmountsOneSide) {
     const ImportedFile unmapped = readCsv(text, settings);
     EXPECT_EQ(unmapped.errors, (std::vector<std::string>{"No column is chosen for the date",
                                                          "No column is chosen for the amount"}));
-    EXPECT_EQ(unmapped.rows.front().errors, (std::vector<std::string>{"No date", "No amount"}));
+    EXPECT_EQ(onlyRows(unmapped).front().errors,
+              (std::vector<std::string>{"No date", "No amount"}));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings confirmed for a CSV file shape are offered again for the next file of that shape.
 
 #include "import/csv_settings_memory.h"

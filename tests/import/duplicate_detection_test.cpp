@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which rows of a file the account already has.
 
 #include "import/duplicate_detection.h"

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "import/imported_row.h"
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,10 +24,20 @@ struct ExpectedRow {
     std::optional<std::string> bankId;
 };
 
-inline void expectRows(const ImportedFile& file, const std::vector<ExpectedRow>& expected) {
-    ASSERT_EQ(file.rows.size(), expected.size());
+// The rows of a file that holds one account.
+inline const std::vector<ImportedRow>& onlyRows(const ImportedFile& file) {
+    if (file.accounts.size() != 1) {
+        throw std::logic_error("The file holds " + std::to_string(file.accounts.size()) +
+                               " accounts, not one");
+    }
+    return file.accounts.front().rows;
+}
+
+inline void expectRows(const std::vector<ImportedRow>& rows,
+                       const std::vector<ExpectedRow>& expected) {
+    ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const auto& row = file.rows[i];
+        const auto& row = rows[i];
         const auto& want = expected[i];
         SCOPED_TRACE("row " + std::to_string(i));
         EXPECT_EQ(row.sourceLine, want.line);
@@ -38,4 +51,8 @@ inline void expectRows(const ImportedFile& file, const std::vector<ExpectedRow>&
         EXPECT_EQ(row.cleared, want.cleared);
         EXPECT_EQ(row.bankTransactionId, want.bankId);
     }
+}
+
+inline void expectRows(const ImportedFile& file, const std::vector<ExpectedRow>& expected) {
+    expectRows(onlyRows(file), expected);
 }

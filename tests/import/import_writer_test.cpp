@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing imported rows: normal new rows in chunks, each chunk whole or not at all, and a file
 // imported twice writes nothing the second time.
 
 #include "import/import_writer.h"
 
 #include "commit_recorder.h"
+#include "expected_rows.h"
 #include "import/duplicate_detection.h"
 #include "import/import_file.h"
 #include "sample_files.h"
@@ -38,11 +40,12 @@ protected:
     // What the import does after the user confirms without unticking: the new rows only.
     ImportWriteResult importFile(const std::string& sample, const std::string& accountId = "chk") {
         const ImportedFile file = readImportFile(sampleBytes(sample));
-        const auto verdicts = classifyImportedRows(file.rows, existingRegisterRows(accountId));
+        const auto& rows = onlyRows(file);
+        const auto verdicts = classifyImportedRows(rows, existingRegisterRows(accountId));
         std::vector<ImportedRow> fresh;
-        for (std::size_t i = 0; i < file.rows.size(); ++i) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
             if (verdicts[i].status == ImportRowStatus::fresh) {
-                fresh.push_back(file.rows[i]);
+                fresh.push_back(rows[i]);
             }
         }
         return writeImportedRows(accountId, fresh);

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exported registers: the CSV and QIF texts field by field, and a round trip through the import
 // into an empty account that gives the same rows and balances.
 
 #include "import/register_export.h"
 
+#include "expected_rows.h"
 #include "import/import_file.h"
 #include "import/import_writer.h"
 #include "store_fixture.h"
@@ -214,7 +216,7 @@ TEST_F(RegisterRoundTripTest, AnExportedRegisterImportsIntoAnEmptyAccountAsTheSa
         const auto exported = LocalDbService::getLocalTransactions("original");
         const ImportedFile file = readImportFile(registerExportText(exported, format, formats));
         EXPECT_EQ(file.errors, std::vector<std::string>{});
-        const ImportWriteResult written = writeImportedRows("copy", file.rows);
+        const ImportWriteResult written = writeImportedRows("copy", onlyRows(file));
         EXPECT_EQ(written.error, std::nullopt);
 
         const bool formatKeepsClearedMark = format == ExportFormat::qif;

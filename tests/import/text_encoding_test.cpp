@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files arrive in UTF-8 or in the Western legacy code pages; the program keeps UTF-8.
 
 #include "import/text_encoding.h"

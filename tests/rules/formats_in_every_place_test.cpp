@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's money and date formats in every text the rules make for the screens, printouts and
 // copies: one table of places, each written under the default format and under a format with a
 // decimal comma, grouping points, the symbol after the amount and dates day first.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rules/local_lock.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Money in the user's own format: how amounts are written under each format, which formats can
 // be used, and typed amounts read back under them without guessing.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/calendar_text.h"
 #include "core/email_address.h"
 #include "core/entity_id_text.h"

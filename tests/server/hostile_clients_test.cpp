@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "raw_connection.h"
 #include "server_fixture.h"
 

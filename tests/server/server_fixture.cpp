@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "server_fixture.h"
 
 #include "core/owners.h"

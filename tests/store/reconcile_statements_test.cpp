@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statements and drafts of reconciliation: tables beside the versioned schema, and the reads
 // the reconcile view and the register's cut-off rely on.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/store/write_transaction.h"
 #include "store_fixture.h"
 

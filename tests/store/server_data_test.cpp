@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "commit_recorder.h"
 #include "services/store/sql_support.h"
 #include "store_fixture.h"

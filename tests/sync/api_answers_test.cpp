@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How ApiService judges and decodes the server's answers.
 
 #include "services/sync/answer_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What kind of failure a server call ended with, as the owner flows tell the user: the status of
 // the server's answer travels with the error, and a transport failure or a bad stored address
 // is never taken for a refusal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What ApiService puts on the wire: method, target, the headers it sets (in their order) and
 // the exact body text, for every operation.
 

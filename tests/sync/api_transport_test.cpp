@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers that never come or never arrive whole, servers the client must not trust, base URLs
 // it must not use, and the time limits.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // What the concurrency test checks after its sync runs: the transactions as stored, compared with

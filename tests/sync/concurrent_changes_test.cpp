@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Register changes made while sync runs go on must all reach the server, and no sync run may fail
 // because of them. Another process (the change driver) makes random changes through
 // RegisterChangeService on the same database while this one runs full syncs against an in-memory

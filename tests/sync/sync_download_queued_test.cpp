@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A download never writes over a local change that is still queued: the queued change wins until
 // it is uploaded, and the server's answer to that upload brings the agreed row.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SyncService::fullSync and pullServerChanges: what is asked for, what is written, when the last
 // sync time moves, and that a bad answer leaves the store as it was.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sync run and changes written by another connection at the same time: nothing the other
 // connection writes is lost, and the run neither fails nor drops an edit because of it.
 

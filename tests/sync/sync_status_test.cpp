@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the sync status report and the sync time as the user reads it.
 
 #include "services/sync/sync_status.h"

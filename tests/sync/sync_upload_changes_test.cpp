@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A local change that reaches the queue while the item it is merged into is being uploaded must
 // survive the upload's confirmation.
 

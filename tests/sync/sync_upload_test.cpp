@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SyncService::pushPendingSyncQueue against the fake server: order, batching, confirmation and
 // what stays queued after each kind of failure.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exporting from the window: the save dialog's choice of format, and the rows the register
 // shows, through its filter when one is set.
 

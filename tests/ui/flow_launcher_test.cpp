@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/flow_launcher.h"
 
 #include "common/dev_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import wizard as a user meets it: the preview's status marks and ticks, what confirm and
 // cancel write, the CSV reading choices, and the first start without any account.
 

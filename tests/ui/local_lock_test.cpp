@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A password lock for a user without an account owner: set in the settings, kept only as a salted
 // Argon2id hash, asked for when the window opens. The owner's lock stays as it is.
 

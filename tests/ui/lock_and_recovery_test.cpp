@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lock screen at start and password recovery, against the fake server: what unlocks, when
 // the first sync runs, and what a reset stores on this device.
 

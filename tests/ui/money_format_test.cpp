@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Money and dates in the user's own format, chosen in the settings and shown in every place the
 // window writes them: the register, the account panel, the dialogs, the search results, the
 // reports, the printout and the CSV export. What is stored does not change.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "owner_window_fixture.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the register: to a PDF file chosen in a save dialog and through the print dialog, the
 // PDF read back as text with pdftotext.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // After a change the window re-reads only what the change can have altered: the rows it wrote,
 // with the balances it left handed over, or under a filter the rows from the change's date on.
 // Whatever it read, the table must then hold exactly the rows a whole read gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shaping the register: where it opens, column widths dragged on the header and kept, the quick
 // filter with the total of the rows it shows, and the sync parts that wait for sync to be set up.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reports window as a user sees it: the table beside each chart, one account or all of
 // them, the copy on the clipboard and the chart saved as a picture.
 

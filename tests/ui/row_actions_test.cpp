@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "main_screen_fixture.h"
 #include "rules/register_colors.h"
 #include "ui/register_table_model.h"

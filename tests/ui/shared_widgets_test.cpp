@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/dialogs/blocking_progress_dialog.h"
 #include "ui/password_field.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sync run that starts while an import holds its write transaction open on the store thread:
 // it waits for the import instead of failing on the locked database, and the window keeps
 // running meanwhile.

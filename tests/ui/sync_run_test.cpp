@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sync runs from the window against the fake server: when they run, what the status report
 // says, what the window shows afterwards, and that a run cannot overlap another.
 

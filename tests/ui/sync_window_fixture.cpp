@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "sync_window_fixture.h"
 
 #include "services/store/local_db_service.h"

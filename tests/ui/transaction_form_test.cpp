@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/transaction_form.h"
 
 #include "transaction_dialog_fixture.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/changes/reconcile_change_service.h"
 
 #include "common/local_time.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/changes/register_change_service.h"
 
 #include "rules/register_row_actions.h"

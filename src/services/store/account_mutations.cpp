@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding, editing and deleting accounts. Each change commits on its own and then queues the
 // stored row for the server, so the accounts dialog has nothing more to do.
 

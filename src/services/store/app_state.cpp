@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app_state key/value table and the store's counts.
 
 #include "models/app_state_keys.h"

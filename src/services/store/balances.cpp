@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Positions in register order and the running balances kept after every local change.
 
 #include "common/cents.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bank's own ids of imported rows, so that a row downloaded again is known by its id.
 //
 // The table is not part of the versioned schema: it is made on first use, older builds never

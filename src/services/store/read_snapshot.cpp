@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/store/read_snapshot.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statements each account was reconciled with, and the reconciliation put aside for later.
 //
 // Both tables stay on this device and are not part of the versioned schema: every open makes them

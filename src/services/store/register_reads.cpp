@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading accounts and registers in register order.
 
 #include "services/store/local_db_service.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of the reports, added up by SQLite: a million rows become a few hundred sums
 // without a row ever leaving the database.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the database file lives, the legacy copy, and the schema (version 4).
 
 #include "common/dev_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searching registers with a TransactionSearchCriteria.
 //
 // The search statement is put together from the fixed pieces below only; everything the user

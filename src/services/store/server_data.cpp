@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing downloaded server records into the local tables, and emptying them for an owner switch.
 //
 // A downloaded record is the new truth: it replaces the local row with the same id and is stored

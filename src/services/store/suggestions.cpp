@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typing suggestions of the transaction dialog: the payees, comments and categories of the
 // last 18 months.
 //

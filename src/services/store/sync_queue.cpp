@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pending sync queue: one item per changed account or transaction, later changes folded into
 // the earlier item so the upload sends each entity once with its latest content.
 

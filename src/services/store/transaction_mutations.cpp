@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inserting, editing and deleting register rows; the two rows of a transfer change together.
 // Balances and queue items are the caller's next steps (recalculateFrom, addPendingSync), taken
 // inside the caller's transaction when the whole change must commit as one.

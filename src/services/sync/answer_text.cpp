@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/sync/answer_text.h"
 
 #include "services/sync/api_exception.h"

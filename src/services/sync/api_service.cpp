@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/sync/api_service.h"
 
 #include "common/dev_log.h"

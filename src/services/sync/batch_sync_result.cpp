@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/sync/batch_sync_result.h"
 
 #include "services/sync/api_exception.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/sync/http_exchange.h"
 
 #include "services/sync/api_exception.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/sync/server_base_url.h"
 
 #include "models/app_state_keys.h"

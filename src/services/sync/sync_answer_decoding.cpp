@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/sync/sync_answer_decoding.h"
 
 #include "common/json_number.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "services/sync/upload_confirmation.h"
 
 #include "common/dev_log.h"

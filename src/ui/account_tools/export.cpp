@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exporting the register as shown to a CSV or QIF file.
 
 #include "common/dev_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a bank's or another program's file: chosen in a file dialog or dropped on the
 // window, previewed and written by the import wizard, then shown in the register.
 

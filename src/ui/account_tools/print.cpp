@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the selected register on a printer or into a PDF file.
 
 #include "common/dev_log.h"

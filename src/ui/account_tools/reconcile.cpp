@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reconcile flow: the selected account's view read at one moment, the dialog, and what it
 // hands back written as one store change (the marks, an adjustment row, their queue items and
 // the statement together) or kept for later; then a reload.

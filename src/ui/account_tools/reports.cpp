@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reports window, its figures read on the store thread.
 
 #include "common/dev_log.h"

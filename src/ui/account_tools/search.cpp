@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searching: the selected account's register filter, and the one-off search over all accounts
 // with its results dialog.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changing the current owner's user name, e-mail address and password on the server, and then
 // the values stored for this device.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The owner's state the window shows: the user name and the lock.
 
 #include "ui/controllers/owner_flows.h"

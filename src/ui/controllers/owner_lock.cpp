@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unlocking: the password typed on the lock screen against the stored one, or, when this device
 // cannot read the stored one, against the server; without an owner, against the local lock's
 // hash.

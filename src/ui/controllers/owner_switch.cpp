@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signing the device in as another existing owner: the credentials and the server's login test,
 // the warning, then clearing the local data and downloading the new owner's copy.
 

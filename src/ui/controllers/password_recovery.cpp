@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Password recovery: the reset e-mail with its token, then the new password, which becomes the
 // stored owner password when the reset concerned this device's owner.
 

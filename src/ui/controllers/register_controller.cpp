@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register page's state: choosing an account, filtering, the reloads after changes, and the
 // busy indicator while the window awaits the store.
 

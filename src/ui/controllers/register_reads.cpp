@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the selected register on the store thread: one end of a long register first, the
 // rows a change can have altered, or the rows of a filter.
 

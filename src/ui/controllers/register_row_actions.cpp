@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changes made straight from the register: the cleared mark and deleting a row. Each is one
 // store change (rows, balances and queue item together), then a reload.
 

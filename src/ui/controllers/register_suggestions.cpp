@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transaction dialog's typing suggestions: payees, comments and categories already used.
 
 #include "ui/controllers/register_suggestions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transaction dialog's flow: opening it for a new or an edited row, and saving what it
 // hands back as one store change (rows, balances and queue item together), then a reload.
 

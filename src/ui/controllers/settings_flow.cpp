@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog: the owner check against the server, the live register preview of the
 // font size and column weights, Save, and the dialogs its buttons lead to.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sync runs from the window, each ending with its status report.
 
 #include "ui/controllers/sync_runner.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/dialogs/all_account_search_results_dialog.h"
 
 #include "rules/money_text.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/dialogs/forgot_password_dialog.h"
 
 #include "ui/dialogs/form_dialog_frame.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/dialogs/modify_owner_dialog.h"
 
 #include "rules/owner_details.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/dialogs/print_register_dialog.h"
 
 #include "ui/date_fields.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/dialogs/reports_window.h"
 
 #include "rules/report_tables.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/dialogs/settings_dialog.h"
 
 #include "rules/calendar_date.h"

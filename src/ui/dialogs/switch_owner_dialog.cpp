@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/dialogs/switch_owner_dialog.h"
 
 #include "ui/dialogs/dialog_buttons.h"

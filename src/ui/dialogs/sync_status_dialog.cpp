@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/dialogs/sync_status_dialog.h"
 
 #include "ui/theme.h"

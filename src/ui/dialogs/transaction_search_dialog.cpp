@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/dialogs/transaction_search_dialog.h"
 
 #include "rules/calendar_date.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/flows/app_state_checks.h"
 
 #include "models/app_state_keys.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/flows/flow_host.h"
 
 QPointer<BlockingProgressDialog> FlowHost::openBlockingProgress(const QString& message, int width) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes random register changes through RegisterChangeService, one after another, on the database
 // in the given application-support folder. Each change is announced before it starts and its rows
 // are printed, read back as stored, once it has returned (see change_lines.h).

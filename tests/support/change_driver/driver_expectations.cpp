@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "driver_expectations.h"
 
 std::optional<std::string> Expectations::read(const DriverRun& run) {

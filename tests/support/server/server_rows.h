@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The rows of the in-memory server (server_model.h) and what the program's uploads do to them, as

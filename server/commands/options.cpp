@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace korrowin::server::commands {
+
 Options::Options(const std::vector<std::string>& arguments, const std::vector<std::string>& known) {
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         const std::string& flag = arguments[i];
@@ -48,3 +50,5 @@ long Options::number(const std::string& name, long fallback) const {
     }
     return parsed;
 }
+
+} // namespace korrowin::server::commands

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace korrowin::server::commands {
+
 // "--name value" pairs after the command word. Unknown names are an error, so that a typo does
 // not silently fall back to a default.
 class Options {
@@ -21,3 +23,5 @@ public:
 private:
     std::map<std::string, std::string> values;
 };
+
+} // namespace korrowin::server::commands

@@ -10,6 +10,11 @@
 #include <pthread.h>
 #include <thread>
 
+namespace korrowin::server::commands {
+
+using http::ApiServer;
+using http::ServerConfig;
+
 int serveCommand(const std::vector<std::string>& arguments) {
     const Options options(arguments, {"database", "listen", "port", "cert", "key", "outbox",
                                       "mail-from", "smtp-url", "smtp-user", "smtp-password-file",
@@ -57,3 +62,5 @@ int serveCommand(const std::vector<std::string>& arguments) {
     signalWaiter.join();
     return 0;
 }
+
+} // namespace korrowin::server::commands

@@ -2,8 +2,8 @@
 
 #include "http/api_server.h"
 
-#include "core/loopback_host.h"
-#include "core/migrations.h"
+#include "core/common/loopback_host.h"
+#include "core/db/migrations.h"
 #include "http/access_log.h"
 #include "http/answer_compression.h"
 #include "http/http_connection.h"
@@ -22,6 +22,11 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+namespace korrowin::server::http {
+
+using common::isLoopbackHost;
+using db::applyMigrations;
 
 namespace {
 namespace asio = boost::asio;
@@ -186,3 +191,5 @@ bool ApiServer::isRunning() const {
 void ApiServer::stop() {
     listener->stop();
 }
+
+} // namespace korrowin::server::http

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <functional>
 
+namespace korrowin::server::http {
+
 // What every connection of one server shares.
 struct ConnectionServices {
     const ServerConfig& config;
@@ -29,3 +31,5 @@ struct ConnectionServices {
 // lives on in its own asynchronous operations, so a slow client costs a socket and a timer.
 void serveConnection(boost::asio::ip::tcp::socket socket, ConnectionServices& services,
                      boost::asio::ssl::context* tls);
+
+} // namespace korrowin::server::http

@@ -2,15 +2,17 @@
 
 #pragma once
 
-#include "core/login_throttle.h"
-#include "core/password_reset.h"
-#include "core/smtp_relay.h"
+#include "core/auth/login_throttle.h"
+#include "core/auth/password_reset.h"
+#include "core/mail/smtp_relay.h"
 
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+namespace korrowin::server::http {
 
 struct ServerConfig {
     std::string databaseUrl; // a libpq connection string or URI; empty: the PG* variables
@@ -36,12 +38,14 @@ struct ServerConfig {
     // The requests' own work (database, password hashing) runs on this many threads.
     std::size_t threads = 16;
     // Without a relay, mail is written into the outbox folder.
-    std::optional<SmtpRelaySettings> smtpRelay;
+    std::optional<mail::SmtpRelaySettings> smtpRelay;
     std::filesystem::path outboxFolder = "outbox";
     std::string mailSender = "Korrowin <no-reply@localhost>";
-    LoginLimits throttle;
-    PasswordResetLimits passwordReset;
+    auth::LoginLimits throttle;
+    auth::PasswordResetLimits passwordReset;
     // Keys the shared cache of checked passwords; processes given the same file share it.
     // Without it each process keys its own.
     std::optional<std::filesystem::path> credentialKeyFile;
 };
+
+} // namespace korrowin::server::http

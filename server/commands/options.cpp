@@ -17,13 +17,13 @@ Options::Options(const std::vector<std::string>& arguments, const std::vector<st
         if (i + 1 >= arguments.size()) {
             throw std::invalid_argument("Option " + flag + " needs a value");
         }
-        values[name] = arguments[i + 1];
+        values[name].push_back(arguments[i + 1]);
     }
 }
 
 std::optional<std::string> Options::get(const std::string& name) const {
     const auto found = values.find(name);
-    return found == values.end() ? std::nullopt : std::optional(found->second);
+    return found == values.end() ? std::nullopt : std::optional(found->second.back());
 }
 
 std::string Options::required(const std::string& name) const {
@@ -49,6 +49,11 @@ long Options::number(const std::string& name, long fallback) const {
         throw std::invalid_argument("Option --" + name + " needs a whole number");
     }
     return parsed;
+}
+
+std::vector<std::string> Options::all(const std::string& name) const {
+    const auto found = values.find(name);
+    return found == values.end() ? std::vector<std::string>{} : found->second;
 }
 
 } // namespace korrowin::server::commands

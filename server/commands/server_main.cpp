@@ -18,6 +18,7 @@ constexpr const char* usage =
     "                        [--cert FILE --key FILE] [--outbox DIR] [--mail-from ADDRESS]\n"
     "                        [--smtp-url URL [--smtp-user NAME [--smtp-password-file FILE]]]\n"
     "                        [--max-body-bytes N] [--threads N] [--credential-key-file FILE]\n"
+    "                        [--trusted-proxy ADDRESS]...\n"
     "  korrowin-server add-owner [--database URL] --email E --username U\n"
     "  korrowin-server reset-owner-password [--database URL] --email E\n"
     "Passwords are read from standard input. Without --database the PG* environment\n"
@@ -27,7 +28,9 @@ constexpr const char* usage =
     "when given, else into the --outbox folder. The relay password is read from\n"
     "--smtp-password-file or the KORROWIN_SMTP_PASSWORD variable, never from the command line.\n"
     "Processes given the same --credential-key-file (32 bytes or more of secret) share the\n"
-    "cache of checked passwords kept in the database.\n";
+    "cache of checked passwords kept in the database.\n"
+    "Connections from a --trusted-proxy address must open with a PROXY protocol header\n"
+    "(HAProxy's send-proxy or send-proxy-v2), whose client address throttles and logs see.\n";
 }
 
 int main(int argc, char** argv) {

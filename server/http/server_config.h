@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korrowin::server::http {
 
@@ -22,6 +23,11 @@ struct ServerConfig {
     // loopback address, behind a TLS-terminating proxy on the same machine.
     std::optional<std::filesystem::path> certificateFile;
     std::optional<std::filesystem::path> keyFile;
+    // IP addresses of proxies that open each connection with a PROXY protocol header (HAProxy's
+    // send-proxy or send-proxy-v2). From them the header is required, and the client it names is
+    // the address that throttles and the access log see; nobody else's header is read. None by
+    // default, for a server that clients reach directly.
+    std::vector<std::string> trustedProxies;
     // What one request may send, in every transfer encoding: more is refused with 413 (body) or
     // 431 (request line and headers together, or too many header fields) before it is read.
     std::size_t maxBodyBytes = 8 * 1024 * 1024;

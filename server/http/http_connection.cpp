@@ -2,6 +2,7 @@
 
 #include "http/http_connection.h"
 
+#include "http/proxy_header.h"
 #include "http/refusal_reasons.h"
 #include "http/request_target.h"
 
@@ -54,6 +55,20 @@ bool isIdentity(std::string_view coding) {
     return lower.empty() || lower == "identity";
 }
 
+// An IPv4 peer of a dual-stack socket appears as ::ffff:a.b.c.d.
+asio::ip::address plainForm(const asio::ip::address& address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    }
+    return address;
+}
+
+bool isTrustedProxy(const asio::ip::address& peer,
+                    const std::vector<asio::ip::address>& trustedProxies) {
+    return std::any_of(trustedProxies.begin(), trustedProxies.end(),
+                       [&](const auto& proxy) { return plainForm(proxy) == plainForm(peer); });
+}
+
 bool expectsContinue(const beast_http::request_header<>& header) {
     std::string expect(header[beast_http::field::expect]);
     std::transform(expect.begin(), expect.end(), expect.begin(),
@@ -75,24 +90,62 @@ public:
         error_code failed;
         const auto peer = socket().remote_endpoint(failed);
         record.remoteAddress = failed ? "-" : peer.address().to_string();
+        behindProxy = !failed && isTrustedProxy(peer.address(), services.trustedProxies);
     }
     ~HttpConnection() { --services.openConnections; }
 
     void start() {
         // The first request's headers are due within the header time from the connection's
-        // start, handshake included.
+        // start, PROXY header and handshake included.
         armDeadline(config.headerTimeout);
+        behindProxy ? readProxyBytes() : startSession();
+    }
+
+private:
+    // What is read past the header is the client's: the start of its TLS handshake or request.
+    void readProxyBytes() {
+        socket().async_read_some(
+            buffer.prepare(maximumProxyHeaderBytes),
+            [self = this->shared_from_this()](error_code error, std::size_t read) {
+                self->buffer.commit(read);
+                self->onProxyHeader(error);
+            });
+    }
+
+    void onProxyHeader(const error_code& error) {
+        const auto received = buffer.data();
+        const auto header = readProxyHeader(
+            std::string_view(static_cast<const char*>(received.data()), received.size()));
+        if (header.state == ProxyHeader::State::complete) {
+            buffer.consume(header.length);
+            record.remoteAddress = header.clientAddress.value_or(record.remoteAddress);
+            return startSession();
+        }
+        if (header.state == ProxyHeader::State::incomplete && !error) {
+            return readProxyBytes();
+        }
+        // A health check may connect and leave without a word; anything else here is a proxy
+        // set up without the header, or someone else on its address.
+        if (buffer.size() > 0) {
+            services.log.event(record.remoteAddress + " sent no valid PROXY header; closed");
+        }
+        closeNow();
+    }
+
+    void startSession() {
         if constexpr (std::is_same_v<Stream, TlsStream>) {
-            stream.async_handshake(asio::ssl::stream_base::server,
-                                   [self = this->shared_from_this()](error_code error) {
-                                       error ? self->closeNow() : self->readHeader();
-                                   });
+            // Bytes read with a PROXY header may hold the start of the handshake.
+            stream.async_handshake(
+                asio::ssl::stream_base::server, buffer.data(),
+                [self = this->shared_from_this()](error_code error, std::size_t) {
+                    self->buffer.clear();
+                    error ? self->closeNow() : self->readHeader();
+                });
         } else {
             readHeader();
         }
     }
 
-private:
     tcp::socket& socket() { return beast::get_lowest_layer(stream); }
 
     // A wait that already ran out when the deadline moved is queued beyond cancelling; its
@@ -353,6 +406,7 @@ private:
 
     ConnectionServices& services;
     const ServerConfig& config;
+    bool behindProxy = false;
     Stream stream;
     asio::steady_timer deadline;
     std::uint64_t deadlineGeneration = 0;

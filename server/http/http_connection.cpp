@@ -90,6 +90,7 @@ public:
         error_code failed;
         const auto peer = socket().remote_endpoint(failed);
         record.remoteAddress = failed ? "-" : peer.address().to_string();
+        peerGone = static_cast<bool>(failed);
         behindProxy = !failed && isTrustedProxy(peer.address(), services.trustedProxies);
     }
     ~HttpConnection() { --services.openConnections; }
@@ -98,7 +99,16 @@ public:
         // The first request's headers are due within the header time from the connection's
         // start, PROXY header and handshake included.
         armDeadline(config.headerTimeout);
-        behindProxy ? readProxyBytes() : startSession();
+        if (behindProxy) {
+            return readProxyBytes();
+        }
+        // A peer that reset the connection before it was accepted has no address to tell it from
+        // a trusted proxy, so nothing it sent is taken without a header. (HAProxy's health checks
+        // send their header and reset at once.)
+        if (peerGone && !services.trustedProxies.empty()) {
+            return closeNow();
+        }
+        startSession();
     }
 
 private:
@@ -406,6 +416,7 @@ private:
 
     ConnectionServices& services;
     const ServerConfig& config;
+    bool peerGone = false;
     bool behindProxy = false;
     Stream stream;
     asio::steady_timer deadline;

@@ -31,10 +31,10 @@ struct ConnectionServices {
 };
 
 // Serves HTTP/1.1 on an accepted socket, over TLS when a context is given, until the client
-// closes it, a deadline passes or a request breaks a limit. A trusted proxy's connection must
-// open with a PROXY header, before TLS, within the time for the first request's headers; its
-// client address replaces the proxy's. Returns at once: the connection
+// closes it, a deadline passes or a request breaks a limit. Returns at once: the connection
 // lives on in its own asynchronous operations, so a slow client costs a socket and a timer.
+// A trusted proxy's connection must open with a PROXY header, before TLS, within the time for
+// the first request's headers; the client it names stands in for the proxy's address.
 void serveConnection(boost::asio::ip::tcp::socket socket, ConnectionServices& services,
                      boost::asio::ssl::context* tls);
 

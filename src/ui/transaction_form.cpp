@@ -3,6 +3,7 @@
 #include "ui/transaction_form.h"
 
 #include "rules/calendar_date.h"
+#include "rules/money_text.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/date_picker_dialog.h"
 #include "ui/icons.h"
@@ -76,8 +77,11 @@ void setCellWidth(QWidget* cell, std::optional<int> width) {
 } // namespace
 
 TransactionForm::TransactionForm(const TransactionFieldTexts& texts,
-                                 const TransactionSuggestions& suggestions, QWidget* parent)
-    : QWidget(parent) {
+                                 const TransactionSuggestions& suggestions,
+                                 const MoneyFormat& money, QWidget* parent)
+    : QWidget(parent)
+    , paymentExample(toQString(formatAmount(1234, money)))
+    , depositExample(toQString(formatAmount(10000, money))) {
     setObjectName(QStringLiteral("transactionForm"));
 
     dateCell = buildCell("dateLabel", QStringLiteral("Date"), buildDateGroup(texts.date));
@@ -272,8 +276,8 @@ void TransactionForm::buildWideTransactionForm() {
     checkNumberLabel->setText(QStringLiteral("Check"));
     dateField->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
     chooseDateAction->setToolTip(QStringLiteral("Choose date"));
-    paymentField->setPlaceholderText(QStringLiteral("12.34"));
-    depositField->setPlaceholderText(QStringLiteral("100.00"));
+    paymentField->setPlaceholderText(paymentExample);
+    depositField->setPlaceholderText(depositExample);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

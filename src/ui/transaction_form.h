@@ -34,8 +34,9 @@ class TransactionForm : public QWidget {
 public:
     static constexpr int wideMinimumWidth = 700;
 
+    // The amount fields' examples are written in the user's money format.
     TransactionForm(const TransactionFieldTexts& texts, const TransactionSuggestions& suggestions,
-                    QWidget* parent);
+                    const MoneyFormat& money, QWidget* parent);
 
     TransactionFieldTexts fieldTexts() const;
     // Offers these entries from now on; everything typed or chosen stays as it is.
@@ -86,6 +87,8 @@ private:
     QAction* chooseDateAction = nullptr;
     QLineEdit* checkNumberField = nullptr;
     SuggestionField* payeeField = nullptr;
+    QString paymentExample;
+    QString depositExample;
     QLineEdit* paymentField = nullptr;
     QLineEdit* depositField = nullptr;
     QComboBox* categoryBox = nullptr;

@@ -59,7 +59,8 @@ TEST(TransactionFormLayout, SwitchesAt700WithoutLosingEntries) {
                                       .deposit = "",
                                       .category = "Food",
                                       .comment = "weekly"};
-    TransactionForm form(texts, {.payees = {}, .comments = {}, .categories = {"Food"}}, nullptr);
+    TransactionForm form(texts, {.payees = {}, .comments = {}, .categories = {"Food"}},
+                         MoneyFormat{}, nullptr);
     form.resize(699, 400);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -3,6 +3,7 @@
 #include "ui/dialogs/account_form_dialog.h"
 
 #include "rules/calendar_date.h"
+#include "rules/money_text.h"
 #include "ui/dialogs/dialog_buttons.h"
 #include "ui/theme.h"
 
@@ -68,7 +69,7 @@ AccountFormDialog::AccountFormDialog(QWidget* parent, const std::optional<Accoun
     if (addsAccount) {
         openingBalanceField = addField(this, layout, QStringLiteral("&Opening balance"),
                                        QStringLiteral("openingBalanceField"), QString());
-        openingBalanceField->setPlaceholderText(QStringLiteral("0.00"));
+        openingBalanceField->setPlaceholderText(toQString(formatAmount(0, money)));
         openingBalanceField->setToolTip(
             QStringLiteral("The balance the bank shows on the date below; negative for money "
                            "owed, as on a credit card or a loan"));

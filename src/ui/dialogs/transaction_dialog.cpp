@@ -33,7 +33,7 @@ TransactionDialog::TransactionDialog(QWidget* window, TransactionDialogContent d
     , money(std::move(dialogContent.money))
     , scrollArea(new QScrollArea(this))
     , content(new QWidget(scrollArea))
-    , form(new TransactionForm(dialogContent.fields, dialogContent.suggestions, content)) {
+    , form(new TransactionForm(dialogContent.fields, dialogContent.suggestions, money, content)) {
     setObjectName(QStringLiteral("transactionDialog"));
     const QString title = dialogContent.isEdit ? QStringLiteral("Edit Transaction")
                                                : QStringLiteral("New Transaction");

@@ -2,31 +2,57 @@
 // The search dialog's fields as typed, through the Search button's check.
 // Input: twelve lines, in the dialog's order: payee, category, comment, check number, transfer,
 // date from, date to, minimum payment, maximum payment, minimum deposit, maximum deposit,
-// cleared status.
+// cleared status; then a thirteenth whose length picks the user's money format.
+
+#include "rules/search_form.h"
 
 #include "fuzz_input.h"
-#include "rules/search_form.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-SearchFormTexts formTexts(const std::uint8_t* data, std::size_t size) {
-    auto fields = inputFields(data, size, 12);
-    return SearchFormTexts{
-        .payee = std::move(fields[0]),
-        .category = std::move(fields[1]),
-        .comment = std::move(fields[2]),
-        .checkNumber = std::move(fields[3]),
-        .transfer = std::move(fields[4]),
-        .dateFrom = std::move(fields[5]),
-        .dateTo = std::move(fields[6]),
-        .minPayment = std::move(fields[7]),
-        .maxPayment = std::move(fields[8]),
-        .minDeposit = std::move(fields[9]),
-        .maxDeposit = std::move(fields[10]),
-        .clearedStatus = std::move(fields[11]),
-    };
+// Formats that read typed amounts differently: the default, a decimal comma grouped by points, an
+// apostrophe grouping with a symbol of letters, and grouping by no-break spaces.
+const MoneyFormat moneyFormats[] = {
+    MoneyFormat{},
+    MoneyFormat{.currencySymbol = "\u20AC",
+                .symbolPlacement = SymbolPlacement::afterWithSpace,
+                .decimalMark = ',',
+                .groupingMark = "."},
+    MoneyFormat{.currencySymbol = "CHF",
+                .symbolPlacement = SymbolPlacement::beforeWithSpace,
+                .decimalMark = '.',
+                .groupingMark = "'"},
+    MoneyFormat{.currencySymbol = "kr",
+                .symbolPlacement = SymbolPlacement::after,
+                .decimalMark = ',',
+                .groupingMark = "\u00A0"},
+};
+
+struct FuzzedForm {
+    SearchFormTexts texts;
+    const MoneyFormat& money;
+};
+
+FuzzedForm fuzzedForm(const std::uint8_t* data, std::size_t size) {
+    auto fields = inputFields(data, size, 13);
+    const MoneyFormat& money = moneyFormats[fields[12].size() % std::size(moneyFormats)];
+    return {SearchFormTexts{
+                .payee = std::move(fields[0]),
+                .category = std::move(fields[1]),
+                .comment = std::move(fields[2]),
+                .checkNumber = std::move(fields[3]),
+                .transfer = std::move(fields[4]),
+                .dateFrom = std::move(fields[5]),
+                .dateTo = std::move(fields[6]),
+                .minPayment = std::move(fields[7]),
+                .maxPayment = std::move(fields[8]),
+                .minDeposit = std::move(fields[9]),
+                .maxDeposit = std::move(fields[10]),
+                .clearedStatus = std::move(fields[11]),
+            },
+            money};
 }
 
 bool ordered(const std::optional<std::int64_t>& minimum,
@@ -36,7 +62,8 @@ bool ordered(const std::optional<std::int64_t>& minimum,
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const SearchFormCheck check = checkSearchForm(formTexts(data, size));
+    const FuzzedForm form = fuzzedForm(data, size);
+    const SearchFormCheck check = checkSearchForm(form.texts, form.money);
     requireThat(check.criteria.has_value() == check.error.empty(),
                 "a check with both criteria and an error, or with neither");
     if (!check.criteria) {
@@ -55,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "date from after date to accepted");
 
     // Reopening the dialog on the applied filter shows texts that check to the same filter.
-    const SearchFormCheck reopened = checkSearchForm(searchFormTextsFor(criteria));
+    const SearchFormCheck reopened =
+        checkSearchForm(searchFormTextsFor(criteria, form.money), form.money);
     requireThat(reopened.criteria == criteria, "reopened filter checks to another filter",
                 reopened.error);
     return 0;

@@ -1,29 +1,46 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Amounts as typed into the transaction dialog's Payment and Deposit fields.
+// Amounts as typed into the transaction dialog's Payment and Deposit fields, under each of a few
+// money formats.
 // Input: the typed text.
+
+#include "rules/typed_amount.h"
 
 #include "common/text.h"
 #include "fuzz_input.h"
-#include "models/transaction_search_criteria.h"
 #include "rules/decimal_amount.h"
 #include "rules/transaction_entry.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace {
-// An amount the dialog shows again (editing a saved row) reads back as the same cents.
-void checkShownAmountReadsBack(std::int64_t cents, const std::string& typed) {
-    const std::string shown = formatDecimalAmount(cents);
-    const auto value = parseDecimalNumber(shown);
-    requireThat(value.has_value(), "shown amount does not read as a number", shown);
-    requireThat(centsFromDecimal(*value) == cents, "shown amount reads as other cents", typed);
+// Formats that read typed amounts differently: the default, a decimal comma grouped by points, an
+// apostrophe grouping with a symbol of letters, and grouping by no-break spaces.
+const MoneyFormat moneyFormats[] = {
+    MoneyFormat{},
+    MoneyFormat{.currencySymbol = "\u20AC",
+                .symbolPlacement = SymbolPlacement::afterWithSpace,
+                .decimalMark = ',',
+                .groupingMark = "."},
+    MoneyFormat{.currencySymbol = "CHF",
+                .symbolPlacement = SymbolPlacement::beforeWithSpace,
+                .decimalMark = '.',
+                .groupingMark = "'"},
+    MoneyFormat{.currencySymbol = "kr",
+                .symbolPlacement = SymbolPlacement::after,
+                .decimalMark = ',',
+                .groupingMark = "\u00A0"},
+};
 
-    const AmountFieldTexts fields = amountFieldTexts(cents);
+// An amount the dialog shows again (editing a saved row) saves as the same cents.
+void checkShownAmountReadsBack(std::int64_t cents, const MoneyFormat& money,
+                               const std::string& typed) {
+    const AmountFieldTexts fields = amountFieldTexts(cents, money);
     if (cents != 0) {
-        const EnteredAmount entered = enteredAmountCents(fields.payment, fields.deposit);
+        const EnteredAmount entered = enteredAmountCents(fields.payment, fields.deposit, money);
         requireThat(entered.cents == cents, "edit dialog texts save other cents", typed);
     }
 }
@@ -31,26 +48,38 @@ void checkShownAmountReadsBack(std::int64_t cents, const std::string& typed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string typed = inputText(data, size);
+    // The plain reader, which files and the stored texts go through.
     const auto value = parseDecimalNumber(typed);
     requireThat(!value || std::isfinite(*value), "a number that is not finite was accepted", typed);
-    const auto cents = value ? centsFromDecimal(*value) : std::nullopt;
-    if (cents) {
-        checkShownAmountReadsBack(*cents, typed);
+    if (const auto cents = value ? centsFromDecimal(*value) : std::nullopt) {
+        const auto shown = parseDecimalNumber(formatDecimalAmount(*cents));
+        requireThat(shown && centsFromDecimal(*shown) == cents,
+                    "a written amount reads back as "
+                    "other cents",
+                    typed);
     }
 
-    // The same text as a payment or as a deposit: one amount, opposite signs, or the same refusal.
-    if (!trimmed(typed).empty()) {
-        const EnteredAmount payment = enteredAmountCents(typed, "");
-        const EnteredAmount deposit = enteredAmountCents("", typed);
-        requireThat(payment.cents.has_value() == cents.has_value() &&
-                        deposit.cents.has_value() == cents.has_value(),
-                    "entered amount accepted unlike the number reader", typed);
+    if (trimmed(typed).empty()) {
+        return 0;
+    }
+    for (const MoneyFormat& money : moneyFormats) {
+        const TypedAmount read = readTypedAmount(typed, money);
+        requireThat(read.cents.has_value() == read.problem.empty(),
+                    "a typed amount with a problem, or a refusal without one", typed);
+        // The same text as a payment or as a deposit: one amount, opposite signs, or the same
+        // refusal.
+        const EnteredAmount payment = enteredAmountCents(typed, "", money);
+        const EnteredAmount deposit = enteredAmountCents("", typed, money);
+        requireThat(payment.cents.has_value() == read.cents.has_value() &&
+                        deposit.cents.has_value() == read.cents.has_value(),
+                    "entered amount accepted unlike the typed-amount reader", typed);
         requireThat(payment.cents.has_value() == payment.error.empty() &&
                         deposit.cents.has_value() == deposit.error.empty(),
                     "an amount with an error or a refusal without one", typed);
-        if (cents) {
-            requireThat(*payment.cents == -*cents && *deposit.cents == *cents,
+        if (read.cents) {
+            requireThat(*payment.cents == -*read.cents && *deposit.cents == *read.cents,
                         "payment and deposit are not opposite", typed);
+            checkShownAmountReadsBack(*read.cents, money, typed);
         }
     }
     return 0;

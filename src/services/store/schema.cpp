@@ -29,7 +29,17 @@ LocalDbLocations& configuredLocations() {
 // and the window's store thread. The write-ahead log lets one read while the other writes, each
 // reader sees only committed changes, and two writers take turns (the busy timeout). A new
 // configuration makes every thread open the configured file at its next call.
+// Set once the thread's connection is destroyed with the thread's other objects: a clean-up that
+// runs after that (an exit handler of the main thread) must not touch it. A plain bool has no
+// destructor, so it can still be read then.
+thread_local bool threadConnectionGone = false;
+
 struct ThreadConnection {
+    ~ThreadConnection() {
+        close();
+        threadConnectionGone = true;
+    }
+
     std::unique_ptr<SQLite::Database> database;
     // Declared after the database, so its statements are finalized before it closes.
     store::StatementCache statements;
@@ -184,7 +194,9 @@ store::StatementCache& LocalDbService::statementCache() {
 }
 
 void LocalDbService::closeDatabaseForTesting() {
-    threadConnection().close();
+    if (!threadConnectionGone) {
+        threadConnection().close();
+    }
     ++configurationGeneration;
     store::advanceWriteGeneration();
 }

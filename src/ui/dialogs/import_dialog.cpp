@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -135,7 +136,8 @@ ImportDialog::ImportDialog(QWidget* parent, ImportDialogInput dialogInput)
     , rowsWrittenSoFar(std::make_shared<std::atomic<std::size_t>>(0)) {
     setObjectName(QStringLiteral("importDialog"));
     setWindowTitle(QStringLiteral("Import"));
-    resize(960, 640);
+    // On a small screen the buttons stayed below its edge.
+    resize(QSize(960, 640).boundedTo(screen()->availableGeometry().size()));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -268,6 +270,7 @@ QWidget* ImportDialog::buildPreviewPage() {
     auto* top = new QHBoxLayout();
     previewAccount = new QComboBox(page);
     previewAccount->setObjectName(QStringLiteral("previewAccountCombo"));
+    previewAccount->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     summary = new QLabel(page);
     summary->setObjectName(QStringLiteral("importSummaryLabel"));
     summary->setTextFormat(Qt::PlainText);
@@ -310,6 +313,7 @@ QWidget* ImportDialog::buildResultPage() {
     result->setWordWrap(true);
     result->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    result->setContentsMargins(8, 8, 8, 8);
     auto* scroll = new QScrollArea(page);
     scroll->setWidget(result);
     scroll->setWidgetResizable(true);

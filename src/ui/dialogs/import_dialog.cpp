@@ -455,11 +455,14 @@ QCoro::Task<> ImportDialog::showPreview() {
     // How long reading takes is not known ahead, so the bar only shows that it works.
     showWorking(QStringLiteral("Reading the file..."), 0);
     const ImportChoices choices = reading->choices();
+    // An OFX file offers no choices: it reads the same whatever its encoding was guessed as.
+    const bool readAsOffered =
+        choices == input.offered ||
+        (choices.format == ImportFormat::ofx && input.offered.format == ImportFormat::ofx);
     Previews previews;
     try {
-        previews = co_await onStoreThread(std::bind(&readPreviews, input.bytes, choices,
-                                                    choices == input.offered ? input.read : nullptr,
-                                                    accounts));
+        previews = co_await onStoreThread(std::bind(
+            &readPreviews, input.bytes, choices, readAsOffered ? input.read : nullptr, accounts));
     } catch (const std::exception& error) {
         if (self) {
             showIdle(QStringLiteral("The file cannot be read: ") + QString::fromUtf8(error.what()));

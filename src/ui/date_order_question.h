@@ -18,8 +18,8 @@ public:
     explicit DateOrderQuestion(QWidget* parent);
 
     std::optional<DateOrder> answer() const;
-    // Shows an order chosen elsewhere (the date format list) as the answer; other orders leave
-    // the question open.
+    // Shows an order chosen elsewhere (the date format list) as the answer; year first changes
+    // nothing.
     void showOrder(DateOrder order);
 
 signals:

@@ -9,9 +9,9 @@
 //   one device's syncs [slow clients]]]
 
 #include "api_client.h"
-#include "core/owners.h"
-#include "core/session.h"
-#include "core/transaction_batch.h"
+#include "core/auth/owners.h"
+#include "core/db/session.h"
+#include "core/sync/batch_apply.h"
 #include "raw_connection.h"
 #include "running_server.h"
 #include "test_database.h"
@@ -26,6 +26,12 @@
 #include <random>
 #include <sys/resource.h>
 #include <thread>
+
+using korrowin::server::auth::createOwner;
+using korrowin::server::db::Session;
+using korrowin::server::http::ServerConfig;
+using korrowin::server::sync::applyTransactionBatch;
+using korrowin::server::sync::parseBatch;
 
 namespace {
 using Clock = std::chrono::steady_clock;

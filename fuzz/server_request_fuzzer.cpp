@@ -5,14 +5,14 @@
 // Input: the request on the first line (batch, account, login, owner-change, forgot, reset,
 // account-path, since), the body, path part or query value after it.
 
-#include "core/accounts.h"
-#include "core/batch_request.h"
-#include "core/calendar_text.h"
-#include "core/entity_id_text.h"
-#include "core/errors.h"
-#include "core/request_json.h"
-#include "core/reset_token.h"
-#include "core/user_requests.h"
+#include "core/auth/reset_token.h"
+#include "core/auth/user_requests.h"
+#include "core/common/calendar_text.h"
+#include "core/common/entity_id_text.h"
+#include "core/common/errors.h"
+#include "core/common/request_json.h"
+#include "core/sync/accounts.h"
+#include "core/sync/batch_request.h"
 #include "fuzz_input.h"
 
 #include <algorithm>
@@ -23,6 +23,23 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+using korrowin::server::auth::readForgotPasswordRequest;
+using korrowin::server::auth::readLoginRequest;
+using korrowin::server::auth::readOwnerChangeRequest;
+using korrowin::server::auth::readResetPasswordRequest;
+using korrowin::server::auth::ResetToken;
+using korrowin::server::common::InvalidInput;
+using korrowin::server::common::isEntityId;
+using korrowin::server::common::isServerTime;
+using korrowin::server::common::isUtf8;
+using korrowin::server::common::maximumEntityIdLength;
+using korrowin::server::common::maximumRequestDepth;
+using korrowin::server::common::parseRequestObject;
+using korrowin::server::sync::AccountRecord;
+using korrowin::server::sync::parseBatch;
+using korrowin::server::sync::readAccountRecord;
+using korrowin::server::sync::TransactionChanges;
 
 namespace {
 // How deep a value nests, found without recursing, so that the check survives what it checks.

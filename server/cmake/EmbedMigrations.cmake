@@ -11,12 +11,16 @@ function(korrowin_embed_migrations folder output)
     string(APPEND entries "    {\"${name}\", R\"korrowin_sql(${sql})korrowin_sql\"},\n")
   endforeach()
   file(CONFIGURE OUTPUT ${output} CONTENT [[
-#include "core/migrations.h"
+#include "core/db/migrations.h"
+
+namespace korrowin::server::db {
 
 const std::vector<Migration>& embeddedMigrationFiles() {
     static const std::vector<Migration> files{
 @entries@    };
     return files;
 }
+
+} // namespace korrowin::server::db
 ]] @ONLY)
 endfunction()

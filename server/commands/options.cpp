@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace korrowin::server::commands {
+
 Options::Options(const std::vector<std::string>& arguments, const std::vector<std::string>& known) {
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         const std::string& flag = arguments[i];
@@ -15,13 +17,13 @@ Options::Options(const std::vector<std::string>& arguments, const std::vector<st
         if (i + 1 >= arguments.size()) {
             throw std::invalid_argument("Option " + flag + " needs a value");
         }
-        values[name] = arguments[i + 1];
+        values[name].push_back(arguments[i + 1]);
     }
 }
 
 std::optional<std::string> Options::get(const std::string& name) const {
     const auto found = values.find(name);
-    return found == values.end() ? std::nullopt : std::optional(found->second);
+    return found == values.end() ? std::nullopt : std::optional(found->second.back());
 }
 
 std::string Options::required(const std::string& name) const {
@@ -48,3 +50,10 @@ long Options::number(const std::string& name, long fallback) const {
     }
     return parsed;
 }
+
+std::vector<std::string> Options::all(const std::string& name) const {
+    const auto found = values.find(name);
+    return found == values.end() ? std::vector<std::string>{} : found->second;
+}
+
+} // namespace korrowin::server::commands

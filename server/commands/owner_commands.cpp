@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "commands.h"
-#include "core/migrations.h"
-#include "core/owners.h"
-#include "core/session.h"
+#include "core/auth/owners.h"
+#include "core/db/migrations.h"
+#include "core/db/session.h"
 #include "options.h"
 #include "password_input.h"
 
 #include <iostream>
 #include <stdexcept>
+
+namespace korrowin::server::commands {
+
+using auth::changeOwner;
+using auth::createOwner;
+using auth::findOwnerByEmail;
+using db::applyMigrations;
+using db::Session;
 
 int addOwnerCommand(const std::vector<std::string>& arguments) {
     const Options options(arguments, {"database", "email", "username"});
@@ -35,3 +43,5 @@ int resetOwnerPasswordCommand(const std::vector<std::string>& arguments) {
     std::cout << owner->id << std::endl;
     return 0;
 }
+
+} // namespace korrowin::server::commands

@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace korrowin::server::commands {
+
 std::string readPasswordFromStdin(const std::string& prompt) {
     const bool terminal = ::isatty(STDIN_FILENO) == 1;
     termios saved{};
@@ -28,3 +30,5 @@ std::string readPasswordFromStdin(const std::string& prompt) {
     }
     return password;
 }
+
+} // namespace korrowin::server::commands

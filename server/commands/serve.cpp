@@ -10,10 +10,16 @@
 #include <pthread.h>
 #include <thread>
 
+namespace korrowin::server::commands {
+
+using http::ApiServer;
+using http::ServerConfig;
+
 int serveCommand(const std::vector<std::string>& arguments) {
-    const Options options(arguments, {"database", "listen", "port", "cert", "key", "outbox",
-                                      "mail-from", "smtp-url", "smtp-user", "smtp-password-file",
-                                      "max-body-bytes", "threads", "credential-key-file"});
+    const Options options(arguments,
+                          {"database", "listen", "port", "cert", "key", "outbox", "mail-from",
+                           "smtp-url", "smtp-user", "smtp-password-file", "max-body-bytes",
+                           "threads", "credential-key-file", "trusted-proxy"});
     ServerConfig config;
     config.databaseUrl = options.getOr("database", "");
     config.host = options.getOr("listen", config.host);
@@ -24,6 +30,7 @@ int serveCommand(const std::vector<std::string>& arguments) {
     if (const auto key = options.get("key")) {
         config.keyFile = *key;
     }
+    config.trustedProxies = options.all("trusted-proxy");
     config.outboxFolder = options.getOr("outbox", config.outboxFolder.string());
     config.mailSender = options.getOr("mail-from", config.mailSender);
     config.smtpRelay = smtpRelayOptions(options);
@@ -57,3 +64,5 @@ int serveCommand(const std::vector<std::string>& arguments) {
     signalWaiter.join();
     return 0;
 }
+
+} // namespace korrowin::server::commands

@@ -7,6 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace korrowin::server::commands {
+
+using mail::SmtpRelaySettings;
+
 namespace {
 // One line; the line break an editor leaves at the end is not part of the password.
 std::string passwordFromFile(const std::string& path) {
@@ -51,3 +55,5 @@ std::optional<SmtpRelaySettings> smtpRelayOptions(const Options& options) {
     settings.password = password.value_or("");
     return settings;
 }
+
+} // namespace korrowin::server::commands

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <utility>
 
+namespace korrowin::server::http {
+
 namespace {
 // A route runs from start to answer on one worker thread.
 thread_local std::string authenticatedOwner;
@@ -69,3 +71,5 @@ void AccessLog::writeLine(const std::string& line) {
     const std::lock_guard lock(mutex);
     out << line << std::flush;
 }
+
+} // namespace korrowin::server::http

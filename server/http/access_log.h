@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+namespace korrowin::server::http {
+
 // What one access log line tells about a request and its answer.
 struct AccessRecord {
     std::string remoteAddress;
@@ -43,3 +45,5 @@ private:
     std::mutex mutex;
     std::ostream& out;
 };
+
+} // namespace korrowin::server::http

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <zlib.h>
 
+namespace korrowin::server::http {
+
 namespace {
 // Below this, the gzip framing and the work outweigh what is saved.
 constexpr std::size_t smallestCompressed = 1024;
@@ -79,3 +81,5 @@ void compressForClient(const ApiRequest& request, ApiResponse& response) {
     response.body = gzipped(response.body);
     response.contentEncoding = "gzip";
 }
+
+} // namespace korrowin::server::http

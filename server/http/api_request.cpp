@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace korrowin::server::http {
+
 namespace {
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -26,3 +28,5 @@ std::optional<std::string> ApiRequest::queryValue(std::string_view name) const {
                                     [&](const auto& parameter) { return parameter.first == name; });
     return found == query.end() ? std::nullopt : std::optional(found->second);
 }
+
+} // namespace korrowin::server::http

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace korrowin::server::http {
+
 // A request as the routes see it, read whole and within the limits by the HTTP layer.
 struct ApiRequest {
     using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -34,3 +36,5 @@ struct ApiResponse {
     // The owner the request was made as, once the route checked the password; for the access log.
     std::string ownerId;
 };
+
+} // namespace korrowin::server::http

@@ -2,8 +2,8 @@
 
 #include "http/api_server.h"
 
-#include "core/loopback_host.h"
-#include "core/migrations.h"
+#include "core/common/loopback_host.h"
+#include "core/db/migrations.h"
 #include "http/access_log.h"
 #include "http/answer_compression.h"
 #include "http/http_connection.h"
@@ -22,6 +22,11 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+namespace korrowin::server::http {
+
+using common::isLoopbackHost;
+using db::applyMigrations;
 
 namespace {
 namespace asio = boost::asio;
@@ -48,6 +53,19 @@ std::optional<asio::ssl::context> tlsContextFor(const ServerConfig& config) {
     }
     return makeTlsContext(*config.certificateFile, *config.keyFile);
 }
+
+// Addresses only: a name would be trusted for whatever it resolves to next.
+std::vector<asio::ip::address> trustedProxyAddresses(const ServerConfig& config) {
+    std::vector<asio::ip::address> addresses;
+    for (const auto& text : config.trustedProxies) {
+        boost::system::error_code invalid;
+        addresses.push_back(asio::ip::make_address(text, invalid));
+        if (invalid) {
+            throw std::invalid_argument("A trusted proxy must be an IP address: " + text);
+        }
+    }
+    return addresses;
+}
 } // namespace
 
 class ApiServer::Listener {
@@ -58,6 +76,7 @@ public:
         , context(config, log)
         , tls(tlsContextFor(config))
         , services{.config = this->config,
+                   .trustedProxies = trustedProxyAddresses(config),
                    .log = log,
                    .workers = workers,
                    .answer = [this](ApiRequest& request) { return answer(request); }}
@@ -186,3 +205,5 @@ bool ApiServer::isRunning() const {
 void ApiServer::stop() {
     listener->stop();
 }
+
+} // namespace korrowin::server::http

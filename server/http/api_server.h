@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <memory>
 
+namespace korrowin::server::http {
+
 // The HTTPS server: the program's API, one access log line per request. Its HTTP layer bounds
 // what each connection may send and how long it may take (server_config.h) and answers many
 // connections on a few I/O threads, while the requests' own work runs on a pool of worker
@@ -34,3 +36,5 @@ private:
     class Listener;
     std::unique_ptr<Listener> listener;
 };
+
+} // namespace korrowin::server::http

@@ -2,6 +2,7 @@
 
 #include "http/http_connection.h"
 
+#include "http/proxy_header.h"
 #include "http/refusal_reasons.h"
 #include "http/request_target.h"
 
@@ -16,10 +17,12 @@
 #include <optional>
 #include <type_traits>
 
+namespace korrowin::server::http {
+
 namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace http = beast::http;
+namespace beast_http = beast::http;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
 using Clock = std::chrono::steady_clock;
@@ -40,8 +43,9 @@ using PlainStream = tcp::socket;
 using TlsStream = beast::ssl_stream<tcp::socket>;
 
 bool isParseError(const error_code& error) {
-    return error.category() == http::make_error_code(http::error::bad_target).category() &&
-           error != http::error::end_of_stream && error != http::error::partial_message;
+    return error.category() ==
+               beast_http::make_error_code(beast_http::error::bad_target).category() &&
+           error != beast_http::error::end_of_stream && error != beast_http::error::partial_message;
 }
 
 bool isIdentity(std::string_view coding) {
@@ -51,8 +55,22 @@ bool isIdentity(std::string_view coding) {
     return lower.empty() || lower == "identity";
 }
 
-bool expectsContinue(const http::request_header<>& header) {
-    std::string expect(header[http::field::expect]);
+// An IPv4 peer of a dual-stack socket appears as ::ffff:a.b.c.d.
+asio::ip::address plainForm(const asio::ip::address& address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    }
+    return address;
+}
+
+bool isTrustedProxy(const asio::ip::address& peer,
+                    const std::vector<asio::ip::address>& trustedProxies) {
+    return std::any_of(trustedProxies.begin(), trustedProxies.end(),
+                       [&](const auto& proxy) { return plainForm(proxy) == plainForm(peer); });
+}
+
+bool expectsContinue(const beast_http::request_header<>& header) {
+    std::string expect(header[beast_http::field::expect]);
     std::transform(expect.begin(), expect.end(), expect.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return expect == "100-continue";
@@ -72,24 +90,72 @@ public:
         error_code failed;
         const auto peer = socket().remote_endpoint(failed);
         record.remoteAddress = failed ? "-" : peer.address().to_string();
+        peerGone = static_cast<bool>(failed);
+        behindProxy = !failed && isTrustedProxy(peer.address(), services.trustedProxies);
     }
     ~HttpConnection() { --services.openConnections; }
 
     void start() {
         // The first request's headers are due within the header time from the connection's
-        // start, handshake included.
+        // start, PROXY header and handshake included.
         armDeadline(config.headerTimeout);
+        if (behindProxy) {
+            return readProxyBytes();
+        }
+        // A peer that reset the connection before it was accepted has no address to tell it from
+        // a trusted proxy, so nothing it sent is taken without a header. (HAProxy's health checks
+        // send their header and reset at once.)
+        if (peerGone && !services.trustedProxies.empty()) {
+            return closeNow();
+        }
+        startSession();
+    }
+
+private:
+    // What is read past the header is the client's: the start of its TLS handshake or request.
+    void readProxyBytes() {
+        socket().async_read_some(
+            buffer.prepare(maximumProxyHeaderBytes),
+            [self = this->shared_from_this()](error_code error, std::size_t read) {
+                self->buffer.commit(read);
+                self->onProxyHeader(error);
+            });
+    }
+
+    void onProxyHeader(const error_code& error) {
+        const auto received = buffer.data();
+        const auto header = readProxyHeader(
+            std::string_view(static_cast<const char*>(received.data()), received.size()));
+        if (header.state == ProxyHeader::State::complete) {
+            buffer.consume(header.length);
+            record.remoteAddress = header.clientAddress.value_or(record.remoteAddress);
+            return startSession();
+        }
+        if (header.state == ProxyHeader::State::incomplete && !error) {
+            return readProxyBytes();
+        }
+        // A health check may connect and leave without a word; anything else here is a proxy
+        // set up without the header, or someone else on its address.
+        if (buffer.size() > 0) {
+            services.log.event(record.remoteAddress + " sent no valid PROXY header; closed");
+        }
+        closeNow();
+    }
+
+    void startSession() {
         if constexpr (std::is_same_v<Stream, TlsStream>) {
-            stream.async_handshake(asio::ssl::stream_base::server,
-                                   [self = this->shared_from_this()](error_code error) {
-                                       error ? self->closeNow() : self->readHeader();
-                                   });
+            // Bytes read with a PROXY header may hold the start of the handshake.
+            stream.async_handshake(
+                asio::ssl::stream_base::server, buffer.data(),
+                [self = this->shared_from_this()](error_code error, std::size_t) {
+                    self->buffer.clear();
+                    error ? self->closeNow() : self->readHeader();
+                });
         } else {
             readHeader();
         }
     }
 
-private:
     tcp::socket& socket() { return beast::get_lowest_layer(stream); }
 
     // A wait that already ran out when the deadline moved is queued beyond cancelling; its
@@ -128,10 +194,11 @@ private:
         parser.emplace();
         parser->header_limit(static_cast<std::uint32_t>(config.maxHeaderBytes));
         parser->body_limit(config.maxBodyBytes);
-        http::async_read_header(stream, buffer, *parser,
-                                [self = this->shared_from_this()](error_code error, std::size_t) {
-                                    self->onHeader(error);
-                                });
+        beast_http::async_read_header(
+            stream, buffer, *parser,
+            [self = this->shared_from_this()](error_code error, std::size_t) {
+                self->onHeader(error);
+            });
     }
 
     void onHeader(const error_code& error) {
@@ -140,10 +207,11 @@ private:
             if (expired) {
                 return startedRequest ? refuse(408) : closeNow();
             }
-            if (error == http::error::header_limit || error == http::error::buffer_overflow) {
+            if (error == beast_http::error::header_limit ||
+                error == beast_http::error::buffer_overflow) {
                 return refuse(431);
             }
-            if (error == http::error::body_limit) {
+            if (error == beast_http::error::body_limit) {
                 return refuse(413);
             }
             return isParseError(error) ? refuse(400) : closeNow();
@@ -155,7 +223,7 @@ private:
             return refuse(431);
         }
         for (const auto& field : header) {
-            if (field.name() == http::field::content_encoding && !isIdentity(field.value())) {
+            if (field.name() == beast_http::field::content_encoding && !isIdentity(field.value())) {
                 return refuse(415);
             }
         }
@@ -175,20 +243,20 @@ private:
     }
 
     void sendContinue() {
-        interim.emplace(http::status::continue_, 11);
-        http::async_write(stream, *interim,
-                          [self = this->shared_from_this()](error_code error, std::size_t) {
-                              error ? self->closeNow() : self->readBody();
-                          });
+        interim.emplace(beast_http::status::continue_, 11);
+        beast_http::async_write(stream, *interim,
+                                [self = this->shared_from_this()](error_code error, std::size_t) {
+                                    error ? self->closeNow() : self->readBody();
+                                });
     }
 
     void readBody() {
         readingRequest = true;
         armDeadline(config.bodyTimeout);
-        http::async_read(stream, buffer, *parser,
-                         [self = this->shared_from_this()](error_code error, std::size_t) {
-                             self->onBody(error);
-                         });
+        beast_http::async_read(stream, buffer, *parser,
+                               [self = this->shared_from_this()](error_code error, std::size_t) {
+                                   self->onBody(error);
+                               });
     }
 
     void onBody(const error_code& error) {
@@ -196,7 +264,7 @@ private:
             if (expired) {
                 return refuse(408);
             }
-            if (error == http::error::body_limit) {
+            if (error == beast_http::error::body_limit) {
                 return refuse(413);
             }
             return isParseError(error) ? refuse(400) : closeNow();
@@ -212,7 +280,7 @@ private:
         auto message = parser->release();
         keepAlive = message.keep_alive();
         version = message.version();
-        answersHead = message.method() == http::verb::head;
+        answersHead = message.method() == beast_http::verb::head;
         ApiRequest request;
         request.method = record.method;
         auto target = parseRequestTarget(message.target());
@@ -264,12 +332,12 @@ private:
         readingRequest = false;
         record.status = answer.status;
         closeAfterWrite = close;
-        response.emplace(static_cast<http::status>(answer.status), version);
+        response.emplace(static_cast<beast_http::status>(answer.status), version);
         if (!answer.contentType.empty()) {
-            response->set(http::field::content_type, answer.contentType);
+            response->set(beast_http::field::content_type, answer.contentType);
         }
         if (!answer.contentEncoding.empty()) {
-            response->set(http::field::content_encoding, answer.contentEncoding);
+            response->set(beast_http::field::content_encoding, answer.contentEncoding);
         }
         response->body() = std::move(answer.body);
         response->keep_alive(!close);
@@ -285,7 +353,7 @@ private:
     // answer to a slow but steady client is not cut off.
     void writeSome() {
         armDeadline(writeStallLimit);
-        http::async_write_some(
+        beast_http::async_write_some(
             stream, *serializer, [self = this->shared_from_this()](error_code error, std::size_t) {
                 if (error) {
                     self->services.log.write(self->record);
@@ -348,6 +416,8 @@ private:
 
     ConnectionServices& services;
     const ServerConfig& config;
+    bool peerGone = false;
+    bool behindProxy = false;
     Stream stream;
     asio::steady_timer deadline;
     std::uint64_t deadlineGeneration = 0;
@@ -356,10 +426,10 @@ private:
     // other time a deadline drops the connection.
     bool readingRequest = false;
     bool expired = false;
-    std::optional<http::request_parser<http::string_body>> parser;
-    std::optional<http::response<http::empty_body>> interim;
-    std::optional<http::response<http::string_body>> response;
-    std::optional<http::response_serializer<http::string_body>> serializer;
+    std::optional<beast_http::request_parser<beast_http::string_body>> parser;
+    std::optional<beast_http::response<beast_http::empty_body>> interim;
+    std::optional<beast_http::response<beast_http::string_body>> response;
+    std::optional<beast_http::response_serializer<beast_http::string_body>> serializer;
     bool keepAlive = false;
     bool answersHead = false;
     unsigned version = 11;
@@ -378,3 +448,5 @@ void serveConnection(tcp::socket socket, ConnectionServices& services, asio::ssl
         std::make_shared<HttpConnection<PlainStream>>(services, std::move(socket))->start();
     }
 }
+
+} // namespace korrowin::server::http

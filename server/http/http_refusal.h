@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace korrowin::server::http {
+
 // A request the HTTP layer answers with a status and a plain-text reason (401, 403, 429, ...).
 class HttpRefusal : public std::runtime_error {
 public:
@@ -16,3 +18,5 @@ public:
 private:
     int statusCode;
 };
+
+} // namespace korrowin::server::http

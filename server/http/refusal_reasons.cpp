@@ -2,6 +2,8 @@
 
 #include "http/refusal_reasons.h"
 
+namespace korrowin::server::http {
+
 const char* refusalReason(int status) {
     switch (status) {
     case 404:
@@ -20,3 +22,5 @@ const char* refusalReason(int status) {
         return "The request could not be handled";
     }
 }
+
+} // namespace korrowin::server::http

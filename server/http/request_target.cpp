@@ -2,6 +2,8 @@
 
 #include "http/request_target.h"
 
+namespace korrowin::server::http {
+
 namespace {
 int hexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -55,3 +57,5 @@ RequestTarget parseRequestTarget(std::string_view target) {
     }
     return parsed;
 }
+
+} // namespace korrowin::server::http

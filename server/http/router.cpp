@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace korrowin::server::http {
+
 namespace {
 // The matched segment for "/a/*", the empty text for an exact path; none when it does not match.
 std::optional<std::string> matchPath(const std::string& pattern, const std::string& path) {
@@ -36,3 +38,5 @@ Router::Match Router::find(const std::string& method, const std::string& path) c
     }
     return match;
 }
+
+} // namespace korrowin::server::http

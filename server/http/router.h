@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace korrowin::server::http {
+
 // Finds the route for a method and a decoded path. A path added as "/account/*" matches one more
 // non-empty segment, which the route gets as the request's pathParameter.
 class Router {
@@ -29,3 +31,5 @@ private:
     };
     std::vector<Entry> entries;
 };
+
+} // namespace korrowin::server::http

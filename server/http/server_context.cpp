@@ -2,14 +2,28 @@
 
 #include "http/server_context.h"
 
-#include "core/errors.h"
-#include "core/outbox.h"
-#include "core/request_json.h"
-#include "core/smtp_relay.h"
+#include "core/common/errors.h"
+#include "core/common/request_json.h"
+#include "core/mail/outbox.h"
+#include "core/mail/smtp_relay.h"
 #include "http/http_refusal.h"
 
 #include <algorithm>
 #include <iostream>
+
+namespace korrowin::server::http {
+
+using auth::CredentialKey;
+using auth::LoginOutcome;
+using auth::StoredOwner;
+using common::Conflict;
+using common::InvalidInput;
+using common::parseRequestObject;
+using common::TooManyRequests;
+using db::Session;
+using mail::MailSender;
+using mail::Outbox;
+using mail::SmtpRelay;
 
 namespace {
 std::unique_ptr<MailSender> mailSender(const ServerConfig& config) {
@@ -85,3 +99,5 @@ StoredOwner authenticatedOwner(ServerContext& context, Session& session,
     AccessLog::ownerAuthenticated(login.owner->id);
     return *login.owner;
 }
+
+} // namespace korrowin::server::http

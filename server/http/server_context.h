@@ -2,11 +2,11 @@
 
 #pragma once
 
-#include "core/authenticator.h"
-#include "core/background_work.h"
-#include "core/mail_sender.h"
-#include "core/password_reset.h"
-#include "core/session_pool.h"
+#include "core/auth/authenticator.h"
+#include "core/auth/password_reset.h"
+#include "core/db/background_work.h"
+#include "core/db/session_pool.h"
+#include "core/mail/mail_sender.h"
 #include "http/access_log.h"
 #include "http/api_request.h"
 #include "http/server_config.h"
@@ -16,18 +16,20 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+namespace korrowin::server::http {
+
 // What every route handler shares. Nothing in it belongs to a client between requests: throttle
 // counts and checked passwords are kept in the database, for every process alike.
 struct ServerContext {
     ServerContext(const ServerConfig& config, AccessLog& log);
 
     // First, so that a relay the server must not use stops it before the database is touched.
-    std::unique_ptr<MailSender> mail;
+    std::unique_ptr<mail::MailSender> mail;
     AccessLog& log;
-    SessionPool sessions;
-    Authenticator authenticator;
-    PasswordResetLimits passwordReset;
-    BackgroundWork background;
+    db::SessionPool sessions;
+    auth::Authenticator authenticator;
+    auth::PasswordResetLimits passwordReset;
+    db::BackgroundWork background;
 };
 
 // Runs a route: turns refusals into their status with a plain-text reason, and anything else
@@ -44,4 +46,7 @@ void answerText(ApiResponse& response, int status, const std::string& reason);
 
 // The owner named by "X-Account-Owner-Id" when "X-Password" is theirs; HttpRefusal 401 or 429
 // otherwise.
-StoredOwner authenticatedOwner(ServerContext& context, Session& session, const ApiRequest& request);
+auth::StoredOwner authenticatedOwner(ServerContext& context, db::Session& session,
+                                     const ApiRequest& request);
+
+} // namespace korrowin::server::http

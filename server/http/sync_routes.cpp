@@ -2,10 +2,20 @@
 
 #include "http/sync_routes.h"
 
-#include "core/accounts.h"
-#include "core/batch_request.h"
-#include "core/download.h"
-#include "core/transaction_batch.h"
+#include "core/sync/accounts.h"
+#include "core/sync/batch_apply.h"
+#include "core/sync/batch_request.h"
+#include "core/sync/download.h"
+
+namespace korrowin::server::http {
+
+using auth::StoredOwner;
+using sync::applyTransactionBatch;
+using sync::BatchResult;
+using sync::downloadChanges;
+using sync::parseBatch;
+using sync::softDeleteAccount;
+using sync::upsertAccount;
 
 namespace {
 const nlohmann::ordered_json okAnswer = {{"status", "ok"}};
@@ -49,3 +59,5 @@ void addSyncRoutes(Router& router) {
     router.add("POST", "/sync/transactions/batch", transactionBatchRoute);
     router.add("GET", "/sync", downloadRoute);
 }
+
+} // namespace korrowin::server::http

@@ -5,6 +5,8 @@
 #include <openssl/ssl.h>
 #include <stdexcept>
 
+namespace korrowin::server::http {
+
 namespace {
 // Both key types a certificate may carry; no RSA key exchange (no forward secrecy), no CBC.
 constexpr const char* tls12Ciphers = "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
@@ -32,3 +34,5 @@ boost::asio::ssl::context makeTlsContext(const std::filesystem::path& certificat
     }
     return tls;
 }
+
+} // namespace korrowin::server::http

@@ -2,9 +2,22 @@
 
 #include "http/user_routes.h"
 
-#include "core/password_reset.h"
-#include "core/user_requests.h"
+#include "core/auth/password_reset.h"
+#include "core/auth/user_requests.h"
 #include "http/http_refusal.h"
+
+namespace korrowin::server::http {
+
+using auth::changeOwner;
+using auth::findOwner;
+using auth::LoginOutcome;
+using auth::readForgotPasswordRequest;
+using auth::readLoginRequest;
+using auth::readOwnerChangeRequest;
+using auth::readResetPasswordRequest;
+using auth::requestPasswordReset;
+using auth::resetPassword;
+using auth::StoredOwner;
 
 namespace {
 nlohmann::ordered_json ownerRecord(const StoredOwner& owner) {
@@ -78,3 +91,5 @@ void addUserRoutes(Router& router) {
     router.add("POST", "/user/forgot-password", forgotPassword);
     router.add("POST", "/user/reset-password", resetPasswordRoute);
 }
+
+} // namespace korrowin::server::http

@@ -4,5 +4,9 @@
 
 #include "http/router.h"
 
+namespace korrowin::server::http {
+
 // /user/login-test, /user/current (GET, PUT), /user/forgot-password, /user/reset-password.
 void addUserRoutes(Router& router);
+
+} // namespace korrowin::server::http

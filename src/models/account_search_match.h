@@ -4,6 +4,7 @@
 
 #include "models/sql_value.h"
 
+#include <cstdint>
 #include <string_view>
 
 // One row found by a search over all accounts: the values the results table shows, as views of
@@ -18,6 +19,8 @@ struct AccountSearchMatch {
     std::string_view comment;
     SqlValue amount;
     std::string_view accountName; // empty when the account row is missing
+    // The row's rowid in the store, by which the window finds the row again to show it.
+    std::int64_t rowId = 0;
 
     bool operator==(const AccountSearchMatch&) const = default;
 };

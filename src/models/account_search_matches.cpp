@@ -56,7 +56,7 @@ void AccountSearchMatches::push_back(const AccountSearchMatch& row) {
         throw std::length_error("A search result's texts are longer than 4 GiB together");
     }
     char* room = texts.append(totalBytes);
-    StoredRow stored{.texts = room, .textEnds = {}, .amount = nullptr};
+    StoredRow stored{.texts = room, .textEnds = {}, .amount = nullptr, .rowId = row.rowId};
     std::uint32_t end = 0;
     for (std::size_t index = 0; index < pieces.size(); ++index) {
         if (!pieces[index].empty()) {
@@ -96,6 +96,7 @@ AccountSearchMatch AccountSearchMatches::operator[](std::size_t index) const {
             }
         },
         stored.amount);
+    row.rowId = stored.rowId;
     return row;
 }
 

@@ -77,6 +77,7 @@ private:
         const char* texts;
         std::array<std::uint32_t, 7> textEnds;
         StoredAmount amount;
+        std::int64_t rowId;
     };
 
     HugePageBlocks<StoredRow> rows;

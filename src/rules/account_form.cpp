@@ -3,8 +3,8 @@
 #include "rules/account_form.h"
 
 #include "common/text.h"
-#include "rules/decimal_amount.h"
 #include "rules/transaction_entry.h"
+#include "rules/typed_amount.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,7 +47,8 @@ AccountTypeList accountTypeListFor(const std::optional<std::string>& storedType)
     return list;
 }
 
-AccountFormCheck checkAccountForm(const AccountFormTexts& texts, bool addsAccount) {
+AccountFormCheck checkAccountForm(const AccountFormTexts& texts, bool addsAccount,
+                                  const MoneyFormat& money) {
     AccountFormCheck check;
     check.values = acceptedAccountForm(texts.name, texts.accountType);
     if (!check.values) {
@@ -57,10 +58,10 @@ AccountFormCheck checkAccountForm(const AccountFormTexts& texts, bool addsAccoun
     if (!addsAccount || trimmed(texts.openingBalance).empty()) {
         return check;
     }
-    const auto number = parseDecimalNumber(texts.openingBalance);
-    const auto amount = number ? centsFromDecimal(*number) : std::nullopt;
+    const TypedAmount typed = readTypedAmount(texts.openingBalance, money);
+    const auto& amount = typed.cents;
     if (!amount) {
-        check.error = std::string(unreadableOpeningBalanceText);
+        check.error = fieldAmountProblem("Opening balance", typed.problem);
         return check;
     }
     if (*amount == 0) {

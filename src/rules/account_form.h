@@ -3,6 +3,7 @@
 #pragma once
 
 #include "models/new_local_transaction.h"
+#include "rules/money_format.h"
 
 #include <array>
 #include <cstdint>
@@ -67,18 +68,18 @@ struct AccountFormTexts {
 };
 // The form as read on Save. `error` names the first entry that cannot be read, and then nothing
 // may be saved; the dialog stays open with the typed texts. An opening balance of zero, or a
-// blank one, writes no row; its date is read only when there is a balance.
+// blank one, writes no row; its date is read only when there is a balance. The balance is read
+// under the user's money format.
 struct AccountFormCheck {
     std::optional<AccountFormValues> values{};
     std::optional<OpeningBalance> opening{};
     std::string error{};
 };
 inline constexpr std::string_view accountNameMissingText = "Enter a name for the account.";
-inline constexpr std::string_view unreadableOpeningBalanceText =
-    "Enter the opening balance as an amount, such as 1234.56 or -20.00.";
 inline constexpr std::string_view unreadableOpeningDateText =
     "Enter the opening balance's date as YYYY-MM-DD.";
-AccountFormCheck checkAccountForm(const AccountFormTexts& texts, bool addsAccount);
+AccountFormCheck checkAccountForm(const AccountFormTexts& texts, bool addsAccount,
+                                  const MoneyFormat& money);
 
 // The first row of a new account that carries its opening balance.
 NewLocalTransaction openingBalanceRow(const std::string& id, const std::string& accountId,

@@ -11,13 +11,14 @@ std::string currentUserText(std::string_view currentUserName) {
 
 std::optional<std::string> filterLineText(bool filterActive,
                                           std::optional<std::int64_t> matchingTransactionCount,
-                                          std::optional<std::int64_t> matchingTotal) {
+                                          std::optional<std::int64_t> matchingTotal,
+                                          const MoneyFormat& money) {
     if (!filterActive) {
         return std::nullopt;
     }
     const std::int64_t count = matchingTransactionCount.value_or(0);
     return "Showing " + std::to_string(count) + " matching transaction" + (count == 1 ? "" : "s") +
-           (matchingTotal ? ", total " + formatMoney(*matchingTotal) : "");
+           (matchingTotal ? ", total " + formatMoney(*matchingTotal, money) : "");
 }
 
 std::string currentSearchButtonText(const std::optional<TransactionSearchCriteria>& criteria) {

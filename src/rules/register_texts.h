@@ -26,10 +26,11 @@ inline constexpr std::string_view transactionNotSavedText = "The transaction cou
 std::string currentUserText(std::string_view currentUserName);
 
 // The line under the account name, present only while a filter is active; a missing count
-// reads as 0. The total of the rows shown follows when there is one.
+// reads as 0. The total of the rows shown follows when there is one, in the user's format.
 std::optional<std::string> filterLineText(bool filterActive,
                                           std::optional<std::int64_t> matchingTransactionCount,
-                                          std::optional<std::int64_t> matchingTotal = {});
+                                          std::optional<std::int64_t> matchingTotal,
+                                          const MoneyFormat& money);
 
 // Label of the toolbar's search button for the selected account.
 std::string currentSearchButtonText(const std::optional<TransactionSearchCriteria>& criteria);

@@ -213,7 +213,8 @@ std::string searchResultsCopiedMessage(std::size_t count) {
     return text;
 }
 
-std::string searchResultsCopyText(const AccountSearchMatches& rows, const DisplayFormats& formats) {
+std::string searchResultsCopyText(const AccountSearchMatches& rows, const DisplayFormats& formats,
+                                  std::span<const std::uint32_t> lineOrder) {
     std::string text;
     for (const auto& column : searchResultColumns) {
         if (!text.empty()) {
@@ -221,7 +222,8 @@ std::string searchResultsCopyText(const AccountSearchMatches& rows, const Displa
         }
         text += column.header;
     }
-    for (const auto& row : rows) {
+    for (std::size_t line = 0; line < rows.size(); ++line) {
+        const AccountSearchMatch row = rows[lineOrder.empty() ? line : lineOrder[line]];
         text += '\n';
         for (std::size_t column = 0; column < searchResultColumns.size(); ++column) {
             if (column > 0) {

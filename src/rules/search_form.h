@@ -10,13 +10,17 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 inline constexpr std::string_view selectAccountBeforeSearchingText =
     "Select an account before searching.";
+inline constexpr std::string_view searchMatchGoneText =
+    "That transaction is no longer in its register: it was deleted after the search.";
 
 // "Search All Accounts" without an account, otherwise "Search " and the account's name.
 std::string searchDialogTitle(const std::optional<std::string>& accountName);
@@ -106,4 +110,7 @@ std::int64_t totalAmountCents(const AccountSearchMatches& rows);
 // Tabs, carriage returns and line feeds each become one blank.
 std::string safeTsv(std::string_view text);
 // Header line, one line per row, an empty line, the count and the total, joined by line feeds.
-std::string searchResultsCopyText(const AccountSearchMatches& rows, const DisplayFormats& formats);
+// The rows come in `lineOrder` (indexes into `rows`) when it is given, as the table shows them
+// after a sort; else in the search's order.
+std::string searchResultsCopyText(const AccountSearchMatches& rows, const DisplayFormats& formats,
+                                  std::span<const std::uint32_t> lineOrder = {});

@@ -4,29 +4,22 @@
 
 #include "common/text.h"
 #include "rules/calendar_date.h"
-#include "rules/decimal_amount.h"
+#include "rules/money_text.h"
+#include "rules/typed_amount.h"
 
 #include <algorithm>
 #include <array>
 #include <regex>
 
-namespace {
-
-std::optional<std::int64_t> fieldCents(std::string_view text) {
-    const auto value = parseDecimalNumber(text);
-    return value ? centsFromDecimal(*value) : std::nullopt;
-}
-
-} // namespace
-
 TransactionFieldTexts initialTransactionFieldTexts(const std::optional<RegisterTransaction>& row,
-                                                   std::chrono::year_month_day today) {
+                                                   std::chrono::year_month_day today,
+                                                   const MoneyFormat& format) {
     if (!row) {
         TransactionFieldTexts texts;
         texts.date = formatIsoDate(today);
         return texts;
     }
-    auto amounts = amountFieldTexts(row->amount);
+    auto amounts = amountFieldTexts(row->amount, format);
     return {.date = row->transactionDate,
             .checknumber = row->checknumber.value_or(""),
             .payee = row->payee,
@@ -97,27 +90,25 @@ bool isTransactionSaveEnabled(std::string_view payee, std::string_view payment,
            (!isTransfer || hasTransferAccount);
 }
 
-AmountFieldTexts amountFieldTexts(std::int64_t amountCents) {
+AmountFieldTexts amountFieldTexts(std::int64_t amountCents, const MoneyFormat& format) {
     if (amountCents < 0) {
-        return {.payment = formatDecimalAmount(amountCents).substr(1), .deposit = {}};
+        return {.payment = formatAmount(amountCents, format).substr(1), .deposit = {}};
     }
     if (amountCents > 0) {
-        return {.payment = {}, .deposit = formatDecimalAmount(amountCents)};
+        return {.payment = {}, .deposit = formatAmount(amountCents, format)};
     }
     return {};
 }
 
-EnteredAmount enteredAmountCents(std::string_view payment, std::string_view deposit) {
-    if (!trimmed(payment).empty()) {
-        if (const auto cents = fieldCents(payment)) {
-            return {.cents = -*cents, .error = {}};
-        }
-        return {.cents = std::nullopt, .error = "Enter the payment as a number such as 12.34."};
+EnteredAmount enteredAmountCents(std::string_view payment, std::string_view deposit,
+                                 const MoneyFormat& format) {
+    const bool isPayment = !trimmed(payment).empty();
+    TypedAmount typed = readTypedAmount(isPayment ? payment : deposit, format);
+    if (!typed.cents) {
+        return {.cents = std::nullopt,
+                .error = fieldAmountProblem(isPayment ? "Payment" : "Deposit", typed.problem)};
     }
-    if (const auto cents = fieldCents(deposit)) {
-        return {.cents = *cents, .error = {}};
-    }
-    return {.cents = std::nullopt, .error = "Enter the deposit as a number such as 100.00."};
+    return {.cents = isPayment ? -*typed.cents : *typed.cents, .error = {}};
 }
 
 std::vector<std::string> prefixSuggestions(std::string_view typed,

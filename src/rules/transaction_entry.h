@@ -4,6 +4,7 @@
 
 #include "models/account.h"
 #include "models/register_transaction.h"
+#include "rules/money_format.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,9 +29,10 @@ struct TransactionFieldTexts {
 };
 
 // The texts the dialog opens with: `today` and nothing else for a new row; the row's values for
-// an edit, its amount in the field its sign belongs to.
+// an edit, its amount in the field its sign belongs to, written as the user types amounts.
 TransactionFieldTexts initialTransactionFieldTexts(const std::optional<RegisterTransaction>& row,
-                                                   std::chrono::year_month_day today);
+                                                   std::chrono::year_month_day today,
+                                                   const MoneyFormat& format);
 
 // Shown under the form when a save meets a date it cannot read.
 inline constexpr std::string_view invalidTransactionDateText = "Enter a valid date as YYYY-MM-DD.";
@@ -61,21 +63,23 @@ bool isTransactionSaveEnabled(std::string_view payee, std::string_view payment,
                               std::string_view deposit, bool isTransfer, bool hasTransferAccount);
 
 // Initial Payment and Deposit texts for an edited row: the magnitude with two decimals in the
-// field its sign belongs to; both empty for a zero amount.
+// field its sign belongs to, with the format's marks and no symbol, so that saving it unchanged
+// reads the same amount; both empty for a zero amount.
 struct AmountFieldTexts {
     std::string payment;
     std::string deposit;
 };
-AmountFieldTexts amountFieldTexts(std::int64_t amountCents);
+AmountFieldTexts amountFieldTexts(std::int64_t amountCents, const MoneyFormat& format);
 
 // The signed amount a save writes: the Payment field (when not blank) as a payment, otherwise
-// the Deposit field as a deposit. A field that is not a finite decimal number gives an error
-// naming that field.
+// the Deposit field as a deposit, each read under the user's format (readTypedAmount). A field
+// that cannot be read gives an error naming that field and what is wrong with it.
 struct EnteredAmount {
     std::optional<std::int64_t> cents;
     std::string error; // set when cents is none
 };
-EnteredAmount enteredAmountCents(std::string_view payment, std::string_view deposit);
+EnteredAmount enteredAmountCents(std::string_view payment, std::string_view deposit,
+                                 const MoneyFormat& format);
 
 // Suggestions offered under a text field: those whose lower-case form starts with the trimmed,
 // lower-cased text, in list order; nothing for blank text.

@@ -14,7 +14,7 @@ std::optional<std::string> textOrNone(std::string_view text) {
 
 } // namespace
 
-SaveValues readSaveValues(const TransactionFieldTexts& fields) {
+SaveValues readSaveValues(const TransactionFieldTexts& fields, const MoneyFormat& format) {
     const auto date = normalizeTransactionDate(fields.date);
     if (!date) {
         return {.date = {},
@@ -22,7 +22,7 @@ SaveValues readSaveValues(const TransactionFieldTexts& fields) {
                 .error = transactionDateProblem(fields.date),
                 .problemField = ReadField::date};
     }
-    auto amount = enteredAmountCents(fields.payment, fields.deposit);
+    auto amount = enteredAmountCents(fields.payment, fields.deposit, format);
     if (!amount.cents) {
         const bool paymentTyped = !trimmed(fields.payment).empty();
         return {.date = {},

@@ -19,14 +19,14 @@ enum class ReadField { date, payment, deposit };
 
 // The date and the signed amount a save writes, read from the entries when Save is pressed. When
 // one of them cannot be read, `error` says what is wrong with `problemField` (the date is read
-// first) and nothing may be written.
+// first) and nothing may be written. Amounts are read under the user's money format.
 struct SaveValues {
     std::string date; // "YYYY-MM-DD"
     std::int64_t amount = 0;
     std::string error;
     std::optional<ReadField> problemField;
 };
-SaveValues readSaveValues(const TransactionFieldTexts& fields);
+SaveValues readSaveValues(const TransactionFieldTexts& fields, const MoneyFormat& format);
 
 // The ids a new row needs: its own, and for a transfer the pair's group and the partner row.
 struct NewTransactionIds {

@@ -6,6 +6,7 @@
 #include "rules/money_text.h"
 
 #include <array>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -169,4 +170,13 @@ TypedAmount readTypedAmount(std::string_view text, const MoneyFormat& format) {
                        ".");
     }
     return {.cents = *cents, .problem = {}};
+}
+
+std::string fieldAmountProblem(std::string_view fieldName, std::string_view problem) {
+    std::string text = std::string(fieldName) + ": " + std::string(problem);
+    const std::size_t first = fieldName.size() + 2;
+    if (first < text.size()) {
+        text[first] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[first])));
+    }
+    return text;
 }

@@ -22,3 +22,7 @@ struct TypedAmount {
     bool operator==(const TypedAmount&) const = default;
 };
 TypedAmount readTypedAmount(std::string_view text, const MoneyFormat& format);
+
+// The problem of a typed amount said of the field it was typed in:
+// "Payment: enter an amount such as 1234.56."
+std::string fieldAmountProblem(std::string_view fieldName, std::string_view problem);

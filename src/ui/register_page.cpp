@@ -141,8 +141,9 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
     const auto& filter = content.page.filter();
     headerStrip->setAccountName(account ? QString::fromStdString(account->name)
                                         : toQString(noAccountSelectedText));
-    const auto filterLine = filterLineText(filter.has_value(), content.page.matchingCount(),
-                                           content.page.matchingTotal());
+    const auto filterLine =
+        filterLineText(filter.has_value(), content.page.matchingCount(),
+                       content.page.matchingTotal(), content.display.formats.money);
     headerStrip->setFilterLine(filterLine ? std::optional(toQString(*filterLine)) : std::nullopt);
     headerStrip->setBalance(account ? std::optional(account->currentBalance) : std::nullopt,
                             content.display.formats.money);
@@ -211,6 +212,17 @@ void RegisterPage::scrollToBottom(int attemptsRemaining) {
             registerTable->jumpToBottom();
         } else if (attemptsRemaining > 0) {
             scrollToBottom(attemptsRemaining - 1);
+        }
+    });
+}
+
+void RegisterPage::scrollToTransaction(const std::string& id, int attemptsRemaining) {
+    QTimer::singleShot(0, this, [this, id, attemptsRemaining] {
+        const auto row = registerModel->rowOfTransaction(id);
+        if (registerTable->isRowListShown() && row) {
+            registerTable->jumpToRow(*row);
+        } else if (attemptsRemaining > 0) {
+            scrollToTransaction(id, attemptsRemaining - 1);
         }
     });
 }

@@ -50,6 +50,8 @@ public:
     // Each acts after the next frame, trying again while the rows are not listed yet.
     void scrollToBottom(int attemptsRemaining = 5);
     void restoreScrollOffset(int offset, int attemptsRemaining = 10);
+    // Brings the row with this id into the middle of the view.
+    void scrollToTransaction(const std::string& id, int attemptsRemaining = 10);
 
 signals:
     void accountChosen(const Account& account);

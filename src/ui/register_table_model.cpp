@@ -139,6 +139,16 @@ const RegisterTransaction* RegisterTableModel::transactionAt(int row) const {
                                                                            : nullptr;
 }
 
+std::optional<int> RegisterTableModel::rowOfTransaction(const std::string& id) const {
+    const auto& loaded = rows ? *rows : noRows;
+    const auto found = std::find_if(loaded.begin(), loaded.end(),
+                                    [&id](const RegisterTransaction& row) { return row.id == id; });
+    if (found == loaded.end()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(unread.before + static_cast<std::size_t>(found - loaded.begin()));
+}
+
 int RegisterTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !rows
                ? 0

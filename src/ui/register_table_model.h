@@ -44,6 +44,8 @@ public:
 
     // None for a row not read yet.
     const RegisterTransaction* transactionAt(int row) const;
+    // The line of the row with this id; none while it is not among the rows read.
+    std::optional<int> rowOfTransaction(const std::string& id) const;
     // The chosen row; none while no listed row is chosen.
     const RegisterTransaction* selectedTransaction() const;
     // The chosen row's number in the list, or -1.

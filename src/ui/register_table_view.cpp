@@ -181,6 +181,11 @@ void RegisterTableView::jumpToBottom() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
+void RegisterTableView::jumpToRow(int row) {
+    executeDelayedItemsLayout();
+    scrollTo(model()->index(row, 0), QAbstractItemView::PositionAtCenter);
+}
+
 bool RegisterTableView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Resize) {
         layoutColumns();

@@ -32,6 +32,8 @@ public:
     // Jumps without animation; the offset is limited to the scroll range.
     void jumpToOffset(int offset);
     void jumpToBottom();
+    // Puts the row in the middle of the view, as near as the scroll range allows.
+    void jumpToRow(int row);
 
 signals:
     // A click on a row, or the arrow, page, Home and End keys moving from the chosen one.

@@ -69,7 +69,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const AccountSearchMatch row = rowAt(index.row());
+    const AccountSearchMatch row = matchOnLine(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(
@@ -108,7 +108,7 @@ Qt::ItemFlags SearchResultsModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-AccountSearchMatch SearchResultsModel::rowAt(int line) const {
+AccountSearchMatch SearchResultsModel::matchOnLine(int line) const {
     const auto index = static_cast<std::size_t>(line);
     return (*rows)[lineOrder.empty() ? index : lineOrder[index]];
 }

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 // The rows of a search over all accounts as table cells, one column per entry of
@@ -31,11 +32,13 @@ public:
 
     static bool isNumeric(int column);
 
-private:
-    AccountSearchMatch rowAt(int line) const;
-
-    std::shared_ptr<const Rows> rows;
+    // The search's row shown on a line.
+    AccountSearchMatch matchOnLine(int line) const;
     // The search's row shown on each line; empty while the lines are in the search's order.
+    std::span<const std::uint32_t> shownOrder() const { return lineOrder; }
+
+private:
+    std::shared_ptr<const Rows> rows;
     std::vector<std::uint32_t> lineOrder;
     DisplayFormats formats;
 };

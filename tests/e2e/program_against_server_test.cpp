@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "common/dev_log.h"
-#include "core/owners.h"
-#include "core/session.h"
+#include "core/auth/owners.h"
+#include "core/db/session.h"
 #include "device.h"
 #include "running_server.h"
 #include "services/store/local_db_service.h"
@@ -20,6 +20,9 @@
 #include <random>
 #include <regex>
 #include <sstream>
+
+using korrowin::server::auth::createOwner;
+using korrowin::server::db::Session;
 
 namespace {
 template <typename T> T finish(QCoro::Task<T> task) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/owners.h"
-#include "core/session.h"
+#include "core/auth/owners.h"
+#include "core/db/session.h"
 #include "import/random_uuid.h"
 #include "replicated_setup.h"
 #include "upload_load.h"
@@ -11,6 +11,9 @@
 #include <optional>
 #include <pqxx/pqxx>
 #include <thread>
+
+using korrowin::server::auth::createOwner;
+using korrowin::server::db::Session;
 
 // Losing a machine loses no sync. Devices upload batches through HAProxy while one machine of
 // the setup is lost and the setup recovers the way an operator would make it. Afterwards every

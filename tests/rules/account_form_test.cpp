@@ -64,6 +64,7 @@ TEST(AccountForm, SaveReadsTheOpeningBalanceOfANewAccountOrSaysWhatIsWrong) {
         bool adds;
         std::optional<OpeningBalance> opening;
         std::string_view error;
+        MoneyFormat money{};
     } cases[] = {
         {"no balance", {"Cash", "cash", "", "2024-03-01"}, true, std::nullopt, ""},
         {"a balance",
@@ -82,7 +83,18 @@ TEST(AccountForm, SaveReadsTheOpeningBalanceOfANewAccountOrSaysWhatIsWrong) {
          {"Cash", "cash", "ten", "2024-03-01"},
          true,
          std::nullopt,
-         unreadableOpeningBalanceText},
+         "Opening balance: enter an amount such as 1234.56."},
+        {"grouped thousands",
+         {"Cash", "cash", "2,500.00", "2024-03-01"},
+         true,
+         OpeningBalance{250000, "2024-03-01"},
+         ""},
+        {"a decimal comma",
+         {"Cash", "cash", "-2.500,5", "2024-03-01"},
+         true,
+         OpeningBalance{-250050, "2024-03-01"},
+         "",
+         MoneyFormat{.decimalMark = ',', .groupingMark = "."}},
         {"an unreadable date",
          {"Cash", "cash", "10", "2024-02-30"},
          true,
@@ -92,7 +104,7 @@ TEST(AccountForm, SaveReadsTheOpeningBalanceOfANewAccountOrSaysWhatIsWrong) {
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        const auto check = checkAccountForm(testCase.texts, testCase.adds);
+        const auto check = checkAccountForm(testCase.texts, testCase.adds, testCase.money);
         EXPECT_EQ(check.error, testCase.error);
         EXPECT_EQ(check.opening, testCase.opening);
         EXPECT_EQ(check.values.has_value(), testCase.error != accountNameMissingText);

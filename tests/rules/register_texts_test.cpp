@@ -33,7 +33,7 @@ TEST(RegisterTexts, FilterLineWording) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.expected.value_or("none"));
-        EXPECT_EQ(filterLineText(row.filterActive, row.count, row.total), row.expected);
+        EXPECT_EQ(filterLineText(row.filterActive, row.count, row.total, MoneyFormat{}), row.expected);
     }
 }
 

@@ -99,6 +99,13 @@ TEST(SearchResultsCopy, TextForRows) {
               "2024-01-02\tShop\t-$0.05\t\ta b  c\tChecking\t\n"
               "2024-01-03\tPay\t$2.50\tIncome\t\t\t101\n"
               "\nTransactions\t2\nTotal\t$2.45");
+    // After a sort the copy follows the lines as the table shows them.
+    const std::uint32_t sorted[] = {1, 0};
+    EXPECT_EQ(searchResultsCopyText(rows, DisplayFormats{}, sorted),
+              "Date\tPayee\tAmount\tCategory\tComment\tAccount\tCheck\n"
+              "2024-01-03\tPay\t$2.50\tIncome\t\t\t101\n"
+              "2024-01-02\tShop\t-$0.05\t\ta b  c\tChecking\t\n"
+              "\nTransactions\t2\nTotal\t$2.45");
     EXPECT_EQ(rowAmountCents({.amount = -12.9}), -12);
     EXPECT_EQ(rowAmountCents({.amount = nullptr}), 0);
 }

@@ -71,23 +71,56 @@ TEST(TransactionEntry, SaveRule) {
     }
 }
 
-TEST(TransactionEntry, AmountFieldsAndEnteredAmounts) {
-    EXPECT_EQ(amountFieldTexts(-1234).payment, "12.34");
-    EXPECT_EQ(amountFieldTexts(-1234).deposit, "");
-    EXPECT_EQ(amountFieldTexts(500).deposit, "5.00");
-    EXPECT_EQ(amountFieldTexts(0).payment + amountFieldTexts(0).deposit, "");
+const MoneyFormat plainFormat{};
+const MoneyFormat decimalCommaFormat{.currencySymbol = "\u20AC",
+                                     .symbolPlacement = SymbolPlacement::afterWithSpace,
+                                     .decimalMark = ',',
+                                     .groupingMark = "."};
 
-    const std::tuple<const char*, const char*, std::optional<std::int64_t>> cases[] = {
-        {"12.34", "", -1234}, {"", "1.005", 100}, {"-5", "", 500},     {"1,234.56", "", {}},
-        {"", "nan", {}},      {"", "inf", {}},    {"1e2", "", -10000},
+TEST(TransactionEntry, AmountFieldsAndEnteredAmounts) {
+    EXPECT_EQ(amountFieldTexts(-1234, plainFormat).payment, "12.34");
+    EXPECT_EQ(amountFieldTexts(-1234, plainFormat).deposit, "");
+    EXPECT_EQ(amountFieldTexts(500, plainFormat).deposit, "5.00");
+    EXPECT_EQ(amountFieldTexts(0, plainFormat).payment + amountFieldTexts(0, plainFormat).deposit,
+              "");
+
+    // The user's format decides which mark is the decimal one; nothing is guessed.
+    struct Case {
+        const MoneyFormat& format;
+        const char* payment;
+        const char* deposit;
+        std::optional<std::int64_t> cents;
     };
-    for (const auto& [payment, deposit, cents] : cases) {
-        const auto entered = enteredAmountCents(payment, deposit);
-        EXPECT_EQ(entered.cents, cents) << payment << "|" << deposit;
-        EXPECT_EQ(entered.error.empty(), cents.has_value());
+    const Case cases[] = {
+        {plainFormat, "12.34", "", -1234},
+        {plainFormat, "", "1.005", 100},
+        {plainFormat, "-5", "", 500},
+        {plainFormat, "2,000.00", "", -200000},
+        {plainFormat, "", "$1,234,567.89", 123456789},
+        {plainFormat, "12,3.4", "", {}},
+        {plainFormat, "", "nan", {}},
+        {plainFormat, "", "inf", {}},
+        {decimalCommaFormat, "2.000,00", "", -200000},
+        {decimalCommaFormat, "", "12,34 \u20AC", 1234},
+        {decimalCommaFormat, "12,5", "", -1250},
+        {decimalCommaFormat, "12.34", "", {}},
+    };
+    for (const auto& c : cases) {
+        const auto entered = enteredAmountCents(c.payment, c.deposit, c.format);
+        EXPECT_EQ(entered.cents, c.cents) << c.payment << "|" << c.deposit;
+        EXPECT_EQ(entered.error.empty(), c.cents.has_value()) << entered.error;
     }
-    EXPECT_NE(enteredAmountCents("x", "").error.find("payment"), std::string::npos);
-    EXPECT_NE(enteredAmountCents("", "x").error.find("deposit"), std::string::npos);
+    EXPECT_EQ(enteredAmountCents("x", "", plainFormat).error.rfind("Payment: ", 0), 0u);
+    EXPECT_EQ(enteredAmountCents("", "x", plainFormat).error.rfind("Deposit: ", 0), 0u);
+
+    // What an edit opens with is read back as the same amount, whatever the format.
+    for (const MoneyFormat& format : {plainFormat, decimalCommaFormat}) {
+        for (const std::int64_t amount : {-123456789, -1, 5, 100000}) {
+            const AmountFieldTexts texts = amountFieldTexts(amount, format);
+            EXPECT_EQ(enteredAmountCents(texts.payment, texts.deposit, format).cents, amount)
+                << texts.payment << "|" << texts.deposit;
+        }
+    }
 }
 
 TEST(TransactionEntry, SuggestionsFollowListOrder) {
@@ -99,7 +132,7 @@ TEST(TransactionEntry, SuggestionsFollowListOrder) {
 
 TEST(TransactionEntry, InitialFieldTexts) {
     const year_month_day today = 2024y / March / 5d;
-    EXPECT_EQ(initialTransactionFieldTexts(std::nullopt, today),
+    EXPECT_EQ(initialTransactionFieldTexts(std::nullopt, today, plainFormat),
               (TransactionFieldTexts{.date = "2024-03-05",
                                      .checknumber = "",
                                      .payee = "",
@@ -115,7 +148,7 @@ TEST(TransactionEntry, InitialFieldTexts) {
     row.checknumber = "101";
     row.category = "Food";
     row.comment = "weekly";
-    EXPECT_EQ(initialTransactionFieldTexts(row, today),
+    EXPECT_EQ(initialTransactionFieldTexts(row, today, plainFormat),
               (TransactionFieldTexts{.date = "2023-12-31",
                                      .checknumber = "101",
                                      .payee = "Grocer",
@@ -129,13 +162,14 @@ TEST(TransactionEntry, InitialFieldTexts) {
     row.checknumber.reset();
     row.category.reset();
     row.comment.reset();
-    EXPECT_EQ(initialTransactionFieldTexts(row, today), (TransactionFieldTexts{.date = "2023-12-31",
-                                                                               .checknumber = "",
-                                                                               .payee = "Grocer",
-                                                                               .payment = "",
-                                                                               .deposit = "",
-                                                                               .category = "",
-                                                                               .comment = ""}));
+    EXPECT_EQ(initialTransactionFieldTexts(row, today, plainFormat),
+              (TransactionFieldTexts{.date = "2023-12-31",
+                                     .checknumber = "",
+                                     .payee = "Grocer",
+                                     .payment = "",
+                                     .deposit = "",
+                                     .category = "",
+                                     .comment = ""}));
 }
 
 TEST(TransactionEntry, TransferChoicesLeaveOutTheSelectedAccount) {

@@ -45,15 +45,17 @@ TEST(TransactionSave, DateAndAmountAreReadAfterTheDialogClosed) {
         {"2024/03/05", "12.34", "", "", 0, "Enter a valid date as YYYY-MM-DD."},
         // The date is read first: with both wrong, the date's message is shown.
         {"", "abc", "", "", 0, "Enter a valid date as YYYY-MM-DD."},
-        {"2024-03-05", "1,234.56", "", "", 0, "Enter the payment as a number such as 12.34."},
-        {"2024-03-05", "", "inf", "", 0, "Enter the deposit as a number such as 100.00."},
+        {"2024-03-05", "1,234.56", "", "2024-03-05", -123456, ""},
+        {"2024-03-05", "12,3.4", "", "", 0,
+         "Payment: write \",\" only between groups of three digits, as in 1,234.56."},
+        {"2024-03-05", "", "inf", "", 0, "Deposit: enter an amount such as 1234.56."},
     };
     for (const auto& c : cases) {
         auto fields = typedFields();
         fields.date = c.date;
         fields.payment = c.payment;
         fields.deposit = c.deposit;
-        const auto values = readSaveValues(fields);
+        const auto values = readSaveValues(fields, MoneyFormat{});
         EXPECT_EQ(values.error, c.error) << c.date << "|" << c.payment << "|" << c.deposit;
         if (values.error.empty()) {
             EXPECT_EQ(values.date, c.savedDate) << c.date;

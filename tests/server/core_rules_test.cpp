@@ -1,15 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/calendar_text.h"
-#include "core/email_address.h"
-#include "core/entity_id_text.h"
-#include "core/migrations.h"
-#include "core/reset_token.h"
+#include "core/auth/reset_token.h"
+#include "core/common/calendar_text.h"
+#include "core/common/entity_id_text.h"
+#include "core/db/migrations.h"
+#include "core/mail/email_address.h"
 #include "server_fixture.h"
 #include "test_database.h"
 
 #include <pqxx/pqxx>
 #include <thread>
+
+using korrowin::server::auth::ResetToken;
+using korrowin::server::common::isCalendarDate;
+using korrowin::server::common::isEntityId;
+using korrowin::server::common::isServerTime;
+using korrowin::server::common::maximumEntityIdLength;
+using korrowin::server::db::applyMigrations;
+using korrowin::server::db::Migration;
+using korrowin::server::mail::isEmailAddress;
+using korrowin::server::mail::maximumEmailLength;
 
 using namespace std::chrono_literals;
 

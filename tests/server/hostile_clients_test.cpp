@@ -12,6 +12,8 @@
 #include <thread>
 #include <zlib.h>
 
+using korrowin::server::http::ServerConfig;
+
 // Owner B knows owner A's ids (they are not secret) and tries to use them.
 class HostileClientTest : public ServerTest {
 protected:

@@ -1,12 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/authenticator.h"
-#include "core/migrations.h"
-#include "core/owners.h"
-#include "core/passwords.h"
+#include "core/auth/authenticator.h"
+#include "core/auth/owners.h"
+#include "core/auth/passwords.h"
+#include "core/db/migrations.h"
 #include "server_fixture.h"
 
 #include <pqxx/pqxx>
+
+using korrowin::server::auth::argon2RunsSoFar;
+using korrowin::server::auth::Authenticator;
+using korrowin::server::auth::changeOwner;
+using korrowin::server::auth::createOwner;
+using korrowin::server::auth::CredentialCache;
+using korrowin::server::auth::CredentialKey;
+using korrowin::server::auth::Login;
+using korrowin::server::auth::LoginLimits;
+using korrowin::server::auth::LoginOutcome;
+using korrowin::server::db::applyMigrations;
+using korrowin::server::db::Session;
 
 namespace {
 // What one server process keeps for checking logins; processes of one deployment share the

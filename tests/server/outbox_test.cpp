@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/outbox.h"
+#include "core/mail/outbox.h"
 
 #include "server_fixture.h"
 
 #include <csignal>
 #include <sys/resource.h>
+
+using korrowin::server::mail::MailMessage;
+using korrowin::server::mail::Outbox;
+using korrowin::server::mail::passwordResetMail;
 
 namespace {
 constexpr auto othersMayAccess =

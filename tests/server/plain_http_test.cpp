@@ -7,6 +7,9 @@
 #include <sstream>
 #include <thread>
 
+using korrowin::server::http::ApiServer;
+using korrowin::server::http::ServerConfig;
+
 // Without a certificate the server speaks plain HTTP, for a TLS-terminating proxy on the same
 // machine, and only there; its limits hold the same.
 TEST_F(ServerTest, PlainHttpIsServedOnLoopbackOnlyWithTheSameLimits) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/smtp_relay.h"
+#include "core/mail/smtp_relay.h"
 #include "fake_smtp_server.h"
 #include "server_fixture.h"
 #include "server_process.h"
@@ -9,6 +9,10 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <sys/wait.h>
+
+using korrowin::server::http::ServerConfig;
+using korrowin::server::mail::SmtpRelay;
+using korrowin::server::mail::SmtpRelaySettings;
 
 using ::testing::HasSubstr;
 using ::testing::Not;

@@ -2,8 +2,8 @@
 
 #include "server_fixture.h"
 
-#include "core/owners.h"
-#include "core/session.h"
+#include "core/auth/owners.h"
+#include "core/db/session.h"
 
 #include <chrono>
 #include <fstream>
@@ -12,6 +12,10 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+
+using korrowin::server::auth::createOwner;
+using korrowin::server::db::Session;
+using korrowin::server::http::ServerConfig;
 
 std::string sharedDatabaseUrl() {
     static const TestDatabase database;

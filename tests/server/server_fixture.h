@@ -35,7 +35,7 @@ protected:
     void TearDown() override;
 
     // Starts the server; tests that need other limits call it with theirs first.
-    void startServer(ServerConfig overrides = {});
+    void startServer(korrowin::server::http::ServerConfig overrides = {});
 
     TestOwner addOwner(const std::string& username = "owner",
                        const std::string& password = "secret password");

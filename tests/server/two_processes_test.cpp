@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/migrations.h"
-#include "core/owners.h"
-#include "core/session.h"
+#include "core/auth/owners.h"
+#include "core/db/migrations.h"
+#include "core/db/session.h"
 #include "server_fixture.h"
 #include "server_process.h"
 
 #include <pqxx/pqxx>
 #include <thread>
+
+using korrowin::server::auth::createOwner;
+using korrowin::server::db::embeddedMigrationFiles;
+using korrowin::server::db::Session;
 
 // Two processes start at once on a new database (both apply the migrations, once), and serve the
 // same owner's devices: what one process stores, the other serves, and balances stay right.

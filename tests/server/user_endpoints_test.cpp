@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/errors.h"
-#include "core/owners.h"
-#include "core/passwords.h"
+#include "core/auth/owners.h"
+#include "core/auth/passwords.h"
+#include "core/common/errors.h"
 #include "server_fixture.h"
 
 #include <algorithm>
@@ -10,6 +10,12 @@
 #include <pqxx/pqxx>
 #include <set>
 #include <sstream>
+
+using korrowin::server::auth::argon2RunsSoFar;
+using korrowin::server::auth::createOwner;
+using korrowin::server::common::Conflict;
+using korrowin::server::db::Session;
+using korrowin::server::http::ServerConfig;
 
 class UserEndpointsTest : public ServerTest {
 protected:

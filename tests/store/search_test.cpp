@@ -164,7 +164,7 @@ TEST_F(SearchTest, AllAccountsInterleaveInRegisterOrder) {
         keys.push_back(key);
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"account_name", "amount", "category", "checknumber",
-                                              "comment", "payee", "transaction_date"}));
+                                              "comment", "payee", "rowid", "transaction_date"}));
 
     // The all-account search gives the same rows as records, NULL texts as empty ones.
     AccountSearchMatches expected;
@@ -175,12 +175,29 @@ TEST_F(SearchTest, AllAccountsInterleaveInRegisterOrder) {
                             .category = sqlValueToText(valueOf(row, "category")),
                             .comment = sqlValueToText(valueOf(row, "comment")),
                             .amount = valueOf(row, "amount"),
-                            .accountName = sqlValueToText(valueOf(row, "account_name"))});
+                            .accountName = sqlValueToText(valueOf(row, "account_name")),
+                            .rowId = std::get<std::int64_t>(valueOf(row, "rowid"))});
     }
     EXPECT_EQ(LocalDbService::searchAllLocalTransactions(january), expected);
     EXPECT_EQ(expected[0].checknumber, "1001");
     EXPECT_EQ(expected[0].amount, SqlValue(std::int64_t{-1000}));
     EXPECT_EQ(expected[1].category, "");
+}
+
+// The window shows a match in its register by the row's rowid; a row deleted since is gone.
+TEST_F(SearchTest, AMatchIsFoundAgainByItsRowId) {
+    const auto matches = LocalDbService::searchAllLocalTransactions({.payeeText = "Grocer"});
+    ASSERT_EQ(matches.size(), 1u);
+    const auto position = LocalDbService::getSearchMatchPosition(matches[0].rowId);
+    ASSERT_TRUE(position.has_value());
+    EXPECT_EQ(queryText("SELECT payee FROM transactions WHERE id = '" + position->id + "'"),
+              "Grocer");
+    EXPECT_EQ(position->transactionDate, matches[0].transactionDate);
+    EXPECT_EQ(SqlValue(position->amount), matches[0].amount);
+
+    exec("UPDATE transactions SET is_deleted = 1 WHERE id = '" + position->id + "'");
+    EXPECT_EQ(LocalDbService::getSearchMatchPosition(matches[0].rowId), std::nullopt);
+    EXPECT_EQ(LocalDbService::getSearchMatchPosition(-1), std::nullopt);
 }
 
 TEST_F(SearchTest, TransferIsFoundThroughTheOtherAccountName) {

@@ -5,6 +5,7 @@
 #include "store_fixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <functional>
 #include <gmock/gmock.h>
 #include <regex>
 
@@ -94,6 +95,35 @@ TEST_F(ServerDataTest, ChunkReturnsWhereTheNextOneStarts) {
     EXPECT_EQ(LocalDbService::transactionCount(), 700);
     EXPECT_EQ(logLinesStartingWith("LOCAL SAVE: prepared")[1],
               "LOCAL SAVE: prepared rows 1001 - 1200 of 1200");
+}
+
+// Waiting work makes a chunk stop at the next check and commit what it wrote; the next chunk
+// starts there, so no row is written twice or left out.
+TEST_F(ServerDataTest, AChunkStopsEarlyWhenAskedAndTheNextGoesOnFromThere) {
+    const auto records = manyTransactionRecords(1200);
+    struct Case {
+        const char* name;
+        int stopAtCheck; // the check (1, 2, ...) that says stop; 0 for never
+        std::size_t start;
+        std::size_t end;
+    };
+    const Case cases[] = {
+        {"never told", 0, 0, 500},
+        {"told at once", 1, 500, 550},
+        {"told at the third check", 3, 550, 700},
+        {"a short last chunk is not told before its end", 1, 1170, 1200},
+    };
+    std::int64_t written = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int checks = 0;
+        const std::function<bool()> stopEarly = [&checks, &c] { return ++checks == c.stopAtCheck; };
+        CommitRecorder commits;
+        EXPECT_EQ(LocalDbService::saveTransactionChunk(records, c.start, stopEarly), c.end);
+        written += static_cast<std::int64_t>(c.end - c.start);
+        EXPECT_EQ(LocalDbService::transactionCount(), written);
+        EXPECT_EQ(commits.rowsPerCommit, (std::vector<int>{static_cast<int>(c.end - c.start)}));
+    }
 }
 
 TEST_F(ServerDataTest, EmptyListWritesAndLogsNothing) {

@@ -4,6 +4,7 @@
 // reports, the printout and the CSV export. What is stored does not change.
 
 #include "import_export_fixture.h"
+#include "models/register_transaction.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -73,9 +74,10 @@ protected:
 
     // The Date, Amount cells of the first result and the total of a search over all accounts.
     std::string searchResult() {
-        auto flow = showAllAccountSearchResults(
-            window->flowHost(), LocalDbService::searchAllLocalTransactions(
-                                    TransactionSearchCriteria{.payeeText = "Landlord"}));
+        auto flow =
+            showAllAccountSearchResults(window->flowHost(), window->registerController(),
+                                        LocalDbService::searchAllLocalTransactions(
+                                            TransactionSearchCriteria{.payeeText = "Landlord"}));
         QDialog* results = shownDialog("allAccountSearchResultsDialog");
         if (!results) {
             return {};
@@ -174,7 +176,8 @@ TEST_F(MoneyFormatTest, EveryPlaceWritesMoneyAndDatesInTheChosenFormat) {
          "07.03.2024 | -1.234,56\u00A0\u20AC | -1.234,56\u00A0\u20AC"},
         {"report figure", [this] { return reportFigure(); }, "2024-03-08 | $9875308.65",
          "08.03.2024 | 9.875.308,65\u00A0\u20AC"},
-        {"printed row", [this] { return printedRow(); }, "2024-03-07 Landlord -$1234.56 -$1234.56 \u2713",
+        {"printed row", [this] { return printedRow(); },
+         "2024-03-07 Landlord -$1234.56 -$1234.56 \u2713",
          "07.03.2024 Landlord -1.234,56 \u20AC -1.234,56 \u20AC \u2713"},
         {"CSV export", [this] { return exportedCsv(); },
          "Date,Check Number,Payee,Category,Memo,Amount\r\n2024-03-07,,Landlord,,,-1234.56\r\n"
@@ -197,6 +200,28 @@ TEST_F(MoneyFormatTest, EveryPlaceWritesMoneyAndDatesInTheChosenFormat) {
     // The amounts stay as they were stored.
     EXPECT_EQ(storedBalance("dep"), 987530865);
     EXPECT_EQ(queryInteger("SELECT amount FROM transactions WHERE id = 'pay'"), -123456);
+}
+
+// A typed amount is read under the chosen format, and an edit opens with the amount written the
+// way the user types it, so that saving it unchanged keeps it.
+TEST_F(MoneyFormatTest, TheTransactionDialogReadsAmountsInTheChosenFormat) {
+    storeSettings(euroSettings);
+    openWindow();
+    RegisterTransaction row;
+    row.id = "pay";
+    row.transactionDate = "2024-03-07";
+    row.payee = "Landlord";
+    row.amount = -123456;
+    QCoro::Task<> flow = window->registerController().showTransactionDialog(row);
+    waitForStoreWork();
+    QDialog* dialog = shownDialog("transactionDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* payment = child<QLineEdit>(dialog, "paymentField");
+    EXPECT_EQ(payment->text().toStdString(), "1.234,56");
+    payment->setText(QStringLiteral("2.000,5"));
+    clickButton(dialog, "Save");
+    awaitFlow(flow);
+    EXPECT_EQ(queryInteger("SELECT amount FROM transactions WHERE id = 'pay'"), -200050);
 }
 
 // The settings choose the format; the register follows as soon as they are saved, and a format

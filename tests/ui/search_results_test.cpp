@@ -223,7 +223,7 @@ TEST_F(SearchResultsTest, FailedSearchClosesItsProgressAndOpensNoResults) {
 
 TEST_F(SearchResultsTest, NoRowsShowOnlyTheHeaderAndZeroTotals) {
     MainScreen& screen = openWindow();
-    auto flow = showAllAccountSearchResults(screen.flowHost(), {});
+    auto flow = showAllAccountSearchResults(screen.flowHost(), screen.registerController(), {});
     ASSERT_NE(resultsDialog(), nullptr);
     EXPECT_EQ(resultsTable()->model()->rowCount(), 0);
     EXPECT_TRUE(resultsTable()->horizontalHeader()->isVisible());
@@ -258,7 +258,7 @@ TEST_F(SearchResultsTest, TableHasFixedLinesThinBarsAndTooltipsOnlyForCutTexts) 
     }
     MainScreen& screen = openWindow();
     window->resize(900, 700);
-    auto flow = showAllAccountSearchResults(screen.flowHost(), rows);
+    auto flow = showAllAccountSearchResults(screen.flowHost(), screen.registerController(), rows);
     ASSERT_NE(resultsDialog(), nullptr);
     SearchResultsTableView* table = resultsTable();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(resultsDialog()));
@@ -324,12 +324,86 @@ TEST_F(SearchResultsTest, ClosingTheWindowWithTheDialogsOpenIsHarmless) {
     addAccount("chk", "Checking");
     MainScreen& screen = openWindow();
     auto searching = showTransactionSearchDialog(screen.flowHost(), screen.registerController());
-    auto showing = showAllAccountSearchResults(screen.flowHost(), {});
+    auto showing = showAllAccountSearchResults(screen.flowHost(), screen.registerController(), {});
     ASSERT_NE(resultsDialog(), nullptr);
     window.reset();
     letEventsRun();
     EXPECT_FALSE(searching.isReady());
     EXPECT_FALSE(showing.isReady());
+}
+
+// A double click on a result shows that row in its own register: the account is chosen, its
+// filter removed, the row chosen and scrolled into view. A row deleted since the search is
+// said to be gone, and the register stays as it was.
+TEST_F(SearchResultsTest, OpeningAResultShowsItsRowInItsRegister) {
+    addAccount("chk", "Checking");
+    addAccount("sav", "Savings");
+    addRegisterRow({.id = "c1", .accountId = "chk", .date = "2024-02-01", .payee = "Grocer"});
+    // More rows than the window shows: the register opens at its newest ones.
+    for (int row = 1; row <= 120; ++row) {
+        addRegisterRow({.id = QStringLiteral("s%1").arg(row, 3, 10, QLatin1Char('0')).toStdString(),
+                        .accountId = "sav",
+                        .date = "2024-03-01",
+                        .payee = row == 2 ? "Bookshop" : "Interest"});
+    }
+    addRegisterRow({.id = "gone", .accountId = "sav", .date = "2024-04-01", .payee = "Bookshop"});
+    MainScreen& screen = openWindow();
+    // Savings is open at its newest rows, under a filter that hides the row to be shown.
+    const auto accounts = screen.registerController().page().accounts().value();
+    ASSERT_EQ(accounts->size(), 2u);
+    screen.registerController().selectAccount(accounts->at(1));
+    waitForStoreWork();
+    TransactionSearchCriteria interest;
+    interest.payeeText = "Interest";
+    screen.registerController().applyRegisterFilter(interest);
+    waitForStoreWork();
+    ASSERT_EQ(screen.registerController().page().selectedAccountId(), "sav");
+    ASSERT_EQ(registerRowCount(), 119);
+
+    TransactionSearchCriteria bookshop;
+    bookshop.payeeText = "Bookshop";
+    const AccountSearchMatches found = LocalDbService::searchAllLocalTransactions(bookshop);
+    ASSERT_EQ(found.size(), 2u);
+    exec("UPDATE transactions SET is_deleted = 1 WHERE id = 'gone'");
+
+    struct Case {
+        int line;
+        const char* account;
+        std::optional<std::string> chosenRow;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, "sav", std::nullopt,
+         "That transaction is no longer in its register: it was deleted "
+         "after the search."},
+        {0, "sav", "s002", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto flow =
+            showAllAccountSearchResults(screen.flowHost(), screen.registerController(), found);
+        QTableView* table = resultsTable();
+        ASSERT_NE(table, nullptr);
+        const QRect line = table->visualRect(table->model()->index(c.line, 1));
+        // As a window system sends a double click: a click, then the second press.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, line.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, line.center());
+        awaitFlow(flow);
+        waitForStoreWork();
+        letEventsRun();
+        EXPECT_EQ(resultsDialog(), nullptr);
+        const RegisterPageState& page = screen.registerController().page();
+        EXPECT_EQ(page.selectedAccountId(), c.account);
+        EXPECT_EQ(page.selectedRow() ? std::optional(page.selectedRow()->id) : std::nullopt,
+                  c.chosenRow);
+        EXPECT_EQ(c.message == std::string() ? "" : labelText("transientMessage"), c.message);
+    }
+    // The whole register, with the row in view.
+    EXPECT_FALSE(screen.registerController().page().filter().has_value());
+    EXPECT_EQ(registerRowCount(), 120);
+    QTableView* table = registerTable();
+    const QRect shown = table->visualRect(table->model()->index(1, 0));
+    EXPECT_TRUE(table->viewport()->rect().contains(shown)) << shown.y();
 }
 
 } // namespace
@@ -352,7 +426,7 @@ TEST_F(SearchResultsTest, AHeaderClickSortsTheColumnBothWays) {
                         .accountName = "Checking"});
     }
     MainScreen& screen = openWindow();
-    auto flow = showAllAccountSearchResults(screen.flowHost(), rows);
+    auto flow = showAllAccountSearchResults(screen.flowHost(), screen.registerController(), rows);
     ASSERT_NE(resultsDialog(), nullptr);
     QHeaderView* header = resultsTable()->horizontalHeader();
     const auto column = [this](int section) {
@@ -370,7 +444,7 @@ TEST_F(SearchResultsTest, AHeaderClickSortsTheColumnBothWays) {
     const Click clicks[] = {
         {1, {"Acme", "bakery", "Cafe"}},
         {1, {"Cafe", "bakery", "Acme"}},
-        {2, {"-12.00", "-2.50", "1000.00"}},
+        {2, {"-$12.00", "-$2.50", "$1000.00"}},
         {0, {"2024-01-15", "2024-02-01", "2024-03-09"}},
     };
     for (const auto& click : clicks) {

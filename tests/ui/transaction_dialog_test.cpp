@@ -442,11 +442,11 @@ TEST_F(TransactionSaveTest, EntriesThatCannotBeReadKeepTheDialogOpenAndSayWhy) {
         {"2024-13-05", "12.34", "", "dateField", "There is no month 13: months go from 1 to 12.",
          "2024-12-05"},
         {"2024/03/05", "12.34", "", "dateField", "Enter a valid date as YYYY-MM-DD.", "2024-03-05"},
-        {"2024-03-05", "12,3.4", "", "paymentField", "Enter the payment as a number such as 12.34.",
-         "12.34"},
-        {"2024-03-05", "nan", "", "paymentField", "Enter the payment as a number such as 12.34.",
-         "12.34"},
-        {"2024-03-05", "", "inf", "depositField", "Enter the deposit as a number such as 100.00.",
+        {"2024-03-05", "12,3.4", "", "paymentField",
+         "Payment: write \",\" only between groups of three digits, as in 1,234.56.", "12.34"},
+        {"2024-03-05", "nan", "", "paymentField", "Payment: enter an amount such as 1234.56.",
+         "2,000.00"},
+        {"2024-03-05", "", "inf", "depositField", "Deposit: enter an amount such as 1234.56.",
          "100.00"},
     };
     std::int64_t rows = transactionRows();

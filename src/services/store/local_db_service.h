@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -27,6 +28,9 @@
 
 namespace SQLite {
 class Database;
+}
+namespace store {
+struct StatementCache;
 }
 
 // Raised for edits and deletes of rows that do not exist (or are deleted already).
@@ -57,6 +61,8 @@ public:
     // This thread's connection to the database; opens it (creating or upgrading the file) on
     // the thread's first use. Each thread that uses the store has its own.
     static SQLite::Database& database();
+    // The statements store::ReusedStatement keeps for this thread's connection.
+    static store::StatementCache& statementCache();
     // Full path of vellamoor.db; creates its folder when missing.
     static std::filesystem::path getPersistentDatabasePath();
     // Closes this thread's connection, and makes every other thread reopen at its next call, so
@@ -182,9 +188,14 @@ public:
     static void saveTransactions(const nlohmann::json& records);
     // Writes the chunk of at most 500 records that starts at `start`, in its own database
     // transaction, and returns where the next chunk starts. saveTransactions is this in a loop;
-    // the sync code calls it directly to keep the window responsive between chunks.
-    static std::size_t saveTransactionChunk(const nlohmann::json& records, std::size_t start);
+    // the sync code calls it directly to keep the window responsive between chunks. Every
+    // `rowsBetweenStopChecks` rows it asks `stopEarly` (when given) and, told so, commits what it
+    // wrote and returns there: a chunk takes up to a few hundred milliseconds, which the user's
+    // own change should not wait for.
+    static std::size_t saveTransactionChunk(const nlohmann::json& records, std::size_t start,
+                                            const std::function<bool()>& stopEarly = {});
     static constexpr std::size_t transactionChunkSize = 500;
+    static constexpr std::size_t rowsBetweenStopChecks = 50;
     static void clearDataForAccountOwnerSwitch();
 
     // ---- Bank ids of imported rows ----
@@ -230,6 +241,9 @@ public:
     searchAllLocalTransactions(const TransactionSearchCriteria& criteria,
                                const std::atomic<bool>& cancelled = neverCancelled);
     static const std::atomic<bool> neverCancelled;
+    // The row a search over all accounts found (AccountSearchMatch::rowId); none once it is
+    // deleted or gone.
+    static std::optional<TransactionPosition> getSearchMatchPosition(std::int64_t rowId);
     static std::vector<std::string> getPayeeSuggestions();
     static std::vector<std::string> getCommentSuggestions();
     static std::vector<std::string> getCategorySuggestions();

@@ -4,6 +4,7 @@
 #include "common/dev_log.h"
 #include "common/path_text.h"
 #include "services/store/local_db_service.h"
+#include "services/store/reused_statement.h"
 #include "services/store/write_generation.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -30,7 +31,14 @@ LocalDbLocations& configuredLocations() {
 // configuration makes every thread open the configured file at its next call.
 struct ThreadConnection {
     std::unique_ptr<SQLite::Database> database;
+    // Declared after the database, so its statements are finalized before it closes.
+    store::StatementCache statements;
     unsigned generation = 0;
+
+    void close() {
+        statements.entries.clear();
+        database.reset();
+    }
 };
 
 std::atomic<unsigned> configurationGeneration{1};
@@ -124,11 +132,11 @@ void LocalDbService::migrateLegacyDatabaseIfNeeded(const std::filesystem::path& 
 }
 
 SQLite::Database& LocalDbService::database() {
-    auto& [database, generation] = threadConnection();
-    if (database && generation == configurationGeneration) {
-        return *database;
+    auto& connection = threadConnection();
+    if (connection.database && connection.generation == configurationGeneration) {
+        return *connection.database;
     }
-    database.reset();
+    connection.close();
     const auto path = getPersistentDatabasePath();
     migrateLegacyDatabaseIfNeeded(path);
 
@@ -165,13 +173,18 @@ SQLite::Database& LocalDbService::database() {
     }
     createReconcileTables(*db);
 
-    database = std::move(db);
-    generation = configurationGeneration;
-    return *database;
+    connection.database = std::move(db);
+    connection.generation = configurationGeneration;
+    return *connection.database;
+}
+
+store::StatementCache& LocalDbService::statementCache() {
+    database(); // a new configuration empties the cache with the connection it belonged to
+    return threadConnection().statements;
 }
 
 void LocalDbService::closeDatabaseForTesting() {
-    threadConnection().database.reset();
+    threadConnection().close();
     ++configurationGeneration;
     store::advanceWriteGeneration();
 }

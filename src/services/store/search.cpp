@@ -20,7 +20,7 @@ constexpr std::string_view fullSelectList = "t.*, COALESCE(a.name, '') AS accoun
 // readAccountSearchMatches reads these columns by position.
 constexpr std::string_view matchSelectList =
     "t.transaction_date, t.checknumber, t.payee, t.category, t.comment, t.amount, "
-    "COALESCE(a.name, '') AS account_name";
+    "COALESCE(a.name, '') AS account_name, t.rowid";
 constexpr std::string_view fromAndWhere =
     " FROM transactions t LEFT JOIN accounts a ON a.id = t.accountid WHERE ";
 
@@ -164,6 +164,7 @@ AccountSearchMatches readAccountSearchMatches(const SearchQuery& search) {
             .comment = query.textView(4),
             .amount = query.value(5),
             .accountName = query.textView(6),
+            .rowId = query.requiredInteger(7, "rowid"),
         });
     }
     return matches;
@@ -188,6 +189,17 @@ LocalDbService::searchLocalTransactions(const std::string& accountId,
 }
 
 const std::atomic<bool> LocalDbService::neverCancelled{false};
+
+std::optional<TransactionPosition> LocalDbService::getSearchMatchPosition(std::int64_t rowId) {
+    SQLite::Statement query(database(),
+                            "SELECT id, accountid, transaction_date, amount, created_at "
+                            "FROM transactions WHERE rowid = ? AND is_deleted = 0");
+    query.bind(1, rowId);
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return TransactionPosition::fromRow(store::readRow(query));
+}
 
 AccountSearchMatches
 LocalDbService::searchAllLocalTransactions(const TransactionSearchCriteria& criteria,

@@ -190,13 +190,14 @@ void LocalDbService::saveTransactions(const json& records) {
     }
 }
 
-std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_t start) {
+std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_t start,
+                                                 const std::function<bool()>& stopEarly) {
     requireArray(records, "transactions");
     const std::size_t total = records.size();
     if (start >= total) {
         return start;
     }
-    const std::size_t end = std::min(start + transactionChunkSize, total);
+    std::size_t end = std::min(start + transactionChunkSize, total);
     requireRecords(records, start, end, "transaction");
     devLog("LOCAL SAVE: prepared rows " + std::to_string(start + 1) + " - " + std::to_string(end) +
            " of " + std::to_string(total));
@@ -208,6 +209,11 @@ std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_
     std::size_t skipped = 0;
     SQLite::Statement insert(db, insertTransactionSql);
     for (std::size_t index = start; index < end; ++index) {
+        const std::size_t done = index - start;
+        if (stopEarly && done > 0 && done % rowsBetweenStopChecks == 0 && stopEarly()) {
+            end = index;
+            break;
+        }
         if (isQueued(queued, records[index])) {
             ++skipped;
             continue;

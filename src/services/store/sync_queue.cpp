@@ -6,6 +6,7 @@
 #include "common/local_time.h"
 #include "services/store/local_db_service.h"
 #include "services/store/new_rows.h"
+#include "services/store/reused_statement.h"
 #include "services/store/sql_support.h"
 #include "services/store/write_transaction.h"
 
@@ -41,20 +42,26 @@ void execWithKey(SQLite::Database& db, const char* sql, const SqlValue& key) {
     statement.exec();
 }
 
+// The same through the connection's kept statement, for the statements the upload's
+// confirmations run for every item.
+void execReusedWithKey(const std::string& sql, const SqlValue& key) {
+    const store::ReusedStatement statement(sql);
+    store::bindAll(*statement, key);
+    statement->exec();
+}
+
 // A row whose own change is still queued stays unsynced, whoever else's upload settles.
 constexpr const char* withoutQueueItemOfItsOwn =
     " AND NOT EXISTS (SELECT 1 FROM pending_sync WHERE entity_type = 'transaction' "
     "AND entity_id = transactions.id)";
 
-void markSynced(SQLite::Database& db, const std::string& entityType, const std::string& id) {
+void markSynced(const std::string& entityType, const std::string& id) {
     const char* sql = entityType == "transaction"
-                          ? "UPDATE transactions SET issync = ? WHERE id = ?"
-                      : entityType == "account" ? "UPDATE accounts SET issync = ? WHERE id = ?"
+                          ? "UPDATE transactions SET issync = 1 WHERE id = ?"
+                      : entityType == "account" ? "UPDATE accounts SET issync = 1 WHERE id = ?"
                                                 : nullptr;
     if (sql) {
-        SQLite::Statement statement(db, sql);
-        store::bindAll(statement, 1, id);
-        statement.exec();
+        execReusedWithKey(sql, id);
     }
 }
 
@@ -239,7 +246,7 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
         logLines.push_back(std::move(rewrite->logLine));
     } else {
         execWithKey(db, "DELETE FROM pending_sync WHERE id = ?", survivor.id);
-        markSynced(db, entityType, entityId);
+        markSynced(entityType, entityId);
         logLines.push_back("SYNC QUEUE CANCELLED: type=" + entityType + " id=" + entityId +
                            " create+delete");
     }
@@ -294,9 +301,9 @@ std::vector<PendingSyncItem> LocalDbService::getPendingSyncItems() {
 }
 
 std::optional<PendingSyncItem> LocalDbService::getPendingSyncItem(std::int64_t id) {
-    SQLite::Statement query(database(), "SELECT * FROM pending_sync WHERE id = ? LIMIT 1");
-    query.bind(1, id);
-    auto items = readItems(query);
+    const store::ReusedStatement query("SELECT * FROM pending_sync WHERE id = ? LIMIT 1");
+    query->bind(1, id);
+    auto items = readItems(*query);
     if (items.empty()) {
         return std::nullopt;
     }
@@ -304,15 +311,15 @@ std::optional<PendingSyncItem> LocalDbService::getPendingSyncItem(std::int64_t i
 }
 
 void LocalDbService::removePendingSyncItem(std::int64_t id) {
-    execWithKey(database(), "DELETE FROM pending_sync WHERE id = ?", id);
+    execReusedWithKey("DELETE FROM pending_sync WHERE id = ?", id);
 }
 
 void LocalDbService::markAccountSynced(const std::string& id) {
-    markSynced(database(), "account", id);
+    markSynced("account", id);
 }
 
 void LocalDbService::markTransactionSynced(const std::string& id) {
-    markSynced(database(), "transaction", id);
+    markSynced("transaction", id);
 }
 
 void LocalDbService::markTransactionUnsynced(const std::string& id) {
@@ -320,11 +327,9 @@ void LocalDbService::markTransactionUnsynced(const std::string& id) {
 }
 
 void LocalDbService::markTransactionSyncedUnlessQueued(const std::string& id) {
-    execWithKey(
-        database(),
-        (std::string("UPDATE transactions SET issync = 1 WHERE id = ?") + withoutQueueItemOfItsOwn)
-            .c_str(),
-        id);
+    execReusedWithKey(std::string("UPDATE transactions SET issync = 1 WHERE id = ?") +
+                          withoutQueueItemOfItsOwn,
+                      id);
 }
 
 void LocalDbService::requeueConfirmedCreateAsUpdate(std::int64_t queueId) {

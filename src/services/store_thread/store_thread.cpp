@@ -5,7 +5,24 @@
 #include "services/store/local_db_service.h"
 
 #include <QThread>
+#include <atomic>
 #include <future>
+
+namespace {
+std::atomic<int> waitingWork{0};
+} // namespace
+
+bool storeThreadHasWaitingWork() {
+    return waitingWork.load(std::memory_order_relaxed) > 0;
+}
+
+void store_thread_detail::workHandedIn() {
+    waitingWork.fetch_add(1, std::memory_order_relaxed);
+}
+
+void store_thread_detail::workStarted() {
+    waitingWork.fetch_sub(1, std::memory_order_relaxed);
+}
 
 QThreadPool& storeThreadPool() {
     static QThreadPool* pool = [] {

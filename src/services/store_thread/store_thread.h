@@ -37,7 +37,16 @@ void waitForStoreThreads();
 // program.
 void closeStoreThreadConnectionsForTesting();
 
+// Whether work handed to the store thread waits behind the work it runs now. Long work that can
+// stop at a safe point (a download writing its rows) stops there when this is true, so that the
+// user's change waits for a few rows rather than for a whole chunk.
+bool storeThreadHasWaitingWork();
+
 namespace store_thread_detail {
+// Count the work handed to the store thread that has not started yet.
+void workHandedIn();
+void workStarted();
+
 template <typename Value> struct Outcome {
     std::optional<Value> value;
     std::exception_ptr error;
@@ -54,7 +63,9 @@ using HeldValue = std::conditional_t<std::is_void_v<std::invoke_result_t<Work>>,
 // register of 100,000 rows copied on the UI thread is the very stall this thread is for.
 template <typename Work> QFuture<std::shared_ptr<Outcome<HeldValue<Work>>>> start(Work work) {
     using Result = Outcome<HeldValue<Work>>;
+    workHandedIn();
     return QtConcurrent::run(&storeThreadPool(), [work = std::move(work)]() {
+        workStarted();
         auto result = std::make_shared<Result>();
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
@@ -90,6 +101,10 @@ template <typename Work> QCoro::Task<std::invoke_result_t<Work>> onStoreThread(W
 template <typename Work> std::invoke_result_t<Work> waitOnStoreThread(Work work) {
     std::packaged_task<std::invoke_result_t<Work>()> task(std::move(work));
     auto done = task.get_future();
-    storeThreadPool().start([&task] { task(); });
+    store_thread_detail::workHandedIn();
+    storeThreadPool().start([&task] {
+        store_thread_detail::workStarted();
+        task();
+    });
     return done.get();
 }

@@ -69,7 +69,8 @@ std::function<void()> saveAccountsWork(SyncAnswer answer) {
 
 std::function<std::size_t()> saveTransactionChunkWork(SyncAnswer answer, std::size_t start) {
     return [answer, start] {
-        return LocalDbService::saveTransactionChunk(listOrEmpty(*answer, "transactions"), start);
+        return LocalDbService::saveTransactionChunk(listOrEmpty(*answer, "transactions"), start,
+                                                    &storeThreadHasWaitingWork);
     };
 }
 

@@ -17,10 +17,11 @@ class RegisterController;
 // for a reload when it changed something; each finishes when every dialog it opened has closed.
 
 // The selected account's filter, or a search over all accounts whose rows are shown in the
-// results dialog.
+// results dialog; a row opened there is shown in its register.
 QCoro::Task<> showTransactionSearchDialog(FlowHost& host, RegisterController& registerController,
                                           bool allAccounts = false);
-QCoro::Task<> showAllAccountSearchResults(FlowHost& host, AccountSearchMatches rows);
+QCoro::Task<> showAllAccountSearchResults(FlowHost& host, RegisterController& registerController,
+                                          AccountSearchMatches rows);
 
 // The selected account's reconcile view; finishes when what it handed back is written.
 QCoro::Task<> showReconcileDialog(FlowHost& host, RegisterController& registerController);

@@ -78,7 +78,7 @@ QCoro::Task<> searchAllAccounts(FlowHost& host, RegisterController& registerCont
         host, QStringLiteral("Searching local transactions..."), "SEARCH: the all-account search",
         std::move(search), 260);
     if (found && *found) {
-        co_await showAllAccountSearchResults(host, std::move(**found));
+        co_await showAllAccountSearchResults(host, registerController, std::move(**found));
     }
 }
 
@@ -130,7 +130,9 @@ QCoro::Task<> showTransactionSearchDialog(FlowHost& host, RegisterController& re
     registerController.applyRegisterFilter(std::move(criteria));
 }
 
-QCoro::Task<> showAllAccountSearchResults(FlowHost& host, AccountSearchMatches rows) {
+QCoro::Task<> showAllAccountSearchResults(FlowHost& host, RegisterController& registerController,
+                                          AccountSearchMatches rows) {
+    const QPointer<RegisterController> self(&registerController);
     ScopedDialog<AllAccountSearchResultsDialog> dialog(
         new AllAccountSearchResultsDialog(host.dialogParent(), std::move(rows), host.formats()));
     // The dialog is the window's child, so the window is open whenever this message comes.
@@ -140,4 +142,7 @@ QCoro::Task<> showAllAccountSearchResults(FlowHost& host, AccountSearchMatches r
                              searchResultsCopiedMessage(static_cast<std::size_t>(count))));
                      });
     co_await openAndWait(dialog.get());
+    if (self && dialog && dialog->openedRowId()) {
+        co_await registerController.showSearchMatch(*dialog->openedRowId());
+    }
 }

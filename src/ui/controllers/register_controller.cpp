@@ -7,6 +7,7 @@
 #include "common/dev_log.h"
 #include "common/error_text.h"
 #include "rules/account_selection.h"
+#include "rules/search_form.h"
 #include "services/store/local_db_service.h"
 #include "services/store_thread/store_thread.h"
 #include "ui/account_creation.h"
@@ -21,6 +22,7 @@
 #include "ui/theme.h"
 
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -84,6 +86,35 @@ void RegisterController::selectAccount(Account account) {
 void RegisterController::chooseRow(const RegisterTransaction& row) {
     state.chooseRow(row);
     host.requestRefresh();
+}
+
+QCoro::Task<> RegisterController::showSearchMatch(std::int64_t rowId) {
+    QPointer<RegisterController> self(this);
+    std::optional<TransactionPosition> found;
+    try {
+        found = co_await onStoreThread(
+            [rowId] { return LocalDbService::getSearchMatchPosition(rowId); });
+    } catch (const std::exception& error) {
+        logFailure("finding a search result", error);
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!found) {
+        host.showTransientMessage(toQString(searchMatchGoneText));
+        co_return;
+    }
+    // The reload reads the account's record from the refreshed list.
+    if (state.selectedAccountId() != found->accountId) {
+        state.chooseAccount(Account{.id = found->accountId, .name = {}, .accountType = {}});
+    }
+    state.setFilter(std::nullopt);
+    host.requestRefresh();
+    startRegisterRead({.withAccounts = true,
+                       .showFailure = true,
+                       .rowToShow = found->id,
+                       .operation = "showing a search result"});
 }
 
 void RegisterController::selectFirstAccountIfNone() {
@@ -254,15 +285,37 @@ QCoro::Task<> RegisterController::readAndShowRegister(RegisterReload reload) {
     } else if (reload.scroll == RegisterReload::Scroll::keepOffset && savedOffset) {
         view.restoreScrollOffset(*savedOffset);
     }
+    std::optional<std::string> rowToShow = std::move(reload.rowToShow);
+    if (rowToShow && showRowIfRead(*rowToShow)) {
+        rowToShow.reset();
+    }
     if (state.unreadRows().any()) {
         // The rows shown stay in place while the rest fill in around them.
-        startRegisterRead({.readsRemainingRows = true, .operation = reload.operation});
+        startRegisterRead({.readsRemainingRows = true,
+                           .rowToShow = std::move(rowToShow),
+                           .operation = reload.operation});
     }
+}
+
+bool RegisterController::showRowIfRead(const std::string& id) {
+    const auto rows = state.rows() ? state.rows()->value() : nullptr;
+    if (!rows) {
+        return false;
+    }
+    const auto row = std::find_if(rows->begin(), rows->end(),
+                                  [&id](const RegisterTransaction& read) { return read.id == id; });
+    if (row == rows->end()) {
+        return false;
+    }
+    state.chooseRow(*row);
+    host.requestRefresh();
+    view.scrollToTransaction(id);
+    return true;
 }
 
 QCoro::Task<> RegisterController::showAccountsDialog() {
     QPointer<RegisterController> self(this);
-    ScopedDialog<AccountsDialog> dialog(new AccountsDialog(host.dialogParent()));
+    ScopedDialog<AccountsDialog> dialog(new AccountsDialog(host.dialogParent(), host.formats().money));
     const int result = co_await openAndWait(dialog.get());
     // Closed with "Close" only; a dismissed dialog changes nothing here.
     if (!self || result != QDialog::Accepted) {
@@ -293,7 +346,7 @@ QCoro::Task<> RegisterController::showAccountsDialog() {
 
 QCoro::Task<> RegisterController::addAccount() {
     QPointer<RegisterController> self(this);
-    ScopedDialog<AccountFormDialog> form(new AccountFormDialog(host.dialogParent(), std::nullopt));
+    ScopedDialog<AccountFormDialog> form(new AccountFormDialog(host.dialogParent(), std::nullopt, host.formats().money));
     const int result = co_await openAndWait(form.get());
     if (!self || !form || result != QDialog::Accepted) {
         co_return;

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <string>
@@ -42,6 +43,9 @@ public:
     // ---- Choosing what the register shows ----
     void selectAccount(Account account);
     void chooseRow(const RegisterTransaction& row);
+    // A row an all-account search found (AccountSearchMatch::rowId): its account's whole
+    // register, without a filter, scrolled to the row and the row chosen.
+    QCoro::Task<> showSearchMatch(std::int64_t rowId);
     // The first time accounts are listed, the first one is selected without a click, and its
     // register opens at its newest rows as when it is chosen.
     void selectFirstAccountIfNone();
@@ -105,6 +109,7 @@ private:
         bool showFailure = false;             // a failed read is shown in the page, not only logged
         FirstRows firstRows = FirstRows::all; // of a whole register with no filter
         bool readsRemainingRows = false;      // the rest after one end, keeping the chosen row
+        std::optional<std::string> rowToShow; // chosen and scrolled to once among the rows read
         std::string_view operation;
     };
     // Reads on the store thread and shows the rows when they are back, unless a later read began
@@ -113,6 +118,8 @@ private:
     void filterRegister(std::optional<TransactionSearchCriteria> criteria,
                         RegisterReload::Scroll scroll);
     QCoro::Task<> readAndShowRegister(RegisterReload reload);
+    // Chooses the row and scrolls to it when it is among the rows read; false otherwise.
+    bool showRowIfRead(const std::string& id);
     void showStoreBusyIfStillWorking();
 
     // One transaction dialog and its save; the date for the next row's dialog when the user

@@ -95,7 +95,8 @@ RegisterController::enterTransaction(std::optional<RegisterTransaction> transact
         }
     }
     content.suggestions = *lastSuggestions;
-    content.fields = initialTransactionFieldTexts(transaction, localToday());
+    content.fields = initialTransactionFieldTexts(transaction, localToday(), host.formats().money);
+    content.money = host.formats().money;
     if (date) {
         content.fields.date = *date;
     }

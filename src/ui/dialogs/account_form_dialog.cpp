@@ -35,9 +35,11 @@ QLineEdit* addField(QWidget* dialog, QVBoxLayout* layout, const QString& label,
 
 } // namespace
 
-AccountFormDialog::AccountFormDialog(QWidget* parent, const std::optional<Account>& account)
+AccountFormDialog::AccountFormDialog(QWidget* parent, const std::optional<Account>& account,
+                                     MoneyFormat money)
     : QDialog(parent)
-    , addsAccount(!account) {
+    , addsAccount(!account)
+    , money(std::move(money)) {
     setObjectName(QStringLiteral("accountFormDialog"));
     const QString title = account ? QStringLiteral("Edit Account") : QStringLiteral("Add Account");
     setWindowTitle(title);
@@ -99,7 +101,7 @@ void AccountFormDialog::save() {
          .accountType = typeList->currentData().toString().toStdString(),
          .openingBalance = openingBalanceField ? openingBalanceField->text().toStdString() : "",
          .openingDate = openingDateField ? openingDateField->text().toStdString() : ""},
-        addsAccount);
+        addsAccount, money);
     if (!check.error.empty()) {
         errorLabel->setText(toQString(check.error));
         errorLabel->show();

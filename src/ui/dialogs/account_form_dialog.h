@@ -15,11 +15,11 @@ class QLineEdit;
 // The form for adding an account (no account given) or editing one: its name, its type from a
 // list, and for a new account the opening balance with its date. Save reads the entries and
 // stays open, saying what is wrong, until they can be read; what is written is decided by the
-// flow that opened it.
+// flow that opened it. The opening balance is read under the user's money format.
 class AccountFormDialog : public QDialog {
     Q_OBJECT
 public:
-    AccountFormDialog(QWidget* parent, const std::optional<Account>& account);
+    AccountFormDialog(QWidget* parent, const std::optional<Account>& account, MoneyFormat money);
 
     // After Save: the name and type, and the opening balance of a new account when one was given.
     const AccountFormCheck& accepted() const { return check; }
@@ -28,6 +28,7 @@ private:
     void save();
 
     bool addsAccount;
+    MoneyFormat money;
     AccountFormCheck check;
     QLineEdit* nameField;
     QComboBox* typeList;

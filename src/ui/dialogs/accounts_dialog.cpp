@@ -60,8 +60,9 @@ void logFailure(std::string_view action, const std::exception& error) {
 
 } // namespace
 
-AccountsDialog::AccountsDialog(QWidget* parent)
+AccountsDialog::AccountsDialog(QWidget* parent, MoneyFormat money)
     : QDialog(parent)
+    , money(std::move(money))
     , content(new QStackedWidget(this))
     , listArea(new QScrollArea(this))
     , entries(new QVBoxLayout()) {
@@ -183,7 +184,7 @@ QWidget* AccountsDialog::makeEntry(const Account& account) {
 
 QCoro::Task<> AccountsDialog::showAccountForm(std::optional<Account> account) {
     QPointer<AccountsDialog> self(this);
-    ScopedDialog<AccountFormDialog> form(new AccountFormDialog(this, account));
+    ScopedDialog<AccountFormDialog> form(new AccountFormDialog(this, account, money));
     const int result = co_await openAndWait(form.get());
     if (!self || !form || result != QDialog::Accepted) {
         co_return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "models/account.h"
+#include "rules/money_format.h"
 
 #include <QDialog>
 #include <optional>
@@ -20,7 +21,8 @@ class QVBoxLayout;
 class AccountsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit AccountsDialog(QWidget* parent);
+    // A new account's opening balance is read under `money`.
+    AccountsDialog(QWidget* parent, MoneyFormat money);
 
     // Opens the add form over the list, as "Add Account" does.
     void showAddForm();
@@ -40,6 +42,7 @@ private:
     QWidget* makeEntry(const Account& account);
 
     State state;
+    MoneyFormat money;
     QStackedWidget* content;
     QScrollArea* listArea;
     QVBoxLayout* entries;

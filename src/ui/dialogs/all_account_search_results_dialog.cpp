@@ -69,7 +69,9 @@ AllAccountSearchResultsDialog::AllAccountSearchResultsDialog(QWidget* parent,
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(8);
-    resultsTable = new SearchResultsTableView(content, new SearchResultsModel(this, rows, formats));
+    model = new SearchResultsModel(this, rows, formats);
+    resultsTable = new SearchResultsTableView(content, model);
+    resultsTable->setToolTip(QStringLiteral("Double-click a row to show it in its register."));
     contentLayout->addWidget(resultsTable, 1);
     contentLayout->addWidget(makeDivider(content));
 
@@ -108,11 +110,23 @@ AllAccountSearchResultsDialog::AllAccountSearchResultsDialog(QWidget* parent,
 
     connect(copyButton, &QPushButton::clicked, this, &AllAccountSearchResultsDialog::copyResults);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(resultsTable, &QAbstractItemView::activated, this,
+            &AllAccountSearchResultsDialog::openLine);
+    // A sort changes the copy's order.
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { copyText.reset(); });
+}
+
+void AllAccountSearchResultsDialog::openLine(const QModelIndex& line) {
+    if (line.isValid()) {
+        openedRow = model->matchOnLine(line.row()).rowId;
+        accept();
+    }
 }
 
 void AllAccountSearchResultsDialog::copyResults() {
     if (!copyText) {
-        copyText = QString::fromStdString(searchResultsCopyText(*rows, formats));
+        copyText =
+            QString::fromStdString(searchResultsCopyText(*rows, formats, model->shownOrder()));
     }
     QApplication::clipboard()->setText(*copyText);
     if (!copied) {

@@ -6,17 +6,21 @@
 #include "rules/display_formats.h"
 
 #include <QDialog>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QPushButton;
+class SearchResultsModel;
 class SearchResultsTableView;
 
 // The rows found by a search over all accounts: the results table, the number of rows and their
-// total, and "Copy Results", which puts every row on the clipboard as tab-separated text. It
-// only shows and copies. The total is worked out when it opens, the copy text at the first copy
-// (so that opening a large result does not wait for a text nobody may copy); both only once.
+// total, and "Copy Results", which puts every row on the clipboard as tab-separated text in the
+// order the table shows. A double click (or Enter) on a line closes the dialog asking to show
+// that row in its register. The total is worked out when it opens, the copy text at the first
+// copy after the order last changed (so that opening a large result does not wait for a text
+// nobody may copy).
 class AllAccountSearchResultsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +29,8 @@ public:
                                   const DisplayFormats& formats);
 
     SearchResultsTableView* table() const { return resultsTable; }
+    // The row (AccountSearchMatch::rowId) the user opened, when the dialog closed that way.
+    std::optional<std::int64_t> openedRowId() const { return openedRow; }
 
 signals:
     // After every copy, with the number of rows copied.
@@ -32,11 +38,14 @@ signals:
 
 private:
     void copyResults();
+    void openLine(const QModelIndex& line);
 
     std::shared_ptr<const AccountSearchMatches> rows;
     DisplayFormats formats;
     std::optional<QString> copyText;
     bool copied = false;
+    std::optional<std::int64_t> openedRow;
+    SearchResultsModel* model;
     SearchResultsTableView* resultsTable;
     QPushButton* copyButton;
 };

@@ -244,7 +244,7 @@ void ReconcileDialog::buildButtons(QVBoxLayout* layout) {
     adjustButton->setToolTip(
         toQString("Add a row that closes the difference, then finish. Offered once a row is "
                   "ticked, or at once for a difference of at most " +
-                  formatMoney(smallReconcileDifference)));
+                  formatMoney(smallReconcileDifference, formats.money)));
     finishButton = new QPushButton(QStringLiteral("&Finish"), this);
     finishButton->setObjectName(QStringLiteral("reconcileFinishButton"));
     for (auto* button : {cancel, laterButton, adjustButton}) {

@@ -30,6 +30,7 @@ constexpr int lowestContentHeight = 160;
 TransactionDialog::TransactionDialog(QWidget* window, TransactionDialogContent dialogContent)
     : QDialog(window)
     , transferAccounts(std::move(dialogContent.transferAccounts))
+    , money(std::move(dialogContent.money))
     , scrollArea(new QScrollArea(this))
     , content(new QWidget(scrollArea))
     , form(new TransactionForm(dialogContent.fields, dialogContent.suggestions, content)) {
@@ -191,7 +192,7 @@ void TransactionDialog::updateSaveButton() {
 }
 
 void TransactionDialog::trySave(bool thenNew) {
-    SaveValues values = readSaveValues(form->fieldTexts());
+    SaveValues values = readSaveValues(form->fieldTexts(), money);
     if (values.problemField) {
         problemLabel->setText(QString::fromStdString(values.error));
         problemLabel->show();

@@ -24,6 +24,8 @@ struct TransactionDialogContent {
     TransactionSuggestions suggestions;
     // The accounts a new row can be transferred to; an edit offers no transfer.
     std::vector<Account> transferAccounts;
+    // How the user writes amounts: the fields are read under it.
+    MoneyFormat money;
 };
 
 // What the dialog hands back once it closed with Save.
@@ -69,6 +71,7 @@ private:
     void fitToWindow();
 
     std::vector<Account> transferAccounts;
+    MoneyFormat money;
     QScrollArea* scrollArea;
     QWidget* content;
     TransactionForm* form;

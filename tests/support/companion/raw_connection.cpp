@@ -49,8 +49,12 @@ SSL_CTX* clientContext(int version) {
 }
 } // namespace
 
-RawConnection::RawConnection(int port, Layer layer)
+RawConnection::RawConnection(int port, Layer layer, std::string_view preface)
     : socket(connectTo(port)) {
+    if (!send(preface)) {
+        ::close(socket);
+        throw std::runtime_error("Cannot send the preface");
+    }
     if (layer == Layer::tcpOnly) {
         return;
     }

@@ -15,7 +15,9 @@ class RawConnection {
 public:
     enum class Layer { tcpOnly, tls };
 
-    explicit RawConnection(int port, Layer layer = Layer::tls);
+    // `preface` goes out first, before any TLS handshake, as a proxy puts its PROXY protocol
+    // header in front of a client's connection.
+    explicit RawConnection(int port, Layer layer = Layer::tls, std::string_view preface = {});
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;

@@ -4,6 +4,9 @@
 
 #include <chrono>
 
+using korrowin::server::http::ApiServer;
+using korrowin::server::http::ServerConfig;
+
 RunningServer::RunningServer(const std::string& databaseUrl, const std::filesystem::path& folder,
                              ServerConfig overrides)
     : tlsFiles(folder / "tls")

@@ -18,7 +18,7 @@
 class RunningServer {
 public:
     RunningServer(const std::string& databaseUrl, const std::filesystem::path& folder,
-                  ServerConfig overrides = {});
+                  korrowin::server::http::ServerConfig overrides = {});
     ~RunningServer();
 
     int port() const { return listeningPort; }
@@ -45,7 +45,7 @@ private:
     std::filesystem::path outbox;
     mutable LockedStream logBuffer;
     std::ostream logStream;
-    std::unique_ptr<ApiServer> server;
+    std::unique_ptr<korrowin::server::http::ApiServer> server;
     int listeningPort = 0;
     std::thread thread;
 };

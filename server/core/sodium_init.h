@@ -1,6 +1,0 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
-
-#pragma once
-
-// libsodium must be initialised once before its first use; safe to call from any thread.
-void requireSodium();

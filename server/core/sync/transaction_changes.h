@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "core/sync/transaction_row.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace korrowin::server::sync {
+
+// A column that a payload sets to a text or to null, or leaves out (none).
+using TextChange = std::optional<std::optional<std::string>>;
+
+// What one uploaded transaction payload sets, read and checked before anything is stored; what
+// it leaves out stays as the row has it. Keys the server derives or does not keep (balance,
+// issync, source_transfer_name, category_detail) are not read.
+struct TransactionChanges {
+    std::optional<std::string> accountId;
+    std::optional<std::string> transactionDate;
+    std::optional<std::int64_t> amount;
+    std::optional<std::string> payee;           // a null payee is kept as empty text
+    std::optional<std::string> transactionType; // a null one is "manual"
+    std::optional<bool> isDeleted;              // null leaves it as it is
+    TextChange checknumber;
+    TextChange category;
+    TextChange comment;
+    TextChange clr;
+    TextChange transferAccountId; // empty text is kept as it came: the program's "no transfer"
+    TextChange transferGroupId;
+    TextChange createdAt;
+    TextChange updatedAt;
+    TextChange deletedAt;
+    // "transfer_transaction_id": the other row of a transfer that this create makes too. Empty
+    // text or null gives none.
+    std::optional<std::string> transferPartnerId;
+
+    // Whether it carries all that a new row needs: accountid, transaction_date, payee and amount.
+    bool complete() const;
+    void applyTo(TransactionRow& row) const;
+};
+
+// Reads a payload object, each key with its kind and range checked (InvalidInput naming `where`
+// and the key).
+TransactionChanges readTransactionChanges(const nlohmann::json& payload, const std::string& where);
+
+} // namespace korrowin::server::sync

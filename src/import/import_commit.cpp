@@ -24,13 +24,28 @@ std::string accountIdFor(const ImportTarget& target) {
 
 } // namespace
 
-ImportOutcome commitImport(const ImportTarget& target, const std::vector<ImportedRow>& rows,
-                           const std::optional<CsvSettingsToKeep>& keep,
-                           const ImportProgress& progress) {
-    ImportOutcome outcome{.accountId = accountIdFor(target), .result = {}};
+std::vector<ImportOutcome> commitImport(const std::vector<ImportPart>& parts,
+                                        const std::optional<CsvSettingsToKeep>& keep,
+                                        const ImportProgress& progress) {
+    store::WriteTransaction transaction(LocalDbService::database());
     if (keep) {
         rememberCsvSettings(keep->shape, keep->settings);
     }
-    outcome.result = writeImportedRows(outcome.accountId, rows, importChunkSize, progress);
-    return outcome;
+    std::vector<ImportOutcome> outcomes;
+    std::size_t writtenBefore = 0;
+    for (const auto& part : parts) {
+        auto& outcome = outcomes.emplace_back(accountIdFor(part.target), ImportWriteResult{});
+        outcome.result = writeImportedRows(outcome.accountId, part.rows, importChunkSize,
+                                           [&](std::size_t written) {
+                                               if (progress) {
+                                                   progress(writtenBefore + written);
+                                               }
+                                           });
+        if (outcome.result.error) {
+            break;
+        }
+        writtenBefore += outcome.result.written;
+    }
+    transaction.commit();
+    return outcomes;
 }

@@ -20,14 +20,22 @@ struct CsvSettingsToKeep {
     CsvSettings settings;
 };
 
+// One account of the file: the rows the user confirmed and where they go.
+struct ImportPart {
+    ImportTarget target;
+    std::vector<ImportedRow> rows;
+};
+
 struct ImportOutcome {
     std::string accountId;
     ImportWriteResult result;
 };
 
-// What the wizard's confirm does, as one piece of store work: makes the account when asked to
-// (as the accounts dialog makes a typed one, so it is queued for the server), keeps the CSV
-// settings, and writes the rows.
-ImportOutcome commitImport(const ImportTarget& target, const std::vector<ImportedRow>& rows,
-                           const std::optional<CsvSettingsToKeep>& keep,
-                           const ImportProgress& progress = {});
+// What the wizard's confirm does, as one piece of store work and one database transaction: makes
+// each account asked for (as the accounts dialog makes a typed one, so it is queued for the
+// server), keeps the CSV settings, and writes each part's rows, in order. A part whose write
+// stops partway keeps the chunks written before the failure and ends the import there: the
+// parts after it get no outcome. `progress` counts the rows written over all parts.
+std::vector<ImportOutcome> commitImport(const std::vector<ImportPart>& parts,
+                                        const std::optional<CsvSettingsToKeep>& keep,
+                                        const ImportProgress& progress = {});

@@ -20,6 +20,8 @@ struct ImportChoices {
     std::optional<TextEncoding> encoding;
     std::optional<CsvSettings> csv;
     std::optional<QifSettings> qif;
+
+    bool operator==(const ImportChoices&) const = default;
 };
 
 // The rows of a file's bytes. OFX files declare their own character set, which the OFX reader

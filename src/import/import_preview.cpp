@@ -4,16 +4,18 @@
 
 const std::vector<ImportedRow>& ImportPreview::rows() const {
     static const std::vector<ImportedRow> none;
-    return account < file.accounts.size() ? file.accounts[account].rows : none;
+    return file && account < file->accounts.size() ? file->accounts[account].rows : none;
 }
 
-ImportPreview previewImport(const std::string& bytes, const ImportChoices& choices,
-                            const std::optional<std::string>& accountId, std::size_t fileAccount) {
+ImportPreview previewImport(std::shared_ptr<const ImportedFile> file, std::size_t fileAccount,
+                            const std::optional<std::string>& accountId,
+                            const PayeeCategories& history) {
     ImportPreview preview{
-        .file = readImportFile(bytes, choices), .account = fileAccount, .verdicts = {}};
+        .file = std::move(file), .account = fileAccount, .verdicts = {}, .suggestedCategories = {}};
     preview.verdicts =
         classifyImportedRows(preview.rows(), accountId ? existingRegisterRows(*accountId)
                                                        : std::vector<ExistingRegisterRow>{});
+    preview.suggestedCategories = suggestedCategories(preview.rows(), history);
     return preview;
 }
 
@@ -25,12 +27,16 @@ bool canBeTicked(ImportRowStatus status) {
     return status != ImportRowStatus::error;
 }
 
-std::vector<ImportedRow> tickedRows(const ImportPreview& preview, const std::vector<bool>& ticked) {
+std::vector<ImportedRow> tickedRows(const ImportPreview& preview, const std::vector<bool>& ticked,
+                                    const std::vector<std::optional<std::string>>& categories) {
     std::vector<ImportedRow> rows;
     const auto& read = preview.rows();
     for (std::size_t i = 0; i < read.size() && i < ticked.size(); ++i) {
         if (ticked[i] && canBeTicked(preview.verdicts[i].status)) {
             rows.push_back(read[i]);
+            if (i < categories.size()) {
+                rows.back().category = categories[i];
+            }
         }
     }
     return rows;

@@ -2,6 +2,7 @@
 
 #include "import/import_writer.h"
 
+#include "common/local_time.h"
 #include "import/random_uuid.h"
 #include "rules/transaction_save.h"
 #include "services/store/local_db_service.h"
@@ -112,7 +113,11 @@ ImportWriteResult writeImportedRows(const std::string& accountId,
         LocalDbService::recalculateFrom(positions);
         transaction.commit();
     } catch (const std::exception& error) {
-        return {.written = 0, .error = error.what()};
+        return {.written = 0, .error = error.what(), .created = std::nullopt};
+    }
+    if (result.written > 0) {
+        const auto last = started + std::chrono::microseconds(result.written - 1);
+        result.created = CreatedBetween{localTimestampAt(started), localTimestampAt(last)};
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "import/imported_row.h"
+#include "models/transaction_search_criteria.h"
 
 #include <cstddef>
 #include <functional>
@@ -27,6 +28,8 @@ inline constexpr std::size_t importChunkSize = 500;
 struct ImportWriteResult {
     std::size_t written = 0;          // rows committed, from the first on
     std::optional<std::string> error; // why the chunk after them failed
+    // The creation stamps of the rows written, which find them again; none when none was.
+    std::optional<CreatedBetween> created;
 };
 
 // Told, after each chunk, how many rows are written so far. Called on the writing thread.

@@ -13,6 +13,8 @@
 struct QifSettings {
     DateOrder dateOrder = DateOrder::monthDayYear;
     DecimalMark decimalMark = DecimalMark::dot;
+
+    bool operator==(const QifSettings&) const = default;
 };
 QifSettings detectQifSettings(std::string_view text);
 

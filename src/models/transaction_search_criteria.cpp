@@ -16,5 +16,6 @@ int TransactionSearchCriteria::activeFilterCount() const {
         count += bound->has_value() ? 1 : 0;
     }
     count += clearedStatus != "any" ? 1 : 0;
+    count += createdBetween.has_value() ? 1 : 0;
     return count;
 }

@@ -7,6 +7,15 @@
 #include <string>
 #include <string_view>
 
+// The rows made in one go, such as one import into an account, by their creation stamps
+// (created_at), both ends included: such rows are stamped a microsecond apart.
+struct CreatedBetween {
+    std::string first;
+    std::string last;
+
+    bool operator==(const CreatedBetween&) const = default;
+};
+
 // A search over registers. Text fields match by "contains" after trimming; payment bounds are
 // sizes in cents (positive), not signed amounts.
 struct TransactionSearchCriteria {
@@ -24,9 +33,11 @@ struct TransactionSearchCriteria {
     std::string clearedStatus = "any"; // "any", "cleared" or "uncleared"
     // The quick filter: contained in any of payee, category, memo, check number or transfer.
     std::string anyText{};
+    // The rows an import just wrote, so they are easy to find among the account's others.
+    std::optional<CreatedBetween> createdBetween{};
 
     bool isEmpty() const { return activeFilterCount() == 0; }
-    // Number of conditions set, 0 to 13.
+    // Number of conditions set, 0 to 14.
     int activeFilterCount() const;
 
     bool operator==(const TransactionSearchCriteria&) const = default;

@@ -3,10 +3,12 @@
 #include "import_export_fixture.h"
 
 #include "services/store_thread/store_thread.h"
+#include "ui/account_tools/account_tools.h"
 #include "ui/import_preview_model.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -47,6 +49,19 @@ QDialog* ImportExportTest::waitForWizard() {
     return QTest::qWaitFor([this] { return shownDialog("importDialog") != nullptr; })
                ? shownDialog("importDialog")
                : nullptr;
+}
+
+QDialog* ImportExportTest::openWizardFor(QCoro::Task<>& flow, const QString& fileName) {
+    flow = showImportWizard(window->flowHost(), window->registerController(), fileName);
+    return waitForWizard();
+}
+
+std::string ImportExportTest::importAndReadSummary(QDialog* wizard) {
+    clickButton(wizard, "Import");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return isShown("importCloseButton"); }, 10000))
+        << "the import did not end";
+    auto* summary = child<QLabel>(wizard, "importResultLabel");
+    return summary && summary->isVisible() ? summary->text().toStdString() : std::string();
 }
 
 void ImportExportTest::showPreview(QDialog* wizard) {

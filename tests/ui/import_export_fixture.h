@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QString>
+#include <qcoro/qcorotask.h>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ protected:
 
     // Waits for the wizard; null when it does not open.
     QDialog* waitForWizard();
+    // Starts the import flow for the file and waits for its wizard.
+    QDialog* openWizardFor(QCoro::Task<>& flow, const QString& fileName);
+    // Confirms the preview and waits for the summary the wizard ends with; its text.
+    std::string importAndReadSummary(QDialog* wizard);
     // Goes to the preview and waits until its rows are read.
     void showPreview(QDialog* wizard);
     ImportPreviewModel* previewModel(QDialog* wizard) const;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QTest>
 #include <QUrl>
 
@@ -35,11 +36,6 @@ protected:
                         .amount = -1250,
                         .balance = -1250});
         setAccountBalance("chk", -1250);
-    }
-
-    QDialog* openWizardFor(QCoro::Task<>& flow, const QString& fileName) {
-        flow = showImportWizard(window->flowHost(), window->registerController(), fileName);
-        return waitForWizard();
     }
 
     void finish(QCoro::Task<>& flow) {
@@ -74,7 +70,10 @@ TEST_F(ImportWizardTest, ThePreviewMarksEachRowAndConfirmWritesTheTickedOnes) {
     // The duplicate is taken after all, the cafe left out.
     EXPECT_TRUE(setTicked(wizard, 1, true));
     EXPECT_TRUE(setTicked(wizard, 2, false));
-    clickButton(wizard, "Import");
+    EXPECT_EQ(importAndReadSummary(wizard),
+              "Checking: 3 rows written, 0 duplicates skipped, 1 row refused, 1 new row left out\n"
+              "    Line 5: Unreadable date: the third");
+    clickButton(wizard, "Close");
     finish(flow);
 
     EXPECT_EQ(shownDialog("importDialog"), nullptr);
@@ -87,8 +86,8 @@ TEST_F(ImportWizardTest, ThePreviewMarksEachRowAndConfirmWritesTheTickedOnes) {
         EXPECT_EQ(item.entityType, "transaction");
     }
     // The register shows what was written.
-    EXPECT_EQ(registerRowCount(), 4);
-    EXPECT_EQ(cellText(3, RegisterColumn::payee), "Bookshop");
+    EXPECT_EQ(registerRowCount(), 3);
+    EXPECT_EQ(cellText(2, RegisterColumn::payee), "Bookshop");
 }
 
 TEST_F(ImportWizardTest, AWriteThatFailsPartwaySaysHowFarItGot) {
@@ -105,11 +104,9 @@ TEST_F(ImportWizardTest, AWriteThatFailsPartwaySaysHowFarItGot) {
     QDialog* wizard = openWizardFor(flow, writeFile("long.csv", csv));
     ASSERT_NE(wizard, nullptr);
     showPreview(wizard);
-    clickButton(wizard, "Import");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return isShown("importCloseButton"); }));
-
-    EXPECT_EQ(labelText("importProgressLabel"),
-              "500 of 1200 rows were written; the rest were not, because: refused");
+    EXPECT_EQ(importAndReadSummary(wizard),
+              "Checking: 500 of 1200 rows written; the rest were not, because: refused, 0 "
+              "duplicates skipped, 0 rows refused");
     EXPECT_EQ(LocalDbService::transactionCount(), 500);
     EXPECT_EQ(LocalDbService::pendingSyncCount(), 500);
     EXPECT_EQ(storedAccountBalance("chk"), -50000);
@@ -150,6 +147,8 @@ TEST_F(ImportWizardTest, TheCsvChoicesShowWhatWasDetectedAndChangeWhatIsRead) {
                                                     "03.04.2024;Miete;850,00;\n"
                                                     "05.04.2024;Gehalt;;2.100,50\n"));
     ASSERT_NE(wizard, nullptr);
+    // Every date reads both ways; day first, as the bank writes them.
+    QTest::mouseClick(child<QRadioButton>(wizard, "dayFirstButton"), Qt::LeftButton);
     const auto comboText = [wizard](const char* name) {
         return child<QComboBox>(wizard, name)->currentText().toStdString();
     };
@@ -194,7 +193,8 @@ TEST_F(ImportWizardTest, WithoutAccountsThePanelOffersToAddOneOrToImportIntoANew
     showPreview(wizard);
     EXPECT_EQ(previewColumn(wizard, ImportPreviewModel::statusColumn),
               (std::vector<std::string>{"new", "new", "new", "error", "new"}));
-    clickButton(wizard, "Import");
+    importAndReadSummary(wizard);
+    clickButton(wizard, "Close");
     // The flow began with the click, so the test waits for what it shows last: the new account's
     // register.
     EXPECT_TRUE(QTest::qWaitFor([this] { return registerRowCount() == 4; }, 10000));

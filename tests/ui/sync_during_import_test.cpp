@@ -127,6 +127,7 @@ TEST_F(SyncDuringImportTest, ASyncStartedDuringALongImportWriteWaitsAndLosesNoth
     EXPECT_LT(longestStall, 1000) << "the window stood still while the sync waited";
     clickButton(report, "OK");
     letEventsRun();
+    clickButton(wizard, "Close");
     awaitFlow(import);
 }
 

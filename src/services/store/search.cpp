@@ -135,6 +135,10 @@ SearchQuery buildSearchQuery(const TransactionSearchCriteria& criteria,
     } else if (criteria.clearedStatus == "uncleared") {
         builder.add("UPPER(COALESCE(t.clr, '')) <> 'C'");
     }
+    if (const auto& created = criteria.createdBetween) {
+        builder.add("t.created_at >= ?", created->first);
+        builder.add("t.created_at <= ?", created->last);
+    }
     return std::move(builder).build(selectList);
 }
 

@@ -22,18 +22,20 @@ namespace {
 struct OpenedImportFile {
     std::string bytes;
     ImportChoices offered;
+    std::shared_ptr<const ImportedFile> read;
 };
 
 // The file's bytes and the choices the wizard opens with: detected, or for a CSV file of a
 // shape seen before, the settings confirmed then (an app state read, so this runs on the store
-// thread).
+// thread); and the file read with them, which tells the wizard the file's accounts and whether
+// its dates leave the day and month open.
 OpenedImportFile openImportFile(QString fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(file.errorString().toStdString());
     }
     const QByteArray content = file.readAll();
-    OpenedImportFile opened{.bytes = content.toStdString(), .offered = {}};
+    OpenedImportFile opened{.bytes = content.toStdString(), .offered = {}, .read = {}};
     auto& offered = opened.offered;
     offered.format = detectImportFormat(opened.bytes);
     offered.encoding = detectTextEncoding(opened.bytes);
@@ -43,6 +45,7 @@ OpenedImportFile openImportFile(QString fileName) {
     } else if (offered.format == ImportFormat::qif) {
         offered.qif = detectQifSettings(text);
     }
+    opened.read = std::make_shared<const ImportedFile>(readImportFile(opened.bytes, offered));
     return opened;
 }
 
@@ -87,12 +90,15 @@ QCoro::Task<> showImportWizard(FlowHost& host, RegisterController& registerContr
         host.dialogParent(), {.fileName = *fileName,
                               .bytes = std::move(opened.bytes),
                               .offered = std::move(opened.offered),
+                              .read = std::move(opened.read),
                               .accounts = accounts ? *accounts : std::vector<Account>{},
                               .selectedAccountId = registerController.page().selectedAccountId(),
                               .formats = host.formats()}));
     co_await openAndWait(wizard.get());
-    if (!self || !wizard || !wizard->outcome()) {
+    if (!self || !wizard) {
         co_return;
     }
-    registerController.showImportedAccount(wizard->outcome()->accountId);
+    if (const auto shown = wizard->rowsToShow()) {
+        registerController.showImportedRows(shown->accountId, shown->created);
+    }
 }

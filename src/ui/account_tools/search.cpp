@@ -122,6 +122,10 @@ QCoro::Task<> showTransactionSearchDialog(FlowHost& host, RegisterController& re
         result.action == TransactionSearchAction::apply ? result.criteria : std::nullopt;
     if (criteria) {
         criteria->anyText = registerController.page().quickFilterText();
+        // So does the filter to the rows an import just wrote.
+        if (const auto& current = registerController.page().filter()) {
+            criteria->createdBetween = current->createdBetween;
+        }
     }
     registerController.applyRegisterFilter(std::move(criteria));
 }

@@ -176,6 +176,24 @@ void RegisterController::showImportedAccount(const std::string& accountId) {
     refreshAll();
 }
 
+void RegisterController::showImportedRows(const std::string& accountId,
+                                          std::optional<CreatedBetween> created) {
+    if (!created) {
+        showImportedAccount(accountId);
+        return;
+    }
+    if (state.selectedAccountId() != accountId) {
+        state.chooseAccount(Account{.id = accountId, .name = {}, .accountType = {}});
+    }
+    state.setFilter(TransactionSearchCriteria{.createdBetween = std::move(created)});
+    host.showTransientMessage(
+        QStringLiteral("Showing the rows just imported. Clear Search shows the whole register."));
+    startRegisterRead({.withAccounts = true,
+                       .scroll = RegisterReload::Scroll::toEnd,
+                       .showFailure = true,
+                       .operation = "showing the imported rows"});
+}
+
 void RegisterController::reloadAfterSync() {
     auto accounts = LocalDbService::getLocalAccounts();
     std::optional<Account> target = selectionAfterSync(state.selectedAccount(), accounts);

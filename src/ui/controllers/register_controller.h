@@ -65,6 +65,9 @@ public:
     void refreshAfterRowsChanged(const LocalTransactionMutationResult& changed);
     // After an import or a new account: the register shows that account, a new one included.
     void showImportedAccount(const std::string& accountId);
+    // After an import: the account with only the rows it wrote (`created`), a filter that Clear
+    // Search removes; the whole account when none were written.
+    void showImportedRows(const std::string& accountId, std::optional<CreatedBetween> created);
     // After a sync run: the account list at once, the selected register read on the store thread.
     void reloadAfterSync();
     // Before another owner's data comes in: no account, no rows, and nobody's suggestions.

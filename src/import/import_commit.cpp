@@ -34,7 +34,8 @@ std::vector<ImportOutcome> commitImport(const std::vector<ImportPart>& parts,
     std::vector<ImportOutcome> outcomes;
     std::size_t writtenBefore = 0;
     for (const auto& part : parts) {
-        auto& outcome = outcomes.emplace_back(accountIdFor(part.target), ImportWriteResult{});
+        auto& outcome = outcomes.emplace_back(
+            ImportOutcome{.accountId = accountIdFor(part.target), .result = {}});
         outcome.result = writeImportedRows(outcome.accountId, part.rows, importChunkSize,
                                            [&](std::size_t written) {
                                                if (progress) {

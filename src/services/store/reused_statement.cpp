@@ -8,7 +8,9 @@ namespace store {
 
 ReusedStatement::ReusedStatement(std::string_view sql) {
     SQLite::Database& db = LocalDbService::database();
-    StatementCache::Entry& entry = LocalDbService::statementCache().entries[std::string(sql)];
+    cache = &LocalDbService::statementCache();
+    clearsAtStart = cache->clears;
+    StatementCache::Entry& entry = cache->entries[std::string(sql)];
     if (entry.inUse) {
         ownStatement = std::make_unique<SQLite::Statement>(db, std::string(sql));
         statement = ownStatement.get();
@@ -23,7 +25,8 @@ ReusedStatement::ReusedStatement(std::string_view sql) {
 }
 
 ReusedStatement::~ReusedStatement() {
-    if (cached) {
+    // A connection closed meanwhile (a new database configured) took its statements with it.
+    if (cached && cache->clears == clearsAtStart) {
         statement->reset();
         statement->clearBindings();
         cached->inUse = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,13 @@ struct StatementCache {
         bool inUse = false;
     };
     std::unordered_map<std::string, Entry> entries;
+    // Counts the times the cache was emptied: a guard made before must not touch its entry.
+    std::uint64_t clears = 0;
+
+    void clear() {
+        entries.clear();
+        ++clears;
+    }
 };
 
 // A statement of the calling thread's connection that is prepared at its first use and kept for
@@ -37,6 +45,8 @@ public:
     SQLite::Statement* operator->() const { return statement; }
 
 private:
+    StatementCache* cache = nullptr;
+    std::uint64_t clearsAtStart = 0;
     StatementCache::Entry* cached = nullptr;
     std::unique_ptr<SQLite::Statement> ownStatement;
     SQLite::Statement* statement = nullptr;

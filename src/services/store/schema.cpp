@@ -46,7 +46,7 @@ struct ThreadConnection {
     unsigned generation = 0;
 
     void close() {
-        statements.entries.clear();
+        statements.clear();
         database.reset();
     }
 };

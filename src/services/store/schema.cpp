@@ -25,15 +25,15 @@ LocalDbLocations& configuredLocations() {
     return locations;
 }
 
-// Every thread that uses the store has a connection of its own to the one file: the UI thread
-// and the window's store thread. The write-ahead log lets one read while the other writes, each
-// reader sees only committed changes, and two writers take turns (the busy timeout). A new
-// configuration makes every thread open the configured file at its next call.
 // Set once the thread's connection is destroyed with the thread's other objects: a clean-up that
 // runs after that (an exit handler of the main thread) must not touch it. A plain bool has no
 // destructor, so it can still be read then.
 thread_local bool threadConnectionGone = false;
 
+// Every thread that uses the store has a connection of its own to the one file: the UI thread
+// and the window's store thread. The write-ahead log lets one read while the other writes, each
+// reader sees only committed changes, and two writers take turns (the busy timeout). A new
+// configuration makes every thread open the configured file at its next call.
 struct ThreadConnection {
     ~ThreadConnection() {
         close();

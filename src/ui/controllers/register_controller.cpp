@@ -105,10 +105,7 @@ QCoro::Task<> RegisterController::showSearchMatch(std::int64_t rowId) {
         host.showTransientMessage(toQString(searchMatchGoneText));
         co_return;
     }
-    // The reload reads the account's record from the refreshed list.
-    if (state.selectedAccountId() != found->accountId) {
-        state.chooseAccount(Account{.id = found->accountId, .name = {}, .accountType = {}});
-    }
+    chooseAccountById(found->accountId);
     state.setFilter(std::nullopt);
     host.requestRefresh();
     startRegisterRead({.withAccounts = true,
@@ -168,11 +165,15 @@ void RegisterController::refreshAfterChange(const RegisterChange& change) {
                        .operation = "reloading the page"});
 }
 
-void RegisterController::showImportedAccount(const std::string& accountId) {
-    // The reload reads the account's record from the refreshed list.
+void RegisterController::chooseAccountById(const std::string& accountId) {
+    // The reload that follows reads the account's record from the refreshed list.
     if (state.selectedAccountId() != accountId) {
         state.chooseAccount(Account{.id = accountId, .name = {}, .accountType = {}});
     }
+}
+
+void RegisterController::showImportedAccount(const std::string& accountId) {
+    chooseAccountById(accountId);
     refreshAll();
 }
 
@@ -182,9 +183,7 @@ void RegisterController::showImportedRows(const std::string& accountId,
         showImportedAccount(accountId);
         return;
     }
-    if (state.selectedAccountId() != accountId) {
-        state.chooseAccount(Account{.id = accountId, .name = {}, .accountType = {}});
-    }
+    chooseAccountById(accountId);
     state.setFilter(TransactionSearchCriteria{.createdBetween = std::move(created)});
     host.showTransientMessage(
         QStringLiteral("Showing the rows just imported. Clear Search shows the whole register."));
@@ -315,7 +314,8 @@ bool RegisterController::showRowIfRead(const std::string& id) {
 
 QCoro::Task<> RegisterController::showAccountsDialog() {
     QPointer<RegisterController> self(this);
-    ScopedDialog<AccountsDialog> dialog(new AccountsDialog(host.dialogParent(), host.formats().money));
+    ScopedDialog<AccountsDialog> dialog(
+        new AccountsDialog(host.dialogParent(), host.formats().money));
     const int result = co_await openAndWait(dialog.get());
     // Closed with "Close" only; a dismissed dialog changes nothing here.
     if (!self || result != QDialog::Accepted) {
@@ -346,7 +346,8 @@ QCoro::Task<> RegisterController::showAccountsDialog() {
 
 QCoro::Task<> RegisterController::addAccount() {
     QPointer<RegisterController> self(this);
-    ScopedDialog<AccountFormDialog> form(new AccountFormDialog(host.dialogParent(), std::nullopt, host.formats().money));
+    ScopedDialog<AccountFormDialog> form(
+        new AccountFormDialog(host.dialogParent(), std::nullopt, host.formats().money));
     const int result = co_await openAndWait(form.get());
     if (!self || !form || result != QDialog::Accepted) {
         co_return;

@@ -120,6 +120,9 @@ private:
     QCoro::Task<> readAndShowRegister(RegisterReload reload);
     // Chooses the row and scrolls to it when it is among the rows read; false otherwise.
     bool showRowIfRead(const std::string& id);
+    // Chooses the account by its id alone, unless it is chosen already; the reload that must
+    // follow brings its record.
+    void chooseAccountById(const std::string& accountId);
     void showStoreBusyIfStillWorking();
 
     // One transaction dialog and its save; the date for the next row's dialog when the user

@@ -8,7 +8,6 @@
 #include "core/sync/entity_ids.h"
 #include "core/sync/transaction_store.h"
 
-#include <algorithm>
 #include <map>
 
 namespace korrowin::server::sync {
@@ -65,7 +64,8 @@ public:
 
     std::vector<std::string> recalculate() {
         for (const auto& account : touched) {
-            recalculateAccountBalances(session, transaction, ownerId, account, stamp);
+            recalculateAccountBalances(session, transaction, ownerId, account,
+                                       earliestDates.at(account), stamp);
         }
         return touched;
     }
@@ -97,9 +97,9 @@ private:
             row.deletedAt = stamp.rowTime;
         }
         transaction_store::save(session, transaction, ownerId, row, stamp);
-        touch(row.accountId);
+        touch(row);
         if (existing) {
-            touch(existing->accountId);
+            touch(*existing);
         }
         if (const auto partnerId = partnerIdOf(operation)) {
             writePartner(row, *partnerId, operation);
@@ -135,9 +135,9 @@ private:
         partner.isDeleted = row.isDeleted;
         partner.deletedAt = row.deletedAt;
         transaction_store::save(session, transaction, ownerId, partner, stamp);
-        touch(partner.accountId);
+        touch(partner);
         if (existing) {
-            touch(existing->accountId);
+            touch(*existing);
         }
     }
 
@@ -176,14 +176,20 @@ private:
         }
     }
 
-    void touch(const std::string& accountId) {
-        if (std::find(touched.begin(), touched.end(), accountId) == touched.end()) {
+    // Keeps the account for the recalculation, from the earliest date a change in it touched: a
+    // row's date before the change and after it both count.
+    void touch(const std::string& accountId, const std::string& date) {
+        const auto [earliest, first] = earliestDates.try_emplace(accountId, date);
+        if (first) {
             touched.push_back(accountId);
+        } else if (date < earliest->second) {
+            earliest->second = date;
         }
     }
-    void touchAll(const std::vector<std::string>& accounts) {
-        for (const auto& account : accounts) {
-            touch(account);
+    void touch(const TransactionRow& row) { touch(row.accountId, row.transactionDate); }
+    void touchAll(const std::vector<transaction_store::RowPlace>& places) {
+        for (const auto& place : places) {
+            touch(place.accountId, place.transactionDate);
         }
     }
 
@@ -192,7 +198,8 @@ private:
     const std::string& ownerId;
     ChangeStamp stamp;
     std::map<std::string, transaction_store::AccountState> accounts;
-    std::vector<std::string> touched;
+    std::vector<std::string> touched; // in the order first touched
+    std::map<std::string, std::string> earliestDates;
 };
 
 } // namespace

@@ -33,28 +33,31 @@ const Sql upsertRow{
 const Sql selectAccountState{
     "select_account_state",
     "SELECT name, is_deleted FROM accounts WHERE owner_id = $1::uuid AND id = $2"};
-const Sql mirrorPartners{"mirror_transfer_partners",
-                         "UPDATE transactions SET transaction_date = $4, amount = $5, "
-                         "updated_at = $6, changed_at = $7::timestamptz "
-                         "WHERE owner_id = $1::uuid AND transfer_group_id = $2 AND id <> $3 "
-                         "AND NOT is_deleted RETURNING account_id"};
+// The joined copy holds each row as it was: the earlier of its old and new date is returned.
+const Sql mirrorPartners{
+    "mirror_transfer_partners",
+    "UPDATE transactions AS t SET transaction_date = $4, amount = $5, updated_at = $6, "
+    "changed_at = $7::timestamptz FROM transactions AS old "
+    "WHERE t.owner_id = $1::uuid AND t.transfer_group_id = $2 AND t.id <> $3 "
+    "AND NOT t.is_deleted AND old.owner_id = t.owner_id AND old.id = t.id "
+    "RETURNING t.account_id, least(old.transaction_date, t.transaction_date)"};
 const Sql deleteGroup{"soft_delete_transfer_group",
                       "UPDATE transactions SET is_deleted = true, deleted_at = $3, "
                       "updated_at = $3, changed_at = $4::timestamptz "
                       "WHERE owner_id = $1::uuid AND transfer_group_id = $2 AND NOT is_deleted "
-                      "RETURNING account_id"};
+                      "RETURNING account_id, transaction_date"};
 const Sql deleteRow{"soft_delete_transaction",
                     "UPDATE transactions SET is_deleted = true, deleted_at = $3, "
                     "updated_at = $3, changed_at = $4::timestamptz "
                     "WHERE owner_id = $1::uuid AND id = $2 AND NOT is_deleted "
-                    "RETURNING account_id"};
+                    "RETURNING account_id, transaction_date"};
 
-std::vector<std::string> accountsOf(const pqxx::result& rows) {
-    std::vector<std::string> accounts;
+std::vector<RowPlace> placesOf(const pqxx::result& rows) {
+    std::vector<RowPlace> places;
     for (const auto& row : rows) {
-        accounts.push_back(row[0].as<std::string>());
+        places.push_back({row[0].as<std::string>(), row[1].as<std::string>()});
     }
-    return accounts;
+    return places;
 }
 } // namespace
 
@@ -104,23 +107,22 @@ std::optional<AccountState> accountState(Session& session, pqxx::work& transacti
     return AccountState{rows[0][0].as<std::string>(), rows[0][1].as<bool>()};
 }
 
-std::vector<std::string> mirrorOntoPartners(Session& session, pqxx::work& transaction,
-                                            const std::string& ownerId, const TransactionRow& row,
-                                            const ChangeStamp& stamp) {
-    return accountsOf(session.exec(transaction, mirrorPartners, ownerId, *row.transferGroupId,
-                                   row.id, row.transactionDate, -row.amount,
-                                   row.updatedAt.value_or(stamp.rowTime), stamp.at));
+std::vector<RowPlace> mirrorOntoPartners(Session& session, pqxx::work& transaction,
+                                         const std::string& ownerId, const TransactionRow& row,
+                                         const ChangeStamp& stamp) {
+    return placesOf(session.exec(transaction, mirrorPartners, ownerId, *row.transferGroupId, row.id,
+                                 row.transactionDate, -row.amount,
+                                 row.updatedAt.value_or(stamp.rowTime), stamp.at));
 }
 
-std::vector<std::string> softDelete(Session& session, pqxx::work& transaction,
-                                    const std::string& ownerId, const TransactionRow& row,
-                                    const ChangeStamp& stamp) {
+std::vector<RowPlace> softDelete(Session& session, pqxx::work& transaction,
+                                 const std::string& ownerId, const TransactionRow& row,
+                                 const ChangeStamp& stamp) {
     if (row.inTransferGroup()) {
-        return accountsOf(session.exec(transaction, deleteGroup, ownerId, *row.transferGroupId,
-                                       stamp.rowTime, stamp.at));
+        return placesOf(session.exec(transaction, deleteGroup, ownerId, *row.transferGroupId,
+                                     stamp.rowTime, stamp.at));
     }
-    return accountsOf(
-        session.exec(transaction, deleteRow, ownerId, row.id, stamp.rowTime, stamp.at));
+    return placesOf(session.exec(transaction, deleteRow, ownerId, row.id, stamp.rowTime, stamp.at));
 }
 
 } // namespace korrowin::server::sync::transaction_store

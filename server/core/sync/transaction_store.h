@@ -25,14 +25,19 @@ struct AccountState {
 // The owner's account with that id, or none when the owner has no such account.
 std::optional<AccountState> accountState(db::Session& session, pqxx::work& transaction,
                                          const std::string& ownerId, const std::string& accountId);
+// An account and the earliest date in it where a statement changed a row.
+struct RowPlace {
+    std::string accountId;
+    std::string transactionDate;
+};
 // Gives the other live rows of the row's transfer group its date and the negated amount, as the
-// program does locally; returns their accounts.
-std::vector<std::string> mirrorOntoPartners(db::Session& session, pqxx::work& transaction,
-                                            const std::string& ownerId, const TransactionRow& row,
-                                            const ChangeStamp& stamp);
-// Marks the row deleted, with every live row of its transfer group; returns their accounts.
-std::vector<std::string> softDelete(db::Session& session, pqxx::work& transaction,
-                                    const std::string& ownerId, const TransactionRow& row,
-                                    const ChangeStamp& stamp);
+// program does locally; returns where they changed.
+std::vector<RowPlace> mirrorOntoPartners(db::Session& session, pqxx::work& transaction,
+                                         const std::string& ownerId, const TransactionRow& row,
+                                         const ChangeStamp& stamp);
+// Marks the row deleted, with every live row of its transfer group; returns where they were.
+std::vector<RowPlace> softDelete(db::Session& session, pqxx::work& transaction,
+                                 const std::string& ownerId, const TransactionRow& row,
+                                 const ChangeStamp& stamp);
 
 } // namespace korrowin::server::sync::transaction_store

@@ -21,7 +21,7 @@ const std::string rowBalancesText =
     "WHERE owner_id = $1::uuid AND account_id = $2 AND NOT is_deleted AND transaction_date < $3" +
     lastRowFirst +
     "), 0) AS balance) "
-    "UPDATE transactions AS t SET balance = ordered.running, changed_at = $4::timestamptz "
+    "UPDATE transactions AS t SET balance = ordered.running "
     "FROM (SELECT id, (SELECT balance FROM opening) + sum(amount) OVER (ORDER BY "
     "transaction_date, CASE WHEN amount > 0 THEN 0 ELSE 1 END, created_at NULLS FIRST, id "
     "ROWS UNBOUNDED PRECEDING) AS running "
@@ -46,7 +46,7 @@ void recalculateAccountBalances(Session& session, pqxx::work& transaction,
                                 const std::string& fromDate, const ChangeStamp& stamp) {
     // The sums are numeric; only storing one that a bigint cannot hold fails.
     try {
-        session.exec(transaction, updateRowBalances, ownerId, accountId, fromDate, stamp.at);
+        session.exec(transaction, updateRowBalances, ownerId, accountId, fromDate);
         session.exec(transaction, updateAccountBalance, ownerId, accountId, stamp.at);
     } catch (const pqxx::data_exception&) {
         throw InvalidInput("The balance of account " + accountId +

@@ -3,8 +3,8 @@
 // operations, applied through the server's core, into an account of 1,000 rows and into one of
 // 100,000, interleaved so that both see the same machine. Two batches: updates of the 50 latest
 // rows (the edits a register mostly gets) and 50 new rows dated after every other. The ratio of
-// the large account's median to the small one's is the figure; a batch whose work follows the
-// register would show about 100.
+// the large account's median to the small one's is the figure: near 1 when a batch's work does
+// not follow the register's size.
 // Run beside a PostgreSQL:
 //   scripts/with-throwaway-postgres build/.../server_register_bench [batches of each kind]
 

@@ -24,6 +24,9 @@ inline constexpr const char* decimalMark = "decimal_mark";
 inline constexpr const char* groupingMark = "grouping_mark";
 inline constexpr const char* dateStyle = "date_style";
 inline constexpr const char* lastSyncTimestamp = "last_sync_timestamp";
+// The accounts whose running balances a download moved and are still to be recalculated, with
+// the earliest date to recalculate each from (services/store/downloaded_balances.h).
+inline constexpr const char* balancesDownloadedFrom = "balances_downloaded_from";
 inline constexpr const char* serverBaseUrl = "server_base_url";
 // Followed by a CSV file's shape: the import settings last confirmed for files of that shape.
 inline constexpr const char* csvImportSettingsPrefix = "csv_import_settings:";

@@ -14,6 +14,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pqxx/pqxx>
@@ -139,6 +140,40 @@ TEST_F(ProgramAgainstServerTest, TwoDevicesEndEqualToTheServer) {
         }
     }
     EXPECT_EQ(live, a.at("Checking").lines.size() + a.at("Savings").lines.size());
+}
+
+// An edit of an old row moves the balance of every later row. The server recalculates them but
+// does not send them: each device recalculates its own from the rows it downloads.
+TEST_F(ProgramAgainstServerTest, AnEditOfAnOldRowDownloadsOnlyThatRowAndBalancesStillAgree) {
+    deviceA.use();
+    const auto checking = deviceA.addAccount("Checking");
+    const auto first = deviceA.addRow(checking, "2024-01-01", 100000, "Opening");
+    for (int day = 2; day <= 28; ++day) {
+        const auto date = "2024-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+        deviceA.addRow(checking, date, -(100 + day), "Row");
+    }
+    sync(deviceA);
+    switchBToOwner();
+
+    deviceA.use();
+    deviceA.editRow(first, "Opening (corrected)", 90000);
+    sync(deviceA);
+    deviceB.use();
+    const auto downloaded = finish(SyncService::fullSync());
+    EXPECT_LE((*downloaded)["transactions"].size(), 5u);
+
+    const auto b = registersOf(deviceB);
+    EXPECT_EQ(b, registersOf(deviceA));
+    deviceB.use();
+    const auto server = finish(ApiService::getSyncData(std::nullopt));
+    for (const auto& line : b.at("Checking").lines) {
+        const auto record =
+            std::find_if(server["transactions"].begin(), server["transactions"].end(),
+                         [&](const auto& candidate) { return candidate["id"] == line.id; });
+        ASSERT_NE(record, server["transactions"].end()) << line.id;
+        EXPECT_EQ((*record)["balance"], line.balance) << line.id;
+    }
+    EXPECT_EQ(b.at("Checking").balance, 90000 - (2 + 28) * 27 / 2 - 100 * 27);
 }
 
 // The upload is held at the server (the owner's row is locked by the test) while the user edits

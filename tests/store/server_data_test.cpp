@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "commit_recorder.h"
+#include "models/app_state_keys.h"
 #include "services/store/sql_support.h"
 #include "store_fixture.h"
 
@@ -71,7 +72,8 @@ TEST_F(ServerDataTest, TransactionsAreWrittenInChunksOfFiveHundred) {
     CommitRecorder commits;
     LocalDbService::saveTransactions(manyTransactionRecords(1200));
 
-    EXPECT_EQ(commits.rowsPerCommit, (std::vector<int>{500, 500, 200}));
+    // Each chunk also keeps where its rows were written, in one app_state row.
+    EXPECT_EQ(commits.rowsPerCommit, (std::vector<int>{501, 501, 201}));
     EXPECT_EQ(LocalDbService::transactionCount(), 1200);
     const auto lines = logLinesStartingWith("LOCAL SAVE: ");
     ASSERT_EQ(lines.size(), 6u);
@@ -122,7 +124,8 @@ TEST_F(ServerDataTest, AChunkStopsEarlyWhenAskedAndTheNextGoesOnFromThere) {
         EXPECT_EQ(LocalDbService::saveTransactionChunk(records, c.start, stopEarly), c.end);
         written += static_cast<std::int64_t>(c.end - c.start);
         EXPECT_EQ(LocalDbService::transactionCount(), written);
-        EXPECT_EQ(commits.rowsPerCommit, (std::vector<int>{static_cast<int>(c.end - c.start)}));
+        // The rows and the one app_state row that keeps where they were written.
+        EXPECT_EQ(commits.rowsPerCommit, (std::vector<int>{static_cast<int>(c.end - c.start) + 1}));
     }
 }
 
@@ -346,7 +349,7 @@ TEST_F(ServerDataTest, FailingStatementRollsBackItsChunkAndStopsTheSave) {
     CommitRecorder commits;
     EXPECT_THAT([] { LocalDbService::saveTransactions(manyTransactionRecords(1200)); },
                 ::testing::ThrowsMessage<SQLite::Exception>(HasSubstr("refused by test")));
-    EXPECT_EQ(commits.rowsPerCommit, std::vector<int>{500});
+    EXPECT_EQ(commits.rowsPerCommit, std::vector<int>{501}); // with where its rows went
     EXPECT_EQ(queryInteger("SELECT COUNT(*) FROM transactions"), 500);
     EXPECT_EQ(queryInteger("SELECT MAX(CAST(SUBSTR(id, 2) AS INTEGER)) FROM transactions"), 499);
     EXPECT_EQ(logLinesStartingWith("LOCAL SAVE: committed").size(), 1u);
@@ -367,6 +370,7 @@ TEST_F(ServerDataTest, OwnerSwitchClearsDataAndLastSyncTimeOnly) {
     exec("INSERT INTO pending_sync (entity_type, entity_id, action, payload, created_at) "
          "VALUES ('transaction', 't1', 'create', '{}', 'now')");
     LocalDbService::setAppState("last_sync_timestamp", "2024-01-01T00:00:00Z");
+    LocalDbService::setAppState(AppStateKey::balancesDownloadedFrom, R"({"a1": "2024-01-01"})");
     LocalDbService::setAppState("account_owner_uuid", "owner-1");
     LocalDbService::setAppState("row_color_theme", "green");
     LocalDbService::recordImportedBankId("a1", "bank-1", "t1");
@@ -382,6 +386,7 @@ TEST_F(ServerDataTest, OwnerSwitchClearsDataAndLastSyncTimeOnly) {
         EXPECT_EQ(queryInteger(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
     }
     EXPECT_EQ(LocalDbService::getAppState("last_sync_timestamp"), std::nullopt);
+    EXPECT_EQ(LocalDbService::getAppState(AppStateKey::balancesDownloadedFrom), std::nullopt);
     EXPECT_EQ(LocalDbService::getAppState("account_owner_uuid"), "owner-1");
     EXPECT_EQ(LocalDbService::getAppState("row_color_theme"), "green");
 }
@@ -401,4 +406,73 @@ TEST_F(ServerDataTest, FailedOwnerSwitchClearingLeavesEverything) {
         EXPECT_EQ(queryInteger(std::string("SELECT COUNT(*) FROM ") + table), 1) << table;
     }
     EXPECT_EQ(LocalDbService::getAppState("last_sync_timestamp"), "2024-01-01T00:00:00Z");
+}
+
+// The server sends only the rows that changed, not those whose balance alone moved: once the
+// download is written, every balance of an account it wrote into (or moved a row out of) must be
+// the running sum again.
+TEST_F(ServerDataTest, BalancesAreRecalculatedFromWhereTheDownloadedRowsWereAndAre) {
+    const auto record = [](const std::string& id, const std::string& accountId,
+                           const std::string& date, std::int64_t amount) {
+        auto changed = transactionRecord(id, accountId);
+        changed["transaction_date"] = date;
+        changed["amount"] = amount;
+        changed["balance"] = 0; // its own balance is recalculated too
+        return changed;
+    };
+    auto deleted = record("t4", "a1", "2024-01-04", -400);
+    deleted["is_deleted"] = true;
+    const std::vector<std::pair<const char*, json>> cases{
+        {"an amount edited", record("t2", "a1", "2024-01-02", -2000)},
+        {"a row moved later", record("t1", "a1", "2024-01-05", 1000)},
+        {"a row moved earlier", record("t5", "a1", "2023-12-31", -500)},
+        {"a row moved to the other account", record("t3", "a2", "2024-01-06", -300)},
+        {"a row deleted", deleted},
+        {"a new row", record("n1", "a1", "2024-01-03", 7)},
+    };
+    // Every live row whose balance is not the running sum, and the account if its balance is not
+    // the total.
+    const auto wrongBalances = [this](const std::string& accountId) {
+        SQLite::Statement rows(LocalDbService::database(),
+                               "SELECT id, amount, balance FROM transactions WHERE accountid = ? "
+                               "AND is_deleted = 0" +
+                                   store::registerOrder());
+        rows.bind(1, accountId);
+        std::vector<std::string> wrong;
+        std::int64_t total = 0;
+        while (rows.executeStep()) {
+            total += rows.getColumn(1).getInt64();
+            if (rows.getColumn(2).getInt64() != total) {
+                wrong.push_back(rows.getColumn(0).getString());
+            }
+        }
+        if (currentBalance(accountId) != total) {
+            wrong.push_back(accountId);
+        }
+        return wrong;
+    };
+    for (const auto& [what, downloaded] : cases) {
+        resetDatabase();
+        addAccount("a1", "Checking");
+        addAccount("a2", "Savings");
+        for (int day = 1; day <= 5; ++day) {
+            const auto date = "2024-01-0" + std::to_string(day);
+            addRow("t" + std::to_string(day), "a1", date, day == 1 ? 1000 : -100 * day,
+                   date + "T09:00:00.000");
+            addRow("u" + std::to_string(day), "a2", date, 10 * day, date + "T09:00:00.000");
+        }
+        for (const char* account : {"a1", "a2"}) {
+            LocalDbService::recalculateLocalAccountBalanceFrom(account, "", 1, "", "");
+        }
+
+        LocalDbService::saveTransactions(json::array({downloaded}));
+        LocalDbService::recalculateDownloadedBalances();
+
+        for (const char* account : {"a1", "a2"}) {
+            EXPECT_EQ(wrongBalances(account), std::vector<std::string>{})
+                << what << ", " << account;
+        }
+        EXPECT_EQ(LocalDbService::getAppState(AppStateKey::balancesDownloadedFrom), std::nullopt)
+            << what;
+    }
 }

@@ -63,7 +63,8 @@ protected:
 
 TEST_F(SyncDownloadTest, FirstSyncAsksForEverythingAndStoresTheServerTime) {
     const nlohmann::json answer = {
-        {"accounts", {serverAccount("a-1", 500), serverAccount("a-2", 0)}},
+        // The balance the server has for a-1: the sum of its three rows.
+        {"accounts", {serverAccount("a-1", -300), serverAccount("a-2", 0)}},
         {"transactions", transactions(3)},
         {"server_time", serverTime}};
     server->setScript(downloadServer(answer));
@@ -75,7 +76,7 @@ TEST_F(SyncDownloadTest, FirstSyncAsksForEverythingAndStoresTheServerTime) {
     EXPECT_EQ(requests[0].method + " " + requests[0].target, "GET /sync");
     EXPECT_EQ(count("accounts"), 2);
     EXPECT_EQ(count("transactions"), 3);
-    EXPECT_EQ(queryInteger("SELECT current_balance FROM accounts WHERE id = 'a-1'"), 500);
+    EXPECT_EQ(queryInteger("SELECT current_balance FROM accounts WHERE id = 'a-1'"), -300);
     EXPECT_EQ(LocalDbService::getAppState("last_sync_timestamp"), serverTime);
     EXPECT_EQ(logLinesStartingWith("SYNC PULL: "),
               (std::vector<std::string>{"SYNC PULL: lastSync=null",

@@ -68,7 +68,9 @@ void upsertAccount(Session& session, const std::string& ownerId, const nlohmann:
     refuseForeignId(claimEntityIds(session, transaction, ownerId, {account.id}));
     session.exec(transaction, upsert, ownerId, account.id, account.name, account.type,
                  account.updatedAt, account.isDeleted, account.deletedAt, stamp.at);
-    recalculateAccountBalances(session, transaction, ownerId, account.id, stamp);
+    // An account's own fields move no row; the whole register is walked only to keep its
+    // current balance right whatever state it was written in.
+    recalculateAccountBalances(session, transaction, ownerId, account.id, "", stamp);
     transaction.commit();
 }
 

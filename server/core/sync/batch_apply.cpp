@@ -4,12 +4,10 @@
 
 #include "core/common/errors.h"
 #include "core/sync/account_balances.h"
+#include "core/sync/batch_accounts.h"
+#include "core/sync/batch_rows.h"
 #include "core/sync/change_stamp.h"
 #include "core/sync/entity_ids.h"
-#include "core/sync/transaction_store.h"
-
-#include <algorithm>
-#include <map>
 
 namespace korrowin::server::sync {
 
@@ -27,23 +25,25 @@ std::optional<std::string> partnerIdOf(const BatchOperation& operation) {
     return operation.changes.transferPartnerId;
 }
 
+void addNonEmpty(std::vector<std::string>& list, const std::optional<std::string>& text) {
+    if (text && !text->empty()) {
+        list.push_back(*text);
+    }
+}
+
+// Applies the operations to the rows in memory, in order, with every rule of the program's
+// register; nothing is written until all of them passed.
 class BatchApplier {
 public:
     BatchApplier(Session& session, pqxx::work& transaction, const std::string& ownerId)
         : session(session)
         , transaction(transaction)
         , ownerId(ownerId)
-        , stamp(beginOwnerChange(session, transaction, ownerId)) {}
+        , stamp(beginOwnerChange(session, transaction, ownerId))
+        , accounts(session, transaction, ownerId) {}
 
     void claimIds(const std::vector<BatchOperation>& operations) {
-        std::vector<std::string> ids;
-        for (const auto& operation : operations) {
-            ids.push_back(operation.transactionId);
-            if (const auto partner = partnerIdOf(operation)) {
-                ids.push_back(*partner);
-            }
-        }
-        const auto taken = claimEntityIds(session, transaction, ownerId, ids);
+        const auto taken = claimEntityIds(session, transaction, ownerId, idsOf(operations));
         if (!taken) {
             return;
         }
@@ -55,6 +55,29 @@ public:
         }
     }
 
+    // Reads the rows and accounts the operations can reach, each kind with one statement.
+    void load(const std::vector<BatchOperation>& operations) {
+        std::vector<std::string> groups, accountIds;
+        for (const auto& operation : operations) {
+            const auto& changes = operation.changes;
+            addNonEmpty(accountIds, changes.accountId);
+            if (changes.transferAccountId) {
+                addNonEmpty(accountIds, *changes.transferAccountId);
+            }
+            if (changes.transferGroupId) {
+                addNonEmpty(groups, *changes.transferGroupId);
+            }
+        }
+        rows.load(session, transaction, ownerId, idsOf(operations), std::move(groups));
+        for (const auto& id : idsOf(operations)) {
+            if (const auto row = rows.find(id)) {
+                accountIds.push_back(row->accountId);
+                addNonEmpty(accountIds, row->transferAccountId);
+            }
+        }
+        accounts.load(accountIds);
+    }
+
     void apply(const BatchOperation& operation) {
         if (operation.kind == BatchOperation::Kind::remove) {
             remove(operation);
@@ -63,17 +86,38 @@ public:
         }
     }
 
-    std::vector<std::string> recalculate() {
-        for (const auto& account : touched) {
-            recalculateAccountBalances(session, transaction, ownerId, account, stamp);
+    // Writes every changed row, then recalculates each account a change reached from the
+    // earliest date it reached there.
+    std::vector<std::string> finish() {
+        try {
+            rows.write(session, transaction, ownerId, stamp);
+        } catch (const pqxx::data_exception&) {
+            // Values of the right kind that the database still cannot hold (an amount beyond
+            // 64 bits is caught earlier; text in an encoding PostgreSQL refuses is not).
+            throw InvalidInput("The batch holds values that cannot be stored");
         }
-        return touched;
+        std::vector<std::string> recalculated;
+        for (const auto& [account, fromDate] : rows.reach()) {
+            recalculateAccountBalances(session, transaction, ownerId, account, fromDate, stamp);
+            recalculated.push_back(account);
+        }
+        return recalculated;
     }
 
 private:
+    static std::vector<std::string> idsOf(const std::vector<BatchOperation>& operations) {
+        std::vector<std::string> ids;
+        for (const auto& operation : operations) {
+            ids.push_back(operation.transactionId);
+            if (const auto partner = partnerIdOf(operation)) {
+                ids.push_back(*partner);
+            }
+        }
+        return ids;
+    }
+
     void write(const BatchOperation& operation) {
-        const auto existing =
-            transaction_store::find(session, transaction, ownerId, operation.transactionId);
+        const auto existing = rows.find(operation.transactionId);
         TransactionRow row = existing.value_or(TransactionRow{.id = operation.transactionId});
         if (!existing && !operation.changes.complete()) {
             throw InvalidInput(operation.label + ": transaction " + operation.transactionId +
@@ -96,16 +140,11 @@ private:
         if (row.isDeleted && !row.deletedAt) {
             row.deletedAt = stamp.rowTime;
         }
-        transaction_store::save(session, transaction, ownerId, row, stamp);
-        touch(row.accountId);
-        if (existing) {
-            touch(existing->accountId);
-        }
+        rows.save(row);
         if (const auto partnerId = partnerIdOf(operation)) {
             writePartner(row, *partnerId, operation);
         } else if (row.inTransferGroup() && !row.isDeleted) {
-            touchAll(
-                transaction_store::mirrorOntoPartners(session, transaction, ownerId, row, stamp));
+            rows.mirrorOntoPartners(row, stamp);
         }
     }
 
@@ -116,7 +155,7 @@ private:
             throw InvalidInput(operation.label +
                                ": \"transfer_transaction_id\" needs \"transfer_accountid\"");
         }
-        const auto existing = transaction_store::find(session, transaction, ownerId, partnerId);
+        const auto existing = rows.find(partnerId);
         TransactionRow partner =
             existing.value_or(TransactionRow{.id = partnerId, .createdAt = row.createdAt});
         partner.accountId = *row.transferAccountId;
@@ -134,35 +173,24 @@ private:
         partner.updatedAt = row.updatedAt;
         partner.isDeleted = row.isDeleted;
         partner.deletedAt = row.deletedAt;
-        transaction_store::save(session, transaction, ownerId, partner, stamp);
-        touch(partner.accountId);
-        if (existing) {
-            touch(existing->accountId);
-        }
+        rows.save(partner);
     }
 
     void remove(const BatchOperation& operation) {
-        const auto existing =
-            transaction_store::find(session, transaction, ownerId, operation.transactionId);
+        const auto existing = rows.find(operation.transactionId);
         if (existing && !existing->isDeleted) {
-            touchAll(
-                transaction_store::softDelete(session, transaction, ownerId, *existing, stamp));
+            rows.softDelete(*existing, stamp);
         }
     }
 
-    const transaction_store::AccountState& accountOf(const std::string& accountId,
-                                                     const BatchOperation& operation) {
-        auto found = accounts.find(accountId);
-        if (found == accounts.end()) {
-            const auto state =
-                transaction_store::accountState(session, transaction, ownerId, accountId);
-            if (!state) {
-                throw InvalidInput(operation.label + ": account " + accountId +
-                                   " is not an account of this owner");
-            }
-            found = accounts.emplace(accountId, *state).first;
+    const BatchAccounts::State& accountOf(const std::string& accountId,
+                                          const BatchOperation& operation) {
+        const auto& state = accounts.find(accountId);
+        if (!state) {
+            throw InvalidInput(operation.label + ": account " + accountId +
+                               " is not an account of this owner");
         }
-        return found->second;
+        return *state;
     }
 
     // A row may stay in an account that was deleted, but none may enter it.
@@ -176,23 +204,12 @@ private:
         }
     }
 
-    void touch(const std::string& accountId) {
-        if (std::find(touched.begin(), touched.end(), accountId) == touched.end()) {
-            touched.push_back(accountId);
-        }
-    }
-    void touchAll(const std::vector<std::string>& accounts) {
-        for (const auto& account : accounts) {
-            touch(account);
-        }
-    }
-
     Session& session;
     pqxx::work& transaction;
     const std::string& ownerId;
     ChangeStamp stamp;
-    std::map<std::string, transaction_store::AccountState> accounts;
-    std::vector<std::string> touched;
+    BatchRows rows;
+    BatchAccounts accounts;
 };
 
 } // namespace
@@ -203,17 +220,12 @@ BatchResult applyTransactionBatch(Session& session, const std::string& ownerId,
     pqxx::work transaction(session.connection());
     BatchApplier applier(session, transaction, ownerId);
     applier.claimIds(operations);
+    applier.load(operations);
     for (const auto& operation : operations) {
-        try {
-            applier.apply(operation);
-        } catch (const pqxx::data_exception&) {
-            // Values of the right kind that the database still cannot hold (an amount beyond
-            // 64 bits is caught earlier; text in an encoding PostgreSQL refuses is not).
-            throw InvalidInput(operation.label + ": its values cannot be stored");
-        }
+        applier.apply(operation);
         result.processedQueueIds.push_back(operation.queueId);
     }
-    result.recalculatedAccounts = applier.recalculate();
+    result.recalculatedAccounts = applier.finish();
     transaction.commit();
     return result;
 }

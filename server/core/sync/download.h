@@ -11,7 +11,8 @@
 namespace korrowin::server::sync {
 
 // The owner's accounts and transactions changed at or after `since` (all of them without it),
-// deleted ones included, in the program's record form, with "server_time": the text to hand
+// deleted ones included, in the program's record form, each row with its balance as of now (a
+// row whose balance alone moved since is not among them), with "server_time": the text to hand
 // back as the next `since`. Reading the server time waits for the owner's changes in progress,
 // and a change that starts later gets a later stamp, so no change is ever skipped. A `since`
 // that is not an ISO-8601 time raises InvalidInput.

@@ -195,6 +195,11 @@ public:
     static std::size_t saveTransactionChunk(const nlohmann::json& records, std::size_t start,
                                             const std::function<bool()>& stopEarly = {});
     static constexpr std::size_t transactionChunkSize = 500;
+    // The server sends a row when the row changed, not when only its running balance moved: the
+    // chunks keep where their rows were written (and where they were before), and this
+    // recalculates the balances of each such account from the earliest date among them. The sync
+    // calls it once the last chunk is written; nothing to do when no chunk wrote a row since.
+    static void recalculateDownloadedBalances();
     static constexpr std::size_t rowsBetweenStopChecks = 50;
     static void clearDataForAccountOwnerSwitch();
 

@@ -2,16 +2,18 @@
 // Writing downloaded server records into the local tables, and emptying them for an owner switch.
 //
 // A downloaded record is the new truth: it replaces the local row with the same id and is stored
-// exactly as received (balances included) - unless that id still has a queue item. Such a local
-// change is newer than anything the server has (the upload that would have carried it is still to
-// come, or it arrived while its item was on its way), so the record is skipped and the queued
-// change wins until it is uploaded; the server's answer to that upload brings the agreed row.
-// Records arrive as decoded JSON; a list or an element of the wrong shape is refused before
-// anything of its chunk is written.
+// exactly as received (balances included; the rows whose balance alone moved are recalculated
+// once the whole download is written, see downloaded_balances.h) - unless that id still has a queue
+// item. Such a local change is newer than anything the server has (the upload that would have
+// carried it is still to come, or it arrived while its item was on its way), so the record is
+// skipped and the queued change wins until it is uploaded; the server's answer to that upload
+// brings the agreed row. Records arrive as decoded JSON; a list or an element of the wrong shape is
+// refused before anything of its chunk is written.
 
 #include "common/dev_log.h"
 #include "common/json_number.h"
 #include "models/app_state_keys.h"
+#include "services/store/downloaded_balances.h"
 #include "services/store/local_db_service.h"
 #include "services/store/sql_support.h"
 #include "services/store/write_transaction.h"
@@ -137,6 +139,22 @@ void bindField(SQLite::Statement& insert, int index, const json& value) {
     }
 }
 
+// Keeps where the record's row was before this write, and where it is after it.
+void notePlaces(store::DownloadedRowPlaces& places, SQLite::Statement& placeBefore,
+                const json& record) {
+    placeBefore.bind(1, field(record, "id").get_ref<const std::string&>());
+    if (placeBefore.executeStep() && !placeBefore.getColumn(0).isNull() &&
+        !placeBefore.getColumn(1).isNull()) {
+        places.add(placeBefore.getColumn(0).getString(), placeBefore.getColumn(1).getString());
+    }
+    placeBefore.reset();
+    const auto& accountId = field(record, "accountid");
+    const auto& date = field(record, "transaction_date");
+    if (accountId.is_string() && date.is_string()) {
+        places.add(accountId.get<std::string>(), date.get<std::string>());
+    }
+}
+
 void bindTransactionRecord(SQLite::Statement& insert, const json& record) {
     int index = 0;
     for (const char* key : transactionLeadingKeys) {
@@ -208,6 +226,9 @@ std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_
     const auto queued = queuedIds(db, queuedTransactionIdsSql);
     std::size_t skipped = 0;
     SQLite::Statement insert(db, insertTransactionSql);
+    SQLite::Statement placeBefore(
+        db, "SELECT accountid, transaction_date FROM transactions WHERE id = ? LIMIT 1");
+    store::DownloadedRowPlaces places;
     for (std::size_t index = start; index < end; ++index) {
         const std::size_t done = index - start;
         if (stopEarly && done > 0 && done % rowsBetweenStopChecks == 0 && stopEarly()) {
@@ -218,10 +239,12 @@ std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_
             ++skipped;
             continue;
         }
+        notePlaces(places, placeBefore, records[index]);
         bindTransactionRecord(insert, records[index]);
         insert.exec();
         insert.reset();
     }
+    places.keep();
     transaction.commit();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
@@ -245,8 +268,9 @@ void LocalDbService::clearDataForAccountOwnerSwitch() {
     }
     db.exec("DELETE FROM reconcile_statements");
     db.exec("DELETE FROM reconcile_drafts");
-    SQLite::Statement forgetLastSync(db, "DELETE FROM app_state WHERE key = ?");
-    forgetLastSync.bind(1, AppStateKey::lastSyncTimestamp);
+    SQLite::Statement forgetLastSync(db, "DELETE FROM app_state WHERE key IN (?, ?)");
+    store::bindAll(forgetLastSync, AppStateKey::lastSyncTimestamp,
+                   AppStateKey::balancesDownloadedFrom);
     forgetLastSync.exec();
     transaction.commit();
 }

@@ -156,6 +156,8 @@ QCoro::Task<SyncAnswer> SyncService::pullServerChanges(SaveProgress onProgress) 
             onProgress(written, total);
         }
     }
+    // The running balances the server moved without sending their rows.
+    co_await onStoreThread(&LocalDbService::recalculateDownloadedBalances);
 
     const auto serverTime = answer.find("server_time");
     if (serverTime != answer.end() && !serverTime->is_null()) {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Load on the companion server: 50 simulated devices on loopback, each uploading batches of 50
-// new rows over TLS and downloading its changes, for a bounded time; then the server's own cost
-// per applied operation beside the raw cost of the same SQL through libpqxx, in the same run.
-// Optionally with slow clients held open all the while, each trickling a request's headers a
-// byte a second and reconnecting whenever the server drops it (50 is the case to measure).
-// Run beside a PostgreSQL:
+// Load on the companion server: simulated devices (50 unless told; five to an owner) on loopback,
+// each uploading batches of 50 new rows over TLS and downloading its changes, for a bounded time;
+// then the server's own cost per applied operation beside the raw cost of the same SQL through
+// libpqxx, in the same run. Optionally with slow clients held open all the while, each trickling a
+// request's headers a byte a second and reconnecting whenever the server drops it (50 is the case
+// to measure). Run beside a PostgreSQL:
 //   scripts/with-throwaway-postgres build/.../server_load_bench [seconds [milliseconds between
-//   one device's syncs [slow clients]]]
+//   one device's syncs [slow clients [devices]]]]
 
 #include "api_client.h"
 #include "core/auth/owners.h"
@@ -35,7 +35,6 @@ using korrowin::server::sync::parseBatch;
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int devices = 50;
 constexpr int devicesPerOwner = 5;
 constexpr int operationsPerBatch = 50;
 
@@ -178,9 +177,9 @@ double percentile(std::vector<double> values, double fraction) {
 
 // Each device syncs once every `pace`, its first sync spread over the first interval; with no
 // pace the devices sync back to back, which finds the server's capacity but makes the latency
-// mostly time spent waiting in line behind the other 49.
+// mostly time spent waiting in line behind the others.
 void loadPhase(const std::string& databaseUrl, std::chrono::seconds duration,
-               std::chrono::milliseconds pace, int slowClientCount) {
+               std::chrono::milliseconds pace, int slowClientCount, int devices) {
     const auto folder = std::filesystem::temp_directory_path() / ("korrowin-bench-" + newId());
     ServerConfig config;
     config.threads = 16;
@@ -355,9 +354,12 @@ int main(int argc, char** argv) {
     const std::chrono::seconds duration(argc > 1 ? std::atoi(argv[1]) : 15);
     const std::chrono::milliseconds pace(argc > 2 ? std::atoi(argv[2]) : 0);
     const int slowClients = argc > 3 ? std::atoi(argv[3]) : 0;
+    // Whole owners: every owner has all its devices.
+    const int devices =
+        argc > 4 ? std::max(1, std::atoi(argv[4]) / devicesPerOwner) * devicesPerOwner : 50;
     std::printf("load average before: %s\n", loadAverage().c_str());
     const TestDatabase database;
-    loadPhase(database.connectionString(), duration, pace, slowClients);
+    loadPhase(database.connectionString(), duration, pace, slowClients, devices);
     costPhase(database.connectionString());
     std::printf("load average after: %s\n", loadAverage().c_str());
     return 0;

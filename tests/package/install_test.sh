@@ -90,8 +90,8 @@ title=$(xdotool getwindowname "$window")
 xprop -id "$window" WM_CLASS | grep -q "\"korrowin\", \"$wm_class\"" ||
   fail "window class $(xprop -id "$window" WM_CLASS), desktop entry StartupWMClass $wm_class"
 # The icon is a property the program sets on its window; the window may be seen mapped a moment
-# before the property arrives.
-for _ in $(seq 1 20); do
+# before the property arrives, and on a busy machine that moment has outlasted 10 s.
+for _ in $(seq 1 60); do
   xprop -id "$window" _NET_WM_ICON | grep -q 'CARDINAL' && break
   sleep 0.5
 done

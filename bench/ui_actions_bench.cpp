@@ -690,6 +690,8 @@ private:
         Figure emptied{"quick filter emptied (whole register back)", {}, {}};
         std::fprintf(stderr, "measuring: %s\n", emptied.name.c_str());
         auto* field = screen->findChild<QLineEdit*>(QStringLiteral("quickFilterField"));
+        // The earlier actions added and deleted rows: the whole register is what it shows now.
+        const int wholeRegister = shownRows();
         for (int run = 0; run < runs; ++run) {
             typed.runs.push_back(act(
                 [&] {
@@ -698,7 +700,7 @@ private:
                                  QChar::fromLatin1(letter));
                     }
                 },
-                [&] { return shownRows() < 100000 && filterShown("book"); }));
+                [&] { return shownRows() < wholeRegister && filterShown("book"); }));
             emptied.runs.push_back(act(
                 [&] {
                     for (int letter = 0; letter < 4; ++letter) {
@@ -706,7 +708,8 @@ private:
                     }
                 },
                 [&] {
-                    return shownRows() == 100000 && !screen->registerController().page().filter() &&
+                    return shownRows() == wholeRegister &&
+                           !screen->registerController().page().filter() &&
                            !screen->registerController().hasStoreWorkInFlight();
                 }));
         }

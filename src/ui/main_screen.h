@@ -2,10 +2,13 @@
 
 #pragma once
 
+#include "ui/controllers/automatic_sync.h"
+
 #include <QWidget>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+class AutomaticSync;
 class FlowHost;
 class LockScreen;
 class OwnerFlows;
@@ -26,7 +29,7 @@ class WindowFlowHost;
 class MainScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MainScreen(QWidget* parent = nullptr);
+    explicit MainScreen(QWidget* parent = nullptr, AutomaticSyncDelays automaticSyncDelays = {});
     ~MainScreen() override;
 
     // The window's parts, for the tests and benchmarks that drive them.
@@ -35,6 +38,7 @@ public:
     SyncRunner& syncRunner() const { return *syncRuns; }
     OwnerFlows& ownerFlows() const { return *ownerFlow; }
     SettingsFlow& settingsFlow() const { return *settings; }
+    AutomaticSync& automaticSync() const { return *automaticRuns; }
 
 protected:
     // A file dropped on the register page opens the import wizard for it.
@@ -60,4 +64,5 @@ private:
     std::unique_ptr<SyncRunner> syncRuns;
     std::unique_ptr<OwnerFlows> ownerFlow;
     std::unique_ptr<SettingsFlow> settings;
+    std::unique_ptr<AutomaticSync> automaticRuns;
 };

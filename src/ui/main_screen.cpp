@@ -9,6 +9,7 @@
 #include "rules/register_texts.h"
 #include "ui/account_tools/account_tools.h"
 #include "ui/busy_indicator.h"
+#include "ui/controllers/automatic_sync.h"
 #include "ui/controllers/owner_flows.h"
 #include "ui/controllers/register_controller.h"
 #include "ui/controllers/settings_flow.h"
@@ -47,7 +48,7 @@ std::optional<QString> droppedFile(const QMimeData* data) {
 
 } // namespace
 
-MainScreen::MainScreen(QWidget* parent, AutomaticSyncDelays automaticSyncDelays)
+MainScreen::MainScreen(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("mainScreen"));
     setWindowTitle(toQString(appTitle));
@@ -77,7 +78,7 @@ MainScreen::MainScreen(QWidget* parent, AutomaticSyncDelays automaticSyncDelays)
         [this] {
             return isInitialized && ownerFlow->isUnlocked() && !ownerFlow->isSyncOwnedByAFlow();
         },
-        automaticSyncDelays);
+        AutomaticSyncDelays{});
     connect(registerFlows.get(), &RegisterController::changeWritten, automaticRuns.get(),
             &AutomaticSync::changeWritten);
     connectRegisterPage();

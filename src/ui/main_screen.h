@@ -2,8 +2,6 @@
 
 #pragma once
 
-#include "ui/controllers/automatic_sync.h"
-
 #include <QWidget>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -29,7 +27,7 @@ class WindowFlowHost;
 class MainScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MainScreen(QWidget* parent = nullptr, AutomaticSyncDelays automaticSyncDelays = {});
+    explicit MainScreen(QWidget* parent = nullptr);
     ~MainScreen() override;
 
     // The window's parts, for the tests and benchmarks that drive them.

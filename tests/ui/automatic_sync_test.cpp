@@ -303,10 +303,14 @@ TEST_F(AutomaticSyncTest, ReplacedChangesAreListedAndLeadToTheirRow) {
 
     // From the keyboard: the line is chosen, Enter goes to it.
     QTest::keyClick(table, Qt::Key_Return);
-    letEventsRun();
     EXPECT_FALSE(list->isVisible());
-    ASSERT_TRUE(window->registerController().page().selectedRow());
-    EXPECT_EQ(window->registerController().page().selectedRow()->id, "t-1");
+    // The row's place is looked up on the store thread before its register is read.
+    const auto chosenRowId = [this] {
+        const auto& row = window->registerController().page().selectedRow();
+        return row ? row->id : std::string();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chosenRowId() == "t-1"; }, 5000)) << chosenRowId();
+    letEventsRun();
     // Seen: the strip says nothing more, and a quiet run brings nothing back.
     EXPECT_FALSE(noticeShown());
     server->setScript(confirmingServer());

@@ -11,6 +11,8 @@ inline constexpr const char* userPassword = "user_password";
 inline constexpr const char* accountOwnerUuid = "account_owner_uuid";
 inline constexpr const char* userSyncEnabled = "user_sync_enabled";
 inline constexpr const char* syncEnabled = "sync_enabled";
+// Runs while the window is open, after changes and every few minutes; on unless "false".
+inline constexpr const char* automaticSync = "automatic_sync";
 inline constexpr const char* requirePasswordOnOpen = "require_password_on_open";
 // The salted hash of the window lock's password of a user without an owner; empty: no lock.
 inline constexpr const char* localPasswordHash = "local_password_hash";

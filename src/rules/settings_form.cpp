@@ -48,9 +48,14 @@ std::string realNumberText(double value) {
     return text;
 }
 
+bool allowsAutomaticSync(const std::optional<std::string>& storedValue) {
+    return storedValue != "false";
+}
+
 std::vector<std::pair<std::string, std::string>>
 settingsEntriesToSave(const SettingsChoices& choices) {
     std::vector<std::pair<std::string, std::string>> entries = {
+        {AppStateKey::automaticSync, choices.automaticSync ? "true" : "false"},
         {AppStateKey::requirePasswordOnOpen, choices.requirePassword ? "true" : "false"},
         {AppStateKey::rowColorTheme, choices.rowColorTheme},
         {AppStateKey::registerFontSize, realNumberText(choices.registerFontSize)},

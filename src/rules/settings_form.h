@@ -48,9 +48,13 @@ std::string registerFontSizeLabel(double fontSize);
 // (14 is "14.0", 11.5 is "11.5").
 std::string realNumberText(double value);
 
+// Automatic sync runs are on unless the stored value is exactly "false".
+bool allowsAutomaticSync(const std::optional<std::string>& storedValue);
+
 // What "Save" stores.
 struct SettingsChoices {
     bool syncEnabled = false;
+    bool automaticSync = true;
     bool requirePassword = false;
     std::string rowColorTheme;
     double registerFontSize = 14;
@@ -64,7 +68,8 @@ std::vector<std::pair<std::string, std::string>>
 columnWeightEntries(const ColumnWidthWeights& weights);
 
 // The keys written after the device's sync switch ("sync_enabled", which has its own store
-// operation), in the order they are written: the password lock, the theme, the font size and
+// operation), in the order they are written: automatic sync, the password lock, the theme, the
+// font size and
 // one "column_width_<title>" per weight in its order, the formats' keys, then the server address.
 std::vector<std::pair<std::string, std::string>>
 settingsEntriesToSave(const SettingsChoices& choices);

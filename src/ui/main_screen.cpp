@@ -9,6 +9,7 @@
 #include "rules/register_texts.h"
 #include "ui/account_tools/account_tools.h"
 #include "ui/busy_indicator.h"
+#include "ui/controllers/automatic_sync.h"
 #include "ui/controllers/owner_flows.h"
 #include "ui/controllers/register_controller.h"
 #include "ui/controllers/settings_flow.h"
@@ -72,6 +73,14 @@ MainScreen::MainScreen(QWidget* parent)
     syncRuns = std::make_unique<SyncRunner>(*host, *registerFlows);
     ownerFlow = std::make_unique<OwnerFlows>(*host, *registerFlows, *syncRuns);
     settings = std::make_unique<SettingsFlow>(*host, *registerFlows, *ownerFlow);
+    automaticRuns = std::make_unique<AutomaticSync>(
+        *syncRuns,
+        [this] {
+            return isInitialized && ownerFlow->isUnlocked() && !ownerFlow->isSyncOwnedByAFlow();
+        },
+        AutomaticSyncDelays{});
+    connect(registerFlows.get(), &RegisterController::changeWritten, automaticRuns.get(),
+            &AutomaticSync::changeWritten);
     connectRegisterPage();
     connectLockScreen();
 
@@ -132,6 +141,11 @@ void MainScreen::connectRegisterPage() {
             [display = settings.get()] { launchFlow(display->showSettingsDialog(), "settings"); });
     connect(registerPage, &RegisterPage::syncRequested, syncRuns.get(),
             [runs = syncRuns.get()] { launchFlow(runs->runManualSync(), "manual sync"); });
+    connect(registerPage, &RegisterPage::syncErrorDismissed, syncRuns.get(),
+            &SyncRunner::dismissSyncError);
+    connect(
+        registerPage, &RegisterPage::supersededChangesRequested, syncRuns.get(),
+        [runs = syncRuns.get()] { launchFlow(runs->showSupersededChanges(), "replaced changes"); });
 }
 
 void MainScreen::connectLockScreen() {
@@ -157,7 +171,8 @@ void MainScreen::refresh() {
                                    .syncSetUp = ownerFlow->isOwnerConfigured(),
                                    .isSyncing = syncRuns->isRunning(),
                                    .isStoreBusy = registerFlows->isStoreBusy(),
-                                   .downloadProgress = syncRuns->downloadProgress()});
+                                   .downloadProgress = syncRuns->downloadProgress(),
+                                   .syncNotice = syncRuns->notices().shown()});
     }
     // Also once hidden: an unlock empties its field.
     const OwnerFlows::LockScreenView& lock = ownerFlow->lockScreenView();
@@ -187,6 +202,7 @@ QCoro::Task<> MainScreen::initializeApp() {
     }
     isInitialized = true;
     refresh();
+    automaticRuns->start();
     if (ownerFlow->isUnlocked()) {
         co_await syncRuns->runStartupSync();
     }

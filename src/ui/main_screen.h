@@ -6,6 +6,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+class AutomaticSync;
 class FlowHost;
 class LockScreen;
 class OwnerFlows;
@@ -35,6 +36,7 @@ public:
     SyncRunner& syncRunner() const { return *syncRuns; }
     OwnerFlows& ownerFlows() const { return *ownerFlow; }
     SettingsFlow& settingsFlow() const { return *settings; }
+    AutomaticSync& automaticSync() const { return *automaticRuns; }
 
 protected:
     // A file dropped on the register page opens the import wizard for it.
@@ -60,4 +62,5 @@ private:
     std::unique_ptr<SyncRunner> syncRuns;
     std::unique_ptr<OwnerFlows> ownerFlow;
     std::unique_ptr<SettingsFlow> settings;
+    std::unique_ptr<AutomaticSync> automaticRuns;
 };

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,6 +39,8 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     , filterLabel(makeLabel(this, QStringLiteral("filterLineLabel"), 13, false))
     , balanceLabel(makeLabel(this, QStringLiteral("balanceLabel"), 24, true))
     , syncProgressLabel(makeLabel(this, QStringLiteral("syncProgressLabel"), 12, false))
+    , syncNoticeLabel(makeLabel(this, QStringLiteral("syncNoticeLabel"), 12, false))
+    , syncNoticeButton(new QPushButton(this))
     , busyIndicator(new BusyIndicator(18, toQColor(primaryColor), this))
     , quickFilterField(new QuickFilterField(this)) {
     setObjectName(QStringLiteral("registerHeaderStrip"));
@@ -77,6 +80,12 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     balanceColumn->addStretch();
     balanceColumn->addWidget(balanceLabel, 0, Qt::AlignRight);
     balanceColumn->addWidget(syncProgressLabel, 0, Qt::AlignRight);
+    auto* noticeRow = new QHBoxLayout();
+    noticeRow->setSpacing(8);
+    noticeRow->addStretch();
+    noticeRow->addWidget(syncNoticeLabel);
+    noticeRow->addWidget(syncNoticeButton);
+    balanceColumn->addLayout(noticeRow);
     balanceColumn->addStretch();
     layout->addLayout(balanceColumn);
     filterLabel->hide();
@@ -84,6 +93,15 @@ RegisterHeaderStrip::RegisterHeaderStrip(QWidget* parent)
     busyIndicator->hide();
     setTextColor(syncProgressLabel, QColor(0x54, 0x6E, 0x7A));
     syncProgressLabel->hide();
+    syncNoticeButton->setObjectName(QStringLiteral("syncNoticeButton"));
+    syncNoticeButton->setAutoDefault(false);
+    syncNoticeButton->setCursor(Qt::PointingHandCursor);
+    syncNoticeButton->setStyleSheet(
+        QStringLiteral("QPushButton { font-size: 12px; padding: 1px 10px; }"));
+    syncNoticeLabel->hide();
+    syncNoticeButton->hide();
+    connect(syncNoticeButton, &QPushButton::clicked, this,
+            &RegisterHeaderStrip::syncNoticeButtonClicked);
 }
 
 void RegisterHeaderStrip::setAccountName(const QString& name) {
@@ -104,7 +122,25 @@ void RegisterHeaderStrip::setBalance(std::optional<std::int64_t> cents, const Mo
 
 void RegisterHeaderStrip::setSyncProgress(const std::optional<QString>& text) {
     syncProgressLabel->setText(text.value_or(QString()));
-    syncProgressLabel->setVisible(text.has_value());
+    progressShown = text.has_value();
+    showSyncLine();
+}
+
+void RegisterHeaderStrip::setSyncNotice(const std::optional<SyncNotice>& notice) {
+    noticeShown = notice.has_value();
+    if (notice) {
+        syncNoticeLabel->setText(notice->text);
+        syncNoticeButton->setText(notice->buttonText);
+        setTextColor(syncNoticeLabel,
+                     notice->isError ? QColor(0xC6, 0x28, 0x28) : QColor(0xE6, 0x51, 0x00));
+    }
+    showSyncLine();
+}
+
+void RegisterHeaderStrip::showSyncLine() {
+    syncProgressLabel->setVisible(progressShown);
+    syncNoticeLabel->setVisible(noticeShown && !progressShown);
+    syncNoticeButton->setVisible(noticeShown && !progressShown);
 }
 
 void RegisterHeaderStrip::setBusy(bool busy) {

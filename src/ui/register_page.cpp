@@ -59,6 +59,13 @@ RegisterPage::RegisterPage(QWidget* parent)
     connect(registerTable, &RegisterTableView::columnWeightsDragged, this,
             &RegisterPage::columnWeightsDragged);
     connect(accountPanel, &AccountPanel::importClicked, this, &RegisterPage::importRequested);
+    connect(headerStrip, &RegisterHeaderStrip::syncNoticeButtonClicked, this, [this] {
+        if (shownNoticeKind == SyncNotices::Notice::Kind::error) {
+            emit syncErrorDismissed();
+        } else if (shownNoticeKind == SyncNotices::Notice::Kind::superseded) {
+            emit supersededChangesRequested();
+        }
+    });
     connect(registerTable, &RegisterTableView::rowChosen, this, [this](int row) {
         if (const auto* transaction = registerModel->transactionAt(row)) {
             emit rowChosen(*transaction);
@@ -154,6 +161,17 @@ void RegisterPage::showHeaderAndToolbar(const RegisterPageContent& content) {
     headerStrip->setSyncProgress(
         progress ? std::optional(toQString(downloadProgressText(progress->first, progress->second)))
                  : std::nullopt);
+    shownNoticeKind.reset();
+    std::optional<RegisterHeaderStrip::SyncNotice> notice;
+    if (const auto& shown = content.syncNotice) {
+        shownNoticeKind = shown->kind;
+        const bool isError = shown->kind == SyncNotices::Notice::Kind::error;
+        notice = RegisterHeaderStrip::SyncNotice{.text = toQString(shown->text),
+                                                 .buttonText = isError ? QStringLiteral("Dismiss")
+                                                                       : QStringLiteral("Show"),
+                                                 .isError = isError};
+    }
+    headerStrip->setSyncNotice(notice);
 
     toolbar->setEditEnabled(content.page.selectedRow().has_value());
     toolbar->setDeleteEnabled(content.page.selectedRow().has_value());

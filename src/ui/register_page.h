@@ -7,6 +7,7 @@
 #include "rules/display_settings.h"
 #include "rules/register_columns.h"
 #include "rules/register_page_state.h"
+#include "services/sync/sync_notices.h"
 
 #include <QWidget>
 #include <cstddef>
@@ -33,6 +34,8 @@ struct RegisterPageContent {
     bool isStoreBusy = false;
     // Rows written of the total while a sync run writes its download.
     std::optional<std::pair<std::size_t, std::size_t>> downloadProgress;
+    // What the sync runs left to say.
+    std::optional<SyncNotices::Notice> syncNotice;
 };
 
 // The register page: the title bar, the account panel, the header strip, the register table and
@@ -74,6 +77,9 @@ signals:
     void exportRequested();
     void reportsRequested();
     void printRequested();
+    // The buttons beside the sync notice: an error's, and the replaced changes'.
+    void syncErrorDismissed();
+    void supersededChangesRequested();
 
 private:
     void showAccountPanel(const RegisterPageState& page, const MoneyFormat& money);
@@ -88,4 +94,5 @@ private:
     RegisterToolbar* toolbar = nullptr;
     // The accounts last shown, so a click on a tile names its account.
     std::shared_ptr<const std::vector<Account>> shownAccounts;
+    std::optional<SyncNotices::Notice::Kind> shownNoticeKind;
 };

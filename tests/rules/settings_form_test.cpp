@@ -73,6 +73,7 @@ TEST(SettingsForm, SaveWritesEveryKeyInItsOrder) {
     choices.columnWidthWeights[2].second = 7;    // Payee
     choices.columnWidthWeights[3].second = 2.35; // Category, as a drag leaves it
     const std::vector<std::pair<std::string, std::string>> expected = {
+        {"automatic_sync", "true"},
         {"require_password_on_open", "false"},
         {"row_color_theme", "green"},
         {"register_font_size", "16.0"},
@@ -96,14 +97,24 @@ TEST(SettingsForm, SaveWritesEveryKeyInItsOrder) {
     };
     EXPECT_EQ(settingsEntriesToSave(choices), expected);
 
+    choices.automaticSync = false;
     choices.requirePassword = true;
     choices.rowColorTheme = "purple"; // a stored unknown theme is written back as it was
     const auto entries = settingsEntriesToSave(choices);
-    EXPECT_EQ(entries[0].second, "true");
-    EXPECT_EQ(entries[1].second, "purple");
+    EXPECT_EQ(entries[0].second, "false");
+    EXPECT_EQ(entries[1].second, "true");
+    EXPECT_EQ(entries[2].second, "purple");
     choices.serverBaseUrl.clear(); // the empty text asks for the built-in default again
     EXPECT_EQ(settingsEntriesToSave(choices).back(),
               (std::pair<std::string, std::string>{"server_base_url", ""}));
+}
+
+TEST(SettingsForm, AutomaticSyncIsOnUnlessTurnedOff) {
+    const std::vector<std::pair<std::optional<std::string>, bool>> stored = {
+        {std::nullopt, true}, {"true", true}, {"", true}, {"false", false}};
+    for (const auto& [value, allowed] : stored) {
+        EXPECT_EQ(allowsAutomaticSync(value), allowed) << value.value_or("(absent)");
+    }
 }
 
 TEST(SettingsForm, OwnerSectionFollowsTheRecordAndItsSource) {

@@ -223,6 +223,37 @@ TEST(BatchSyncResultTest, QueueIdsThatAreNoIntegersFail) {
     }
 }
 
+TEST(BatchSyncResultTest, DecodesTheRowsWhoseFieldsWereSuperseded) {
+    const auto result = BatchSyncResult::fromJson(nlohmann::json::parse(
+        R"({"status": "ok", "processed_queue_ids": [1, 2],
+            "superseded": [{"id": "t-1", "fields": ["payee", "amount"]},
+                           {"id": "t-2", "fields": ["is_deleted"], "extra": 1}]})"));
+    EXPECT_EQ(result.superseded,
+              (std::vector<SupersededRow>{{.transactionId = "t-1", .fields = {"payee", "amount"}},
+                                          {.transactionId = "t-2", .fields = {"is_deleted"}}}));
+    // A server that merges whole rows sends no key; null and an empty list say the same.
+    for (const std::string body : {R"({"status": "ok"})", R"({"status": "ok", "superseded": null})",
+                                   R"({"status": "ok", "superseded": []})"}) {
+        EXPECT_TRUE(BatchSyncResult::fromJson(nlohmann::json::parse(body)).superseded.empty())
+            << body;
+    }
+}
+
+TEST(BatchSyncResultTest, MalformedSupersededEntriesFail) {
+    for (const std::string superseded :
+         {R"({})", R"("t-1")", R"([1])", R"(["t-1"])", R"([{"fields": ["payee"]}])",
+          R"([{"id": 7, "fields": ["payee"]}])", R"([{"id": "", "fields": ["payee"]}])",
+          R"([{"id": "t-1"}])", R"([{"id": "t-1", "fields": "payee"}])",
+          R"([{"id": "t-1", "fields": null}])", R"([{"id": "t-1", "fields": ["payee", 3]}])",
+          R"([{"id": "t-1", "fields": ["payee"]}, null])"}) {
+        EXPECT_THROW(BatchSyncResult::fromJson(nlohmann::json::parse(
+                         R"({"status": "ok", "processed_queue_ids": [], "superseded": )" +
+                         superseded + "}")),
+                     MalformedAnswerError)
+            << superseded;
+    }
+}
+
 TEST(BatchSyncResultTest, AnswerThatIsNoObjectIsInvalid) {
     try {
         BatchSyncResult::fromJson(nlohmann::json::array());

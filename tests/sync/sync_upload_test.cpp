@@ -231,6 +231,12 @@ TEST_F(SyncUploadTest, AnswerThatDoesNotConfirmExactlyTheBatchRemovesNothing) {
         {"queue ids that are not numbers",
          {{"status", "ok"}, {"processed_queue_ids", {"one", "two", "three"}}},
          R"(Invalid queue id in batch update response: "one")"},
+        {"superseded entry without its fields",
+         {{"status", "ok"},
+          {"processed_queue_ids", ids({first, second, third})},
+          {"superseded", {{{"id", "t-1"}}}}},
+         R"(Invalid batch update response: "superseded" entry 0 is not an object with a text )"
+         R"("id" and a list of texts "fields")"},
     };
     for (const auto& testCase : cases) {
         logLines.clear();
@@ -248,6 +254,37 @@ TEST_F(SyncUploadTest, AnswerThatDoesNotConfirmExactlyTheBatchRemovesNothing) {
         {{"status", "ok"}, {"processed_queue_ids", ids({third, first, second, first})}}));
     EXPECT_TRUE(run(SyncService::pushPendingSyncQueue()));
     EXPECT_TRUE(queuedIds().empty());
+}
+
+TEST_F(SyncUploadTest, SupersededRowsOfConfirmedBatchesReachTheRun) {
+    for (int i = 1; i <= 60; ++i) {
+        queuedTransaction("t-" + std::to_string(i));
+    }
+    // Each batch names its first row superseded; the third batch is refused.
+    int batches = 0;
+    server->setScript([&batches](const RecordedRequest& request) {
+        if (++batches == 3) {
+            return ScriptedAnswer::text(500, "down");
+        }
+        const auto first = request.jsonBody()["operations"][0]["transaction_id"];
+        return ScriptedAnswer::json({{"status", "ok"},
+                                     {"processed_queue_ids", sentQueueIds(request)},
+                                     {"superseded", {{{"id", first}, {"fields", {"payee"}}}}}});
+    });
+    std::vector<std::vector<SupersededRow>> told;
+    const SupersededRowsSink collect = [&told](const std::vector<SupersededRow>& rows) {
+        told.push_back(rows);
+    };
+    EXPECT_TRUE(run(SyncService::pushPendingSyncQueue(collect)));
+    EXPECT_EQ(told, (std::vector<std::vector<SupersededRow>>{
+                        {{.transactionId = "t-1", .fields = {"payee"}}},
+                        {{.transactionId = "t-51", .fields = {"payee"}}}}));
+
+    // A refused batch tells nothing: its rows stay queued and go again.
+    told.clear();
+    queuedTransaction("t-61");
+    EXPECT_FALSE(run(SyncService::pushPendingSyncQueue(collect)));
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(SyncUploadTest, RunStopsAtTheFirstFailureAndKeepsWhatWasNotConfirmed) {

@@ -43,9 +43,9 @@ protected:
     std::map<std::string, std::string> storedSettings() const {
         std::map<std::string, std::string> stored;
         std::vector<std::string> keys = {
-            "sync_enabled",    "require_password_on_open",  "row_color_theme", "register_font_size",
-            "currency_symbol", "currency_symbol_placement", "decimal_mark",    "grouping_mark",
-            "date_style"};
+            "sync_enabled",       "automatic_sync",  "require_password_on_open",  "row_color_theme",
+            "register_font_size", "currency_symbol", "currency_symbol_placement", "decimal_mark",
+            "grouping_mark",      "date_style"};
         for (const auto& title : registerColumnTitles) {
             keys.push_back("column_width_" + std::string(title));
         }
@@ -98,13 +98,21 @@ TEST_F(SettingsDialogTest, NewDatabaseShowsDefaultsAndSaveWritesEveryKey) {
     clickButton(dialog, "Save");
     awaitFlow(flow);
     const std::map<std::string, std::string> expected = {
-        {"sync_enabled", "false"},      {"require_password_on_open", "false"},
-        {"row_color_theme", "blue"},    {"register_font_size", "14.0"},
-        {"column_width_Date", "1"},     {"column_width_Check", "1"},
-        {"column_width_Payee", "4"},    {"column_width_Category", "2"},
-        {"column_width_Comment", "5"},  {"column_width_Payment", "3"},
-        {"column_width_Deposit", "3"},  {"column_width_Balance", "3"},
-        {"column_width_Transfer", "1"}, {"column_width_Clr", "1"},
+        {"sync_enabled", "false"},
+        {"automatic_sync", "true"},
+        {"require_password_on_open", "false"},
+        {"row_color_theme", "blue"},
+        {"register_font_size", "14.0"},
+        {"column_width_Date", "1"},
+        {"column_width_Check", "1"},
+        {"column_width_Payee", "4"},
+        {"column_width_Category", "2"},
+        {"column_width_Comment", "5"},
+        {"column_width_Payment", "3"},
+        {"column_width_Deposit", "3"},
+        {"column_width_Balance", "3"},
+        {"column_width_Transfer", "1"},
+        {"column_width_Clr", "1"},
         {"column_width_Sync", "1"},
         {"currency_symbol", "$"},
         {"currency_symbol_placement", "before"},
@@ -118,6 +126,34 @@ TEST_F(SettingsDialogTest, NewDatabaseShowsDefaultsAndSaveWritesEveryKey) {
     // Closed: the guard lets the next press open it again.
     dialog = openSettings(flow);
     ASSERT_NE(dialog, nullptr);
+    clickButton(dialog, "Cancel");
+    awaitFlow(flow);
+}
+
+TEST_F(SettingsDialogTest, AutomaticSyncIsOnByDefaultAndFollowsEnableSync) {
+    LocalDbService::setAppState("sync_enabled", "true");
+    openWindow();
+    QCoro::Task<> flow;
+    QDialog* dialog = openSettings(flow);
+    ASSERT_NE(dialog, nullptr);
+    auto* syncSwitch = child<QCheckBox>(dialog, "syncEnabledSwitch");
+    auto* automatic = child<QCheckBox>(dialog, "automaticSyncSwitch");
+    ASSERT_NE(automatic, nullptr);
+    EXPECT_TRUE(automatic->isChecked());
+    EXPECT_TRUE(automatic->isEnabled());
+    // Only runs "Enable Sync" allows can be automatic.
+    QTest::keyClick(syncSwitch, Qt::Key_Space);
+    EXPECT_FALSE(automatic->isEnabled());
+    QTest::keyClick(syncSwitch, Qt::Key_Space);
+    QTest::keyClick(automatic, Qt::Key_Space);
+    clickButton(dialog, "Save");
+    awaitFlow(flow);
+    EXPECT_EQ(appState("automatic_sync"), "false");
+
+    // Read back as stored.
+    dialog = openSettings(flow);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(child<QCheckBox>(dialog, "automaticSyncSwitch")->isChecked());
     clickButton(dialog, "Cancel");
     awaitFlow(flow);
 }

@@ -63,6 +63,32 @@ std::int64_t queueIdFrom(const nlohmann::json& value) {
     }
     return id;
 }
+[[noreturn]] void invalidSupersededEntry(std::size_t index) {
+    throw MalformedAnswerError("Invalid batch update response: \"superseded\" entry " +
+                               std::to_string(index) +
+                               " is not an object with a text \"id\" and a list of texts "
+                               "\"fields\"");
+}
+
+SupersededRow supersededRowFrom(const nlohmann::json& entry, std::size_t index) {
+    if (!entry.is_object()) {
+        invalidSupersededEntry(index);
+    }
+    const auto id = entry.find("id");
+    const auto fields = entry.find("fields");
+    if (id == entry.end() || !id->is_string() || id->get_ref<const std::string&>().empty() ||
+        fields == entry.end() || !fields->is_array()) {
+        invalidSupersededEntry(index);
+    }
+    SupersededRow row{.transactionId = id->get<std::string>(), .fields = {}};
+    for (const auto& field : *fields) {
+        if (!field.is_string()) {
+            invalidSupersededEntry(index);
+        }
+        row.fields.push_back(field.get<std::string>());
+    }
+    return row;
+}
 } // namespace
 
 BatchSyncResult BatchSyncResult::fromJson(const nlohmann::json& answer) {
@@ -75,6 +101,10 @@ BatchSyncResult BatchSyncResult::fromJson(const nlohmann::json& answer) {
     }
     for (const auto& value : listOrEmpty(answer, "recalculated_accounts")) {
         result.recalculatedAccounts.push_back(textForm(value));
+    }
+    const nlohmann::json& superseded = listOrEmpty(answer, "superseded");
+    for (std::size_t index = 0; index < superseded.size(); ++index) {
+        result.superseded.push_back(supersededRowFrom(superseded[index], index));
     }
     const auto status = answer.find("status");
     result.success = status != answer.end() && status->is_string() &&

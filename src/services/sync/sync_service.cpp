@@ -84,11 +84,11 @@ std::function<void()> storeLastSyncTimestampWork(std::string serverTime) {
 }
 } // namespace
 
-QCoro::Task<bool> SyncService::pushPendingSyncQueue() {
+QCoro::Task<bool> SyncService::pushPendingSyncQueue(SupersededRowsSink onSuperseded) {
     const std::vector<PendingSyncItem> items =
         co_await onStoreThread(&LocalDbService::getPendingSyncItems);
     // Each co_await stands in its own statement: GCC 12 has crashed on one inside a condition.
-    TransactionBatch batch;
+    TransactionBatch batch(std::move(onSuperseded));
     for (const auto& item : items) {
         if (item.entityType != "transaction") {
             const bool batchSent = co_await batch.flush();
@@ -120,8 +120,9 @@ QCoro::Task<bool> SyncService::pushPendingSyncQueue() {
     co_return lastBatchSent;
 }
 
-QCoro::Task<SyncAnswer> SyncService::fullSync(SaveProgress onProgress) {
-    const bool uploaded = co_await pushPendingSyncQueue();
+QCoro::Task<SyncAnswer> SyncService::fullSync(SaveProgress onProgress,
+                                              SupersededRowsSink onSuperseded) {
+    const bool uploaded = co_await pushPendingSyncQueue(std::move(onSuperseded));
     if (!uploaded) {
         throw GeneralError(
             "Pending changes could not be uploaded. The sync queue was not cleared.");

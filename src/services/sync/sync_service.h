@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "services/sync/batch_sync_result.h"
+
 #include <QCoroTask>
 #include <cstddef>
 #include <functional>
@@ -26,13 +28,15 @@ public:
     // Uploads every item of the queue as read at the start: account items one request each,
     // transaction items in batches of at most 50. Stops at the first failure (logged) and returns
     // false; true when every item was confirmed and removed. Only a failure to read the queue is
-    // raised.
-    static QCoro::Task<bool> pushPendingSyncQueue();
+    // raised. The rows of confirmed batches whose fields the server kept newer values of go to
+    // `onSuperseded`, batch by batch.
+    static QCoro::Task<bool> pushPendingSyncQueue(SupersededRowsSink onSuperseded = {});
 
     // pushPendingSyncQueue, then pullServerChanges. Raises GeneralError "Pending changes could not
     // be uploaded. The sync queue was not cleared." when the upload was incomplete (no download
     // then), and every failure of the download unchanged. Returns the download answer.
-    static QCoro::Task<SyncAnswer> fullSync(SaveProgress onProgress = {});
+    static QCoro::Task<SyncAnswer> fullSync(SaveProgress onProgress = {},
+                                            SupersededRowsSink onSuperseded = {});
 
     // Downloads the changes since "last_sync_timestamp" (everything when absent), writes accounts
     // and then transactions, the latter in chunks that are each a piece of store work of their

@@ -82,6 +82,9 @@ QCoro::Task<bool> TransactionBatch::flush() {
         std::function<void()> settle =
             settleConfirmedItemsWork(confirmedItems(result.processedQueueIds));
         co_await onStoreThread(std::move(settle));
+        if (onSuperseded && !result.superseded.empty()) {
+            onSuperseded(result.superseded);
+        }
         devLog("Transaction batch completed: " + std::to_string(count) + " operation(s), " +
                std::to_string(result.recalculatedAccounts.size()) + " account recalculation(s)");
     } catch (const std::exception& error) {

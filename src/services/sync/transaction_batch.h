@@ -3,6 +3,7 @@
 #pragma once
 
 #include "models/pending_sync_item.h"
+#include "services/sync/batch_sync_result.h"
 #include "services/sync/upload_confirmation.h"
 
 #include <QCoroTask>
@@ -17,6 +18,11 @@
 class TransactionBatch {
 public:
     static constexpr std::size_t maximumSize = 50;
+
+    TransactionBatch() = default;
+    // Each confirmed batch's superseded rows go to `onSuperseded`.
+    explicit TransactionBatch(SupersededRowsSink onSuperseded)
+        : onSuperseded(std::move(onSuperseded)) {}
 
     // Turns the item into a batch operation. Throws GeneralError for an action other than
     // "create", "update" and "delete", and for a create or update payload that is not a JSON
@@ -43,4 +49,5 @@ private:
 
     nlohmann::ordered_json operations = nlohmann::ordered_json::array();
     std::map<std::int64_t, SentItem> itemsByQueueId;
+    SupersededRowsSink onSuperseded;
 };

@@ -66,6 +66,18 @@ void OwnerFlows::showLockPassword(bool shown) {
     host.requestRefresh();
 }
 
+OwnerFlows::SyncOwningFlow::SyncOwningFlow(OwnerFlows& owner)
+    : owner(&owner) {
+    ++owner.syncOwningFlows;
+}
+
+// The flow may end after the window closed.
+OwnerFlows::SyncOwningFlow::~SyncOwningFlow() {
+    if (owner) {
+        --owner->syncOwningFlows;
+    }
+}
+
 ExclusiveFlag::Hold OwnerFlows::startOwnerOperation() {
     ExclusiveFlag::Hold operation = ownerOperation.tryTake();
     if (!operation) {

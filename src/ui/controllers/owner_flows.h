@@ -40,6 +40,9 @@ public:
     bool isOwnerConfigured() const { return ownerConfigured; }
     bool isUnlocked() const { return unlocked; }
     const LockScreenView& lockScreenView() const { return lockScreen; }
+    // A flow that syncs by itself (the owner switch) or changes the owner's password (recovery)
+    // is open: no other run may start meanwhile.
+    bool isSyncOwnedByAFlow() const { return syncOwningFlows > 0; }
 
     // The user name and whether the window opens locked. Throws when the app state cannot be
     // read; a stored password this device cannot open locks the window instead.
@@ -60,6 +63,18 @@ public:
     QCoro::Task<> showResetPasswordDialog();
 
 private:
+    // Counts, for its life, one open flow that keeps sync runs out.
+    class SyncOwningFlow {
+    public:
+        explicit SyncOwningFlow(OwnerFlows& owner);
+        ~SyncOwningFlow();
+        SyncOwningFlow(const SyncOwningFlow&) = delete;
+        SyncOwningFlow& operator=(const SyncOwningFlow&) = delete;
+
+    private:
+        QPointer<OwnerFlows> owner;
+    };
+
     // The mark that an owner operation waits on the server; empty, with the message saying
     // nothing was changed, while another one runs.
     ExclusiveFlag::Hold startOwnerOperation();
@@ -87,4 +102,5 @@ private:
     ExclusiveFlag ownerOperation;
     // One check of the local password at a time: Enter and a click can both arrive.
     ExclusiveFlag localPasswordCheck;
+    int syncOwningFlows = 0;
 };

@@ -65,6 +65,9 @@ struct SwitchWarning {
 
 QCoro::Task<> OwnerFlows::showSwitchAccountOwnerDialog() {
     QPointer<OwnerFlows> self(this);
+    // A run starting while the dialogs are open would upload and download on the data the switch
+    // replaces.
+    const SyncOwningFlow owningSync(*this);
     bool userSyncEnabled = false;
     try {
         userSyncEnabled = isUserSyncEnabled();

@@ -78,6 +78,8 @@ QCoro::Task<ResetOutcome> resetPassword(std::string token, std::string newPasswo
 
 QCoro::Task<> OwnerFlows::showForgotPasswordDialog() {
     QPointer<OwnerFlows> self(this);
+    // A run would log in with the password being replaced.
+    const SyncOwningFlow owningSync(*this);
     std::string email;
     {
         ScopedDialog<ForgotPasswordDialog> dialog(new ForgotPasswordDialog(host.dialogParent()));
@@ -127,6 +129,7 @@ QCoro::Task<> OwnerFlows::showForgotPasswordDialog() {
 
 QCoro::Task<> OwnerFlows::showResetPasswordDialog() {
     QPointer<OwnerFlows> self(this);
+    const SyncOwningFlow owningSync(*this);
     std::string token;
     std::string newPassword;
     std::string confirmation;

@@ -159,6 +159,7 @@ void RegisterController::refreshAfterRowsChanged(const LocalTransactionMutationR
 }
 
 void RegisterController::refreshAfterChange(const RegisterChange& change) {
+    emit changeWritten();
     startRegisterRead({.change = change,
                        .withAccounts = true,
                        .scroll = RegisterReload::Scroll::keepOffset,
@@ -183,6 +184,7 @@ void RegisterController::showImportedRows(const std::string& accountId,
         showImportedAccount(accountId);
         return;
     }
+    emit changeWritten();
     chooseAccountById(accountId);
     state.setFilter(TransactionSearchCriteria{.createdBetween = std::move(created)});
     host.showTransientMessage(
@@ -321,6 +323,7 @@ QCoro::Task<> RegisterController::showAccountsDialog() {
     if (!self || result != QDialog::Accepted) {
         co_return;
     }
+    emit changeWritten();
     // Read on the store thread, after every change the dialog handed to it.
     std::vector<Account> accounts;
     try {

@@ -57,6 +57,8 @@ public:
     void setQuickFilterText(std::string text);
 
     // ---- Reloads after changes ----
+    // Every change the window writes ends in one of these (or in the accounts dialog's reload),
+    // so they also tell that one was written (changeWritten).
     // Reloads accounts and the register after a change, keeping filter and scroll offset.
     void refreshAll();
     // The same after a change whose effect on the selected register is known: reads only the
@@ -99,6 +101,10 @@ public:
     private:
         QPointer<RegisterController> controller;
     };
+
+signals:
+    // A change was written to the store and queued for the server.
+    void changeWritten();
 
 private:
     // How a read of the selected register is shown once it is back.

@@ -141,6 +141,8 @@ QCoro::Task<> SettingsFlow::showSettingsDialog() {
         content.rowColorTheme =
             LocalDbService::getAppState(AppStateKey::rowColorTheme).value_or("blue");
         content.syncEnabled = LocalDbService::isSyncEnabled();
+        content.automaticSync =
+            allowsAutomaticSync(LocalDbService::getAppState(AppStateKey::automaticSync));
         content.requirePassword =
             requiresPasswordOnOpen(LocalDbService::getAppState(AppStateKey::requirePasswordOnOpen));
         userName = LocalDbService::getAppState(AppStateKey::userId).value_or("");
@@ -206,6 +208,7 @@ QCoro::Task<> SettingsFlow::showSettingsDialog() {
                     return;
                 }
                 const SettingsChoices choices{.syncEnabled = view->chosenSyncEnabled(),
+                                              .automaticSync = view->chosenAutomaticSync(),
                                               .requirePassword = view->chosenRequirePassword(),
                                               .rowColorTheme = view->chosenRowColorTheme(),
                                               .registerFontSize = displaySettings.registerFontSize,

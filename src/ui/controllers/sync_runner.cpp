@@ -72,20 +72,40 @@ QCoro::Task<> SyncRunner::runManualSync() {
     }
 }
 
+ExclusiveFlag::Hold SyncRunner::beginRun() {
+    // Taken before the first wait, so that no second run can start meanwhile.
+    ExclusiveFlag::Hold run = running.tryTake();
+    if (run) {
+        progress.reset();
+        runSuperseded.clear();
+        host.requestRefresh();
+    }
+    return run;
+}
+
 void SyncRunner::endRun(ExclusiveFlag::Hold& run) {
     run.release();
     progress.reset();
     host.requestRefresh();
+    emit runEnded();
+}
+
+void SyncRunner::noteRunEnd(const std::optional<std::string>& error) {
+    runNotices.runEnded(error, std::move(runSuperseded));
+    runSuperseded.clear();
+    host.requestRefresh();
+}
+
+void SyncRunner::dismissSyncError() {
+    runNotices.dismissError();
+    host.requestRefresh();
 }
 
 QCoro::Task<> SyncRunner::syncServerToLocal() {
-    // Taken before the first wait, so that no second run can start meanwhile.
-    ExclusiveFlag::Hold run = running.tryTake();
+    ExclusiveFlag::Hold run = beginRun();
     if (!run) {
         co_return; // another run is under way
     }
-    progress.reset();
-    host.requestRefresh();
     QPointer<SyncRunner> self(this);
 
     bool ownerConfigured = false;
@@ -107,21 +127,37 @@ QCoro::Task<> SyncRunner::syncServerToLocal() {
         co_return;
     }
 
-    const bool connected = co_await runSyncStep();
+    const std::optional<std::string> error = co_await runSyncStep();
     if (!self) {
         co_return;
     }
+    noteRunEnd(error);
     endRun(run);
     SyncStatusReport report = co_await onStoreThread(&readLocalSyncStatus);
     if (!self) {
         co_return;
     }
-    report.connected = connected;
+    report.connected = !error;
     registerController.reloadAfterSync();
     co_await showSyncStatusDialog(host.dialogParent(), std::move(report));
 }
 
-QCoro::Task<bool> SyncRunner::runSyncStep() {
+QCoro::Task<> SyncRunner::runAutomaticSync() {
+    ExclusiveFlag::Hold run = beginRun();
+    if (!run) {
+        co_return;
+    }
+    QPointer<SyncRunner> self(this);
+    const std::optional<std::string> error = co_await runSyncStep();
+    if (!self) {
+        co_return;
+    }
+    noteRunEnd(error);
+    endRun(run);
+    registerController.reloadAfterSync();
+}
+
+QCoro::Task<std::optional<std::string>> SyncRunner::runSyncStep() {
     QPointer<SyncRunner> self(this);
     // Called between the chunks of a large download, with the event loop running in between.
     SaveProgress showProgress = [self](std::size_t written, std::size_t total) {
@@ -130,18 +166,23 @@ QCoro::Task<bool> SyncRunner::runSyncStep() {
             self->host.requestRefresh();
         }
     };
+    SupersededRowsSink collect = [self](const std::vector<SupersededRow>& rows) {
+        if (self) {
+            collectSupersededRows(self->runSuperseded, rows);
+        }
+    };
     try {
         // Either switch may have been turned off since the run began.
         const bool userSyncEnabled = isUserSyncEnabled();
         if (userSyncEnabled && LocalDbService::isSyncEnabled()) {
-            co_await SyncService::fullSync(std::move(showProgress));
+            co_await SyncService::fullSync(std::move(showProgress), std::move(collect));
         }
     } catch (const ApiException& error) {
         devLog("Sync API failure: " + errorText(error));
-        co_return false;
+        co_return errorText(error);
     } catch (const std::exception& error) {
         devLog("Sync failed: " + errorText(error));
-        co_return false;
+        co_return errorText(error);
     }
-    co_return true;
+    co_return std::nullopt;
 }

@@ -245,6 +245,18 @@ void SettingsDialog::addDisplaySection(QWidget* page, QVBoxLayout* layout, const
     auto* syncNote = new QLabel(QStringLiteral("Allow startup and manual synchronization"), page);
     syncNote->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px; margin-left: 22px;"));
     layout->addWidget(syncNote);
+    automaticSyncSwitch = new QCheckBox(QStringLiteral("Sync automatically"), page);
+    automaticSyncSwitch->setObjectName(QStringLiteral("automaticSyncSwitch"));
+    automaticSyncSwitch->setChecked(content.automaticSync);
+    layout->addWidget(automaticSyncSwitch);
+    auto* automaticNote =
+        new QLabel(QStringLiteral("After each change and every few minutes"), page);
+    automaticNote->setStyleSheet(
+        QStringLiteral("color: #757575; font-size: 12px; margin-left: 22px;"));
+    layout->addWidget(automaticNote);
+    // Only runs that "Enable Sync" allows can be automatic.
+    automaticSyncSwitch->setEnabled(syncSwitch->isChecked());
+    connect(syncSwitch, &QCheckBox::toggled, automaticSyncSwitch, &QWidget::setEnabled);
 
     addHeading(page, layout, QStringLiteral("Server address"));
     serverAddressField = new QLineEdit(toQString(content.serverBaseUrl), page);
@@ -371,6 +383,10 @@ DisplayFormats SettingsDialog::chosenFormats() const {
 
 bool SettingsDialog::chosenSyncEnabled() const {
     return syncSwitch->isChecked();
+}
+
+bool SettingsDialog::chosenAutomaticSync() const {
+    return automaticSyncSwitch->isChecked();
 }
 
 bool SettingsDialog::chosenRequirePassword() const {

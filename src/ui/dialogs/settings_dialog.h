@@ -2,8 +2,8 @@
 
 #pragma once
 
-#include "rules/local_lock.h"
 #include "rules/display_formats.h"
+#include "rules/local_lock.h"
 #include "rules/register_columns.h"
 
 #include <QDialog>
@@ -30,6 +30,7 @@ public:
         bool onlineAccountAvailable = false;
         std::string rowColorTheme;
         bool syncEnabled = false;
+        bool automaticSync = true;
         bool requirePassword = false;
         // A local lock's password is stored (offered only without an owner record).
         bool localPasswordStored = false;
@@ -44,6 +45,7 @@ public:
 
     const std::string& chosenRowColorTheme() const { return rowColorTheme; }
     bool chosenSyncEnabled() const;
+    bool chosenAutomaticSync() const;
     bool chosenRequirePassword() const;
     // The local lock's switch and password fields; none when the dialog offers the owner's lock.
     std::optional<LocalLockEntries> chosenLocalLock() const;
@@ -79,6 +81,7 @@ private:
     PasswordField* localPasswordField = nullptr;
     PasswordField* localPasswordRepeatField = nullptr;
     QCheckBox* syncSwitch = nullptr;
+    QCheckBox* automaticSyncSwitch = nullptr;
     QLineEdit* serverAddressField = nullptr;
     QLineEdit* currencySymbolField = nullptr;
     QComboBox* symbolPlacementList = nullptr;

@@ -4,6 +4,7 @@
 
 #include "models/app_state_keys.h"
 #include "rules/owner_state.h"
+#include "rules/settings_form.h"
 #include "services/store/local_db_service.h"
 #include "ui/dialog_flow.h"
 #include "ui/dialogs/message_dialog.h"
@@ -16,6 +17,12 @@ bool hasConfiguredAccountOwner() {
 
 bool isUserSyncEnabled() {
     return allowsUserSync(LocalDbService::getAppState(AppStateKey::userSyncEnabled));
+}
+
+bool allowsAutomaticSyncRun() {
+    return isUserSyncEnabled() && LocalDbService::isSyncEnabled() &&
+           allowsAutomaticSync(LocalDbService::getAppState(AppStateKey::automaticSync)) &&
+           hasConfiguredAccountOwner();
 }
 
 QCoro::Task<> showOnlineSyncNotAvailableDialog(QWidget* parent) {

@@ -4,8 +4,10 @@
 
 #include "common/dev_log.h"
 #include "common/local_time.h"
+#include "services/store/change_clock.h"
 #include "services/store/local_db_service.h"
 #include "services/store/new_rows.h"
+#include "services/store/queued_field_clocks.h"
 #include "services/store/reused_statement.h"
 #include "services/store/sql_support.h"
 #include "services/store/write_transaction.h"
@@ -114,9 +116,16 @@ bool movedSinceQueued(const PendingSyncItem& item, const ordered_json& current) 
 // An edit of a transfer row moved its partner's date and amount too. An item the partner already
 // has holds the partner as it was queued: sent after this row's item it would move the pair back
 // on the server, and the next download would undo the edit here. It is brought up to date (and
-// counts as changed, so an upload of it already on its way does not settle it).
-void refreshItemsOfThePartners(SQLite::Database& db, const std::string& id,
-                               const std::string& now) {
+// counts as changed, so an upload of it already on its way does not settle it), its date and
+// amount with the clock of the edit that moved them, as the server mirrors them.
+void refreshItemsOfThePartners(SQLite::Database& db, const std::string& id, const std::string& now,
+                               const std::vector<std::string>& changed, const std::string& clock) {
+    std::vector<std::string> mirrored;
+    for (const auto& name : changed) {
+        if (name == "transaction_date" || name == "amount") {
+            mirrored.push_back(name);
+        }
+    }
     SQLite::Statement partners(
         db, std::string("SELECT * FROM pending_sync WHERE entity_type = 'transaction' AND "
                         "action IN ('create', 'update') AND entity_id <> ?1 AND entity_id IN (") +
@@ -127,10 +136,11 @@ void refreshItemsOfThePartners(SQLite::Database& db, const std::string& id,
         if (!current || !movedSinceQueued(item, *current)) {
             continue;
         }
+        auto refreshed = LocalDbService::mergePendingPayloads(item.payload, *current);
+        store::stampQueuePayload(refreshed, item.payload, mirrored, clock);
         SQLite::Statement refresh(
             db, "UPDATE pending_sync SET payload = ?, created_at = ? WHERE id = ?");
-        store::bindAll(refresh, LocalDbService::mergePendingPayloads(item.payload, *current).dump(),
-                       now, item.id);
+        store::bindAll(refresh, refreshed.dump(), now, item.id);
         refresh.exec();
     }
 }
@@ -142,6 +152,69 @@ void cancelTransfer(SQLite::Database& db, const std::string& id) {
     execWithKey(db, "DELETE FROM pending_sync WHERE entity_type = 'transaction' AND entity_id = ?",
                 id);
     markTheRowAndItsTransfer(db, id, true);
+}
+
+// The fields a transaction's change set: a new row all it carries, a delete "is_deleted", an
+// edit those that differ from the row as it was before (all it carries when that is unknown).
+std::vector<std::string> fieldsOfTheChange(const std::string& action, const ordered_json& payload,
+                                           const std::optional<ordered_json>& rowBefore) {
+    if (action == "delete") {
+        return {"is_deleted"};
+    }
+    if (action == "update" && rowBefore) {
+        return store::changedFields(*rowBefore, payload);
+    }
+    return store::carriedFields(payload);
+}
+
+// The register orders the rows of one day by created_at: it travels with the create, or the
+// server's time of the upload would reorder rows made together.
+void addCreatedAt(SQLite::Database& db, const std::string& id, ordered_json& payload) {
+    if (payload.contains("created_at")) {
+        return;
+    }
+    SQLite::Statement query(db, "SELECT created_at FROM transactions WHERE id = ?");
+    query.bind(1, id);
+    if (query.executeStep() && !query.getColumn(0).isNull()) {
+        payload["created_at"] = query.getColumn(0).getString();
+    }
+}
+
+// A transfer reaches the server in its first row's create, from which the server makes the other
+// row with the first row's payee, category and memo. An edit of those folded into the create
+// before its upload would reach the other row as well, which here kept its own: an item of the
+// other row carries them, clocked after the edit.
+void keepThePartnersOwnTexts(SQLite::Database& db, const ordered_json& create,
+                             const std::vector<std::string>& changed, const std::string& now) {
+    const auto partner = create.find("transfer_transaction_id");
+    std::vector<std::string> texts;
+    for (const auto& name : changed) {
+        if (name == "payee" || name == "category" || name == "comment") {
+            texts.push_back(name);
+        }
+    }
+    if (partner == create.end() || !partner->is_string() || texts.empty()) {
+        return;
+    }
+    const std::string partnerId = partner->get<std::string>();
+    auto payload = LocalDbService::getFullTransactionSyncPayload(partnerId);
+    if (!payload) {
+        return;
+    }
+    SQLite::Statement existing(db, "SELECT * FROM pending_sync WHERE entity_type = 'transaction' "
+                                   "AND entity_id = ? ORDER BY id");
+    store::bindAll(existing, partnerId);
+    const auto items = readItems(existing);
+    store::stampQueuePayload(*payload, items.empty() ? std::nullopt : items.front().payload, texts,
+                             store::nextChangeClock());
+    if (items.empty()) {
+        store::queueNewEntities("update", "transaction", {{partnerId, payload->dump()}});
+        return;
+    }
+    SQLite::Statement refresh(db,
+                              "UPDATE pending_sync SET payload = ?, created_at = ? WHERE id = ?");
+    store::bindAll(refresh, payload->dump(), now, items.front().id);
+    refresh.exec();
 }
 
 struct SurvivorRewrite {
@@ -185,7 +258,8 @@ std::optional<SurvivorRewrite> coalesce(const std::string& entityType, const std
 } // namespace
 
 void LocalDbService::addPendingSync(const std::string& action, const std::string& entityId,
-                                    const std::string& entityType, const ordered_json& payload) {
+                                    const std::string& entityType, const ordered_json& payload,
+                                    const std::optional<ordered_json>& rowBefore) {
     const std::string now = localTimestampNow();
     auto& db = database();
 
@@ -197,7 +271,6 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
             devLog("SYNC QUEUE WARNING: full transaction not found for update id=" + entityId);
         }
     }
-    const std::string payloadText = effectivePayload.dump();
 
     store::WriteTransaction transaction(db);
     if (entityType == "transaction" && action == "delete") {
@@ -210,13 +283,25 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
         }
         dropItemsOfThePartners(db, entityId);
     }
-    if (entityType == "transaction" && action == "update") {
-        refreshItemsOfThePartners(db, entityId, now);
+    const bool isTransaction = entityType == "transaction";
+    const auto changed = isTransaction ? fieldsOfTheChange(action, effectivePayload, rowBefore)
+                                       : std::vector<std::string>();
+    const std::string clock = isTransaction ? store::nextChangeClock() : std::string();
+    if (isTransaction && action == "update") {
+        refreshItemsOfThePartners(db, entityId, now, changed, clock);
     }
     SQLite::Statement existing(
         db, "SELECT * FROM pending_sync WHERE entity_type = ? AND entity_id = ? ORDER BY id");
     store::bindAll(existing, entityType, entityId);
     const auto items = readItems(existing);
+    if (isTransaction) {
+        if (action == "create") {
+            addCreatedAt(db, entityId, effectivePayload);
+        }
+        store::stampQueuePayload(
+            effectivePayload, items.empty() ? std::nullopt : items.front().payload, changed, clock);
+    }
+    const std::string payloadText = effectivePayload.dump();
 
     if (items.empty()) {
         store::queueNewEntities(action, entityType, {{entityId, payloadText}});
@@ -225,8 +310,11 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
     }
 
     const PendingSyncItem& survivor = items.front();
-    const std::string mergedPayloadText =
-        mergePendingPayloads(survivor.payload, effectivePayload).dump();
+    const ordered_json merged = mergePendingPayloads(survivor.payload, effectivePayload);
+    const std::string mergedPayloadText = merged.dump();
+    if (isTransaction && survivor.action == "create" && action == "update") {
+        keepThePartnersOwnTexts(db, merged, changed, now);
+    }
 
     std::vector<std::string> logLines;
     if (items.size() > 1) {
@@ -339,7 +427,10 @@ void LocalDbService::requeueConfirmedCreateAsUpdate(std::int64_t queueId) {
     if (!item || item->entityType != "transaction" || item->action != "create") {
         return;
     }
-    const auto full = getFullTransactionSyncPayload(item->entityId);
+    auto full = getFullTransactionSyncPayload(item->entityId);
+    if (full) {
+        store::keepQueueStamps(item->payload, *full);
+    }
     SQLite::Statement update(db, "UPDATE pending_sync SET action = ?, payload = ? WHERE id = ?");
     store::bindAll(update, "update", full ? std::optional(full->dump()) : item->payload, queueId);
     update.exec();

@@ -189,7 +189,11 @@ std::optional<std::string> ConvergenceTest::someLiveRow(std::mt19937& random) {
     if (live.empty()) {
         return std::nullopt;
     }
-    return live[std::uniform_int_distribution<std::size_t>(0, live.size() - 1)(random)];
+    // Half the time one of the register's first rows, so that computers often change the same
+    // rows before they see each other's changes.
+    const bool hot = std::uniform_int_distribution<int>(0, 1)(random) == 0;
+    const std::size_t last = hot ? std::min<std::size_t>(live.size(), 3) - 1 : live.size() - 1;
+    return live[std::uniform_int_distribution<std::size_t>(0, last)(random)];
 }
 
 void ConvergenceTest::step(std::mt19937& random, int number) {

@@ -40,8 +40,13 @@ void transactionBatchRoute(ServerContext& context, const ApiRequest& request,
     const StoredOwner owner = authenticatedOwner(context, *session, request);
     const auto operations = parseBatch(jsonObjectBody(request));
     const BatchResult result = applyTransactionBatch(*session, owner.id, operations);
+    auto superseded = nlohmann::ordered_json::array();
+    for (const auto& row : result.superseded) {
+        superseded.push_back({{"id", row.transactionId}, {"fields", row.fields}});
+    }
     answerJson(response, {{"status", "ok"},
                           {"processed_queue_ids", result.processedQueueIds},
+                          {"superseded", std::move(superseded)},
                           {"recalculated_accounts", result.recalculatedAccounts}});
 }
 

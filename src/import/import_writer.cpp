@@ -5,8 +5,10 @@
 #include "common/local_time.h"
 #include "import/random_uuid.h"
 #include "rules/transaction_save.h"
+#include "services/store/change_clock.h"
 #include "services/store/local_db_service.h"
 #include "services/store/new_rows.h"
+#include "services/store/queued_field_clocks.h"
 #include "services/store/write_transaction.h"
 
 #include <algorithm>
@@ -56,6 +58,11 @@ void writeChunk(const std::string& accountId, const std::vector<ImportedRow>& ro
         chunk.push_back(newRowOf(rows[i], accountId));
     }
 
+    store::WriteTransaction savepoint(LocalDbService::database());
+    const auto createdAt =
+        store::insertNewLocalTransactions(chunk, importStarted + std::chrono::microseconds(start));
+    // One change of many rows: one clock for all of them.
+    const std::string clock = store::nextChangeClock();
     std::vector<store::NewQueueItem> queueItems;
     queueItems.reserve(chunk.size());
     for (std::size_t i = 0; i < chunk.size(); ++i) {
@@ -63,11 +70,10 @@ void writeChunk(const std::string& accountId, const std::vector<ImportedRow>& ro
         if (rows[start + i].cleared) {
             payload["clr"] = "C";
         }
+        payload["created_at"] = createdAt[i];
+        store::stampNewRowPayload(payload, clock);
         queueItems.push_back({chunk[i].id, payload.dump()});
     }
-
-    store::WriteTransaction savepoint(LocalDbService::database());
-    store::insertNewLocalTransactions(chunk, importStarted + std::chrono::microseconds(start));
     for (std::size_t i = 0; i < chunk.size(); ++i) {
         const ImportedRow& imported = rows[start + i];
         if (imported.cleared) {

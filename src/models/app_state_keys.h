@@ -30,6 +30,10 @@ inline constexpr const char* lastSyncTimestamp = "last_sync_timestamp";
 // the earliest date to recalculate each from (services/store/downloaded_balances.h).
 inline constexpr const char* balancesDownloadedFrom = "balances_downloaded_from";
 inline constexpr const char* serverBaseUrl = "server_base_url";
+// This installation's random id, which its clocks of changes carry, and the newest of those
+// clocks it made or saw (services/store/change_clock.h).
+inline constexpr const char* deviceId = "device_id";
+inline constexpr const char* changeClock = "change_clock";
 // Followed by a CSV file's shape: the import settings last confirmed for files of that shape.
 inline constexpr const char* csvImportSettingsPrefix = "csv_import_settings:";
 

@@ -9,6 +9,7 @@
 #include "store_fixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -82,10 +83,33 @@ protected:
                                    .partner = transferTo ? "p" : ""});
     }
 
+    // The action and payload of the row's one item, without what each write of an item adds
+    // (the clocks of the fields the change set, its operation id).
     std::string payloadOf(const std::string& id) {
         const auto items = queueItemsFor(id);
-        return items.size() == 1 ? items[0].action + " " + items[0].payload.value_or("")
+        return items.size() == 1 ? items[0].action + " " + withoutStamps(items[0].payload)
                                  : std::to_string(items.size()) + " items";
+    }
+
+    static std::string withoutStamps(const std::optional<std::string>& payload) {
+        auto object = nlohmann::ordered_json::parse(payload.value_or("{}"));
+        object.erase("field_clocks");
+        object.erase("operation_id");
+        return object.dump();
+    }
+
+    // The fields the row's one item has clocks for, so the server applies, in name order.
+    std::vector<std::string> clockedFieldsOf(const std::string& id) {
+        const auto items = queueItemsFor(id);
+        std::vector<std::string> names;
+        if (items.size() == 1) {
+            const auto payload = nlohmann::json::parse(items[0].payload.value_or("{}"));
+            for (const auto& [name, clock] : payload["field_clocks"].items()) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::string fullPayload(const std::string& id) {
@@ -126,7 +150,14 @@ TEST_F(RegisterChangeTest, ANewRowIsWrittenBalancedAndQueuedInOneCommit) {
         EXPECT_EQ(registerBalances("sav"), testCase.savings);
         EXPECT_EQ(currentBalance("chk"), 550);
         EXPECT_EQ(currentBalance("sav"), testCase.savings.back().second);
-        EXPECT_EQ(payloadOf("n"), "create " + newTransactionPayload(rows).dump());
+        // The row's created_at travels with it: the register orders a day's rows by it.
+        auto created = newTransactionPayload(rows);
+        created["created_at"] = queryText("SELECT created_at FROM transactions WHERE id = 'n'");
+        EXPECT_EQ(payloadOf("n"), "create " + created.dump());
+        EXPECT_EQ(clockedFieldsOf("n"),
+                  (std::vector<std::string>{"accountid", "amount", "category", "checknumber", "clr",
+                                            "comment", "payee", "transaction_date",
+                                            "transfer_accountid"}));
         EXPECT_TRUE(queueItemsFor("p").empty());
         EXPECT_EQ(LocalDbService::pendingSyncCount(), 1);
     }
@@ -138,6 +169,7 @@ TEST_F(RegisterChangeTest, AnEditRecalculatesEveryAccountItMovesAndQueuesTheFull
         TransactionEdit (*edit)();
         Balances checking;
         Balances savings;
+        std::vector<std::string> clocked; // the fields the edit changed
     };
     const std::vector<Case> cases = {
         {"a payment moved before the first row",
@@ -147,11 +179,13 @@ TEST_F(RegisterChangeTest, AnEditRecalculatesEveryAccountItMovesAndQueuesTheFull
              return edit;
          },
          {{"a2", -200}, {"a1", 800}, {"x", 650}},
-         {{"b1", 500}, {"y", 650}}},
+         {{"b1", 500}, {"y", 650}},
+         {"transaction_date"}},
         {"a new amount on one side of a transfer",
          [] { return editedAmount("x", -400); },
          {{"a1", 1000}, {"x", 600}, {"a2", 400}},
-         {{"b1", 500}, {"y", 900}}},
+         {{"b1", 500}, {"y", 900}},
+         {"amount"}},
         {"a payee only",
          [] {
              auto edit = storedEdit("a1");
@@ -159,7 +193,8 @@ TEST_F(RegisterChangeTest, AnEditRecalculatesEveryAccountItMovesAndQueuesTheFull
              return edit;
          },
          {{"a1", 1000}, {"x", 850}, {"a2", 650}},
-         {{"b1", 500}, {"y", 650}}},
+         {{"b1", 500}, {"y", 650}},
+         {"payee"}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -175,6 +210,7 @@ TEST_F(RegisterChangeTest, AnEditRecalculatesEveryAccountItMovesAndQueuesTheFull
         EXPECT_EQ(currentBalance("chk"), testCase.checking.back().second);
         EXPECT_EQ(currentBalance("sav"), testCase.savings.back().second);
         EXPECT_EQ(payloadOf(edit.id), "update " + fullPayload(edit.id));
+        EXPECT_EQ(clockedFieldsOf(edit.id), testCase.clocked);
         EXPECT_EQ(LocalDbService::pendingSyncCount(), 1);
     }
 }
@@ -201,6 +237,8 @@ TEST_F(RegisterChangeTest, AnEditKeepsTheClearedMarkAsStored) {
                             "WHERE id = 'a1'"),
                   stored);
         EXPECT_EQ(payloadOf("a1"), "update " + fullPayload("a1"));
+        // The stored mark is not this edit's: its clock would overwrite the server's.
+        EXPECT_EQ(clockedFieldsOf("a1"), std::vector<std::string>{"payee"});
     }
 }
 
@@ -220,6 +258,7 @@ TEST_F(RegisterChangeTest, ADeleteTakesThePairRecalculatesBothAccountsAndQueuesO
     EXPECT_EQ(currentBalance("chk"), 800);
     EXPECT_EQ(currentBalance("sav"), 500);
     EXPECT_EQ(payloadOf("y"), R"(delete {"id":"y"})");
+    EXPECT_EQ(clockedFieldsOf("y"), std::vector<std::string>{"is_deleted"});
     EXPECT_EQ(LocalDbService::pendingSyncCount(), 1);
 }
 
@@ -354,8 +393,16 @@ TEST_F(RegisterChangeTest, AnEditOfATransferRowBringsThePartnersQueuedItemUpToDa
     ASSERT_EQ(refreshed.size(), 1u);
     EXPECT_EQ(refreshed[0].id, partnerItem.id);
     EXPECT_EQ(refreshed[0].action, "update");
-    EXPECT_EQ(*refreshed[0].payload, fullPayload("y"));
+    EXPECT_EQ(withoutStamps(refreshed[0].payload), fullPayload("y"));
     const auto sent = nlohmann::json::parse(*refreshed[0].payload);
+    // The partner keeps its own change's clock; what the edit moved takes the edit's clock,
+    // which the server mirrors onto it as well.
+    const auto edited = nlohmann::json::parse(*queueItemsFor("x").at(0).payload);
+    EXPECT_EQ(sent["field_clocks"]["payee"],
+              nlohmann::json::parse(*partnerItem.payload)["field_clocks"]["payee"]);
+    EXPECT_EQ(sent["field_clocks"]["amount"], edited["field_clocks"]["amount"]);
+    EXPECT_EQ(sent["field_clocks"]["transaction_date"], edited["field_clocks"]["transaction_date"]);
+    EXPECT_EQ(sent["field_clocks"].size(), 3u);
     EXPECT_EQ(sent["transaction_date"], "2024-01-09");
     EXPECT_EQ(sent["amount"], 175);
     EXPECT_EQ(sent["payee"], "Own words");
@@ -395,6 +442,7 @@ TEST_F(RegisterChangeTest, TheClearedMarkChangesOnlyTheMarkOfTheRowAsStored) {
     EXPECT_EQ(queryInteger("SELECT issync FROM transactions WHERE id = 'y'"), 1);
     EXPECT_EQ(registerBalances("chk"), (Balances{{"a1", 1000}, {"x", 850}, {"a2", 650}}));
     EXPECT_EQ(payloadOf("x"), "update " + fullPayload("x"));
+    EXPECT_EQ(clockedFieldsOf("x"), std::vector<std::string>{"clr"});
 }
 
 TEST_F(RegisterChangeTest, AFailureInAnyStepWritesNothingOfTheChange) {

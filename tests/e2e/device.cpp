@@ -83,18 +83,40 @@ std::pair<std::string, std::string> Device::addTransfer(const std::string& fromA
 }
 
 void Device::editRow(const std::string& id, const std::string& payee, std::int64_t amount) const {
-    const auto row = LocalDbService::getFullTransactionSyncPayload(id).value();
+    edit(id, [&](TransactionEdit& row) {
+        row.payee = payee;
+        row.amount = amount;
+    });
+}
+
+void Device::edit(const std::string& id,
+                  const std::function<void(TransactionEdit&)>& change) const {
+    const auto stored = row(id).value();
     const auto text = [&](const char* key) {
-        return row[key].is_null() ? std::nullopt : std::optional(row[key].get<std::string>());
+        return stored[key].is_null() ? std::nullopt : std::optional(stored[key].get<std::string>());
     };
-    RegisterChangeService::editTransaction({.id = id,
-                                            .transactionDate = row["transaction_date"],
-                                            .checknumber = text("checknumber"),
-                                            .payee = payee,
-                                            .amount = amount,
-                                            .category = text("category"),
-                                            .comment = text("comment"),
-                                            .clr = text("clr")});
+    TransactionEdit edited{.id = id,
+                           .transactionDate = stored["transaction_date"],
+                           .checknumber = text("checknumber"),
+                           .payee = stored["payee"],
+                           .amount = stored["amount"],
+                           .category = text("category"),
+                           .comment = text("comment"),
+                           .clr = text("clr")};
+    change(edited);
+    RegisterChangeService::editTransaction(edited);
+}
+
+void Device::deleteRow(const std::string& id) const {
+    RegisterChangeService::deleteTransaction(id);
+}
+
+void Device::setCleared(const std::string& id, bool cleared) const {
+    RegisterChangeService::setTransactionCleared(id, cleared);
+}
+
+std::optional<nlohmann::ordered_json> Device::row(const std::string& id) const {
+    return LocalDbService::getFullTransactionSyncPayload(id);
 }
 
 std::map<std::string, Device::Register> Device::registers() const {

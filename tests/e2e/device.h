@@ -2,9 +2,14 @@
 
 #pragma once
 
+#include "models/transaction_edit.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +36,12 @@ public:
                                                     std::int64_t amount) const;
     // An edit of payee and amount as the dialog saves it: update, recalculate, queue an "update".
     void editRow(const std::string& id, const std::string& payee, std::int64_t amount) const;
+    // Any edit the dialog saves: the stored row's values with `change` made to them.
+    void edit(const std::string& id, const std::function<void(TransactionEdit&)>& change) const;
+    void deleteRow(const std::string& id) const;
+    void setCleared(const std::string& id, bool cleared) const;
+    // The stored row with the keys of its sync payload; none when the device has no such row.
+    std::optional<nlohmann::ordered_json> row(const std::string& id) const;
 
     struct Line {
         std::string id;

@@ -1,18 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "common/dev_log.h"
-#include "core/auth/owners.h"
-#include "core/db/session.h"
-#include "device.h"
-#include "running_server.h"
+#include "companion_server_test.h"
 #include "services/store/local_db_service.h"
 #include "services/sync/api_service.h"
 #include "services/sync/sync_service.h"
-#include "sync_fixture.h"
-#include "test_database.h"
 
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTest>
 #include <algorithm>
 #include <fstream>
@@ -22,52 +14,17 @@
 #include <regex>
 #include <sstream>
 
-using korrowin::server::auth::createOwner;
-using korrowin::server::db::Session;
-
-namespace {
-template <typename T> T finish(QCoro::Task<T> task) {
-    return RunningTask<T>(std::move(task)).result(std::chrono::seconds(60));
-}
-} // namespace
-
 // The program's real store and sync layer on two devices against the real server over TLS.
-class ProgramAgainstServerTest : public ::testing::Test {
+class ProgramAgainstServerTest : public CompanionServerTest {
 protected:
     void SetUp() override {
-        server = std::make_unique<RunningServer>(database().connectionString(), root / "server");
-        savedTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = savedTls;
-        trusting.addCaCertificates(QString::fromStdString(server->tls().caCertificate.string()),
-                                   QSsl::Pem);
-        QSslConfiguration::setDefaultConfiguration(trusting);
-        Session session(database().connectionString());
-        email = "owner-" + std::to_string(std::random_device{}()) + "@example.org";
-        ownerId = createOwner(session, {.email = email, .username = "owner", .password = password});
-        previousSink = setDevLogSink([](std::string_view) {});
+        CompanionServerTest::SetUp();
+        ownerId = createOwner(email);
         deviceA.use();
         deviceA.pointAt(server->baseUrl());
         deviceA.signIn(ownerId, password);
         deviceB.use();
         deviceB.pointAt(server->baseUrl());
-    }
-
-    void TearDown() override {
-        LocalDbService::closeDatabaseForTesting();
-        setDevLogSink(previousSink);
-        QSslConfiguration::setDefaultConfiguration(savedTls);
-        server.reset();
-        std::filesystem::remove_all(root);
-    }
-
-    static TestDatabase& database() {
-        static TestDatabase shared;
-        return shared;
-    }
-
-    void sync(const Device& device) {
-        device.use();
-        finish(SyncService::fullSync());
     }
 
     // Device B takes over the owner as the owner switch does: login test, clear, store, sync.
@@ -80,20 +37,36 @@ protected:
         finish(SyncService::fullSync());
     }
 
-    std::map<std::string, Device::Register> registersOf(const Device& device) {
-        device.use();
-        return device.registers();
+    // The row as the server has it, read by device A; null when the server has none.
+    nlohmann::json serverRow(const std::string& id) {
+        deviceA.use();
+        const auto download = finish(ApiService::getSyncData(std::nullopt));
+        for (const auto& record : download["transactions"]) {
+            if (record["id"] == id) {
+                return record;
+            }
+        }
+        return nullptr;
     }
 
-    // Made before the devices, whose folders lie inside it.
-    std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                 ("korrowin-e2e-" + std::to_string(std::random_device{}()));
-    std::unique_ptr<RunningServer> server;
-    QSslConfiguration savedTls;
-    DevLogSink previousSink;
+    // Sends the device's queued items as its upload does, but leaves them queued, as when the
+    // server applied the batch and its answer was lost on the way back.
+    void uploadAndLoseTheAnswer(const Device& device) {
+        device.use();
+        auto operations = nlohmann::ordered_json::array();
+        for (const auto& item : LocalDbService::getPendingSyncItems()) {
+            if (item.entityType == "transaction") {
+                operations.push_back({{"queue_id", item.id},
+                                      {"operation", item.action + "_transaction"},
+                                      {"transaction_id", item.entityId},
+                                      {"payload", nlohmann::ordered_json::parse(*item.payload)}});
+            }
+        }
+        finish(ApiService::syncTransactionBatch(operations));
+    }
+
     std::string email;
     std::string ownerId;
-    const std::string password = "device password";
     Device deviceA{root / "a"};
     Device deviceB{root / "b"};
 };
@@ -246,4 +219,151 @@ TEST_F(ProgramAgainstServerTest, OwnerDetailsAndPasswordRecoveryWork) {
     LocalDbService::setAppState("user_password", "recovered");
     EXPECT_EQ(finish(ApiService::getCurrentUser())["username"], "renamed");
     EXPECT_THROW(finish(ApiService::resetPassword("again", token.str())), std::exception);
+}
+
+// A changes the payee of a row, B its amount: both changes stay, whichever device uploads last.
+TEST_F(ProgramAgainstServerTest, EditsOfDifferentFieldsOnTwoDevicesBothSurvive) {
+    deviceA.use();
+    const auto checking = deviceA.addAccount("Checking");
+    const auto row = deviceA.addRow(checking, "2024-06-01", -2000, "Lunch");
+    sync(deviceA);
+    switchBToOwner();
+
+    deviceA.use();
+    deviceA.edit(row, [](TransactionEdit& edit) { edit.payee = "Lunch with Ann"; });
+    deviceB.use();
+    deviceB.edit(row, [](TransactionEdit& edit) { edit.amount = -2450; });
+    sync(deviceB);
+    sync(deviceA);
+    sync(deviceB);
+
+    for (const Device* device : {&deviceA, &deviceB}) {
+        const auto lines = registersOf(*device).at("Checking").lines;
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].payee, "Lunch with Ann");
+        EXPECT_EQ(lines[0].amount, -2450);
+        EXPECT_EQ(lines[0].balance, -2450);
+    }
+    EXPECT_EQ(serverRow(row)["payee"], "Lunch with Ann");
+    EXPECT_EQ(serverRow(row)["amount"], -2450);
+}
+
+// Both devices change the payee of one row; the change made later wins, whether it reaches the
+// server first or last.
+TEST_F(ProgramAgainstServerTest, TheNewerEditOfAFieldWinsWhicheverUploadComesLast) {
+    for (const bool newerUploadsFirst : {true, false}) {
+        SCOPED_TRACE(newerUploadsFirst ? "newer uploaded first" : "newer uploaded last");
+        deviceA.use();
+        const auto checking = deviceA.addAccount(newerUploadsFirst ? "First" : "Last");
+        const auto row = deviceA.addRow(checking, "2024-06-02", -900, "Bakery");
+        sync(deviceA);
+        if (newerUploadsFirst) {
+            switchBToOwner();
+        } else {
+            sync(deviceB);
+        }
+
+        deviceB.use();
+        deviceB.edit(row, [](TransactionEdit& edit) { edit.payee = "Older"; });
+        waitForTheNextMillisecond();
+        deviceA.use();
+        deviceA.edit(row, [](TransactionEdit& edit) { edit.payee = "Newer"; });
+        const Device& newer = deviceA;
+        const Device& older = deviceB;
+        sync(newerUploadsFirst ? newer : older);
+        sync(newerUploadsFirst ? older : newer);
+        sync(deviceA);
+        sync(deviceB);
+
+        EXPECT_EQ(serverRow(row)["payee"], "Newer");
+        for (const Device* device : {&deviceA, &deviceB}) {
+            device->use();
+            EXPECT_EQ(device->row(row).value()["payee"], "Newer");
+        }
+    }
+}
+
+// A deletes a row; B, not yet synced, edits it. The row stays deleted everywhere.
+TEST_F(ProgramAgainstServerTest, AnEditMadeBeforeSeeingADeleteDoesNotBringTheRowBack) {
+    deviceA.use();
+    const auto checking = deviceA.addAccount("Checking");
+    deviceA.addRow(checking, "2024-06-01", 50000, "Salary");
+    const auto row = deviceA.addRow(checking, "2024-06-03", -3000, "Cinema");
+    sync(deviceA);
+    switchBToOwner();
+
+    deviceA.use();
+    deviceA.deleteRow(row);
+    sync(deviceA);
+    deviceB.use();
+    deviceB.edit(row, [](TransactionEdit& edit) { edit.comment = "with Ben"; });
+    sync(deviceB);
+    sync(deviceA);
+
+    EXPECT_EQ(serverRow(row)["is_deleted"], true);
+    for (const Device* device : {&deviceA, &deviceB}) {
+        const auto checkingRegister = registersOf(*device).at("Checking");
+        ASSERT_EQ(checkingRegister.lines.size(), 1u);
+        EXPECT_EQ(checkingRegister.lines[0].payee, "Salary");
+        EXPECT_EQ(checkingRegister.balance, 50000);
+    }
+}
+
+// A's create reaches the server but its answer is lost; B then edits or deletes the row; A's
+// next sync sends the create again. The server keeps what B did.
+TEST_F(ProgramAgainstServerTest, ACreateSentAgainUndoesNothingThatCameAfterIt) {
+    for (const bool bDeletes : {false, true}) {
+        SCOPED_TRACE(bDeletes ? "B deletes" : "B edits");
+        deviceA.use();
+        const auto checking = deviceA.addAccount(bDeletes ? "Deleting" : "Editing");
+        sync(deviceA);
+        const auto row = deviceA.addRow(checking, "2024-06-04", -1500, "Books");
+        uploadAndLoseTheAnswer(deviceA);
+        if (bDeletes) {
+            sync(deviceB);
+        } else {
+            switchBToOwner();
+        }
+
+        deviceB.use();
+        deviceB.edit(row, [](TransactionEdit& edit) {
+            edit.payee = "Books and maps";
+            edit.amount = -2100;
+        });
+        sync(deviceB);
+        if (bDeletes) {
+            deviceB.deleteRow(row);
+            sync(deviceB);
+        }
+        sync(deviceA);
+        sync(deviceB);
+
+        const auto stored = serverRow(row);
+        EXPECT_EQ(stored["is_deleted"], bDeletes);
+        EXPECT_EQ(stored["payee"], "Books and maps");
+        EXPECT_EQ(stored["amount"], -2100);
+        EXPECT_EQ(registersOf(deviceA), registersOf(deviceB));
+    }
+}
+
+// Rows of one day stand in the order they were made (after deposits), on every device.
+TEST_F(ProgramAgainstServerTest, RowsOfOneDayKeepTheOrderTheyWereMadeIn) {
+    deviceA.use();
+    const auto checking = deviceA.addAccount("Checking");
+    std::vector<std::string> made;
+    for (int i = 1; i <= 8; ++i) {
+        made.push_back("Row " + std::to_string(i));
+        deviceA.addRow(checking, "2024-06-05", -100 * i, made.back());
+    }
+    sync(deviceA);
+    switchBToOwner();
+    sync(deviceA);
+
+    for (const Device* device : {&deviceA, &deviceB}) {
+        std::vector<std::string> shown;
+        for (const auto& line : registersOf(*device).at("Checking").lines) {
+            shown.push_back(line.payee);
+        }
+        EXPECT_EQ(shown, made);
+    }
 }

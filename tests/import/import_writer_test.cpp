@@ -82,7 +82,7 @@ TEST_F(ImportWriterTest, WritesNormalNewRowsWithBalancesAndOneCreateItemEach) {
     const auto items = queueItemsFor(beforeId);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].action, "create");
-    const auto payload = nlohmann::json::parse(items[0].payload.value());
+    auto payload = nlohmann::json::parse(items[0].payload.value());
     EXPECT_EQ(payload["accountid"], "chk");
     EXPECT_EQ(payload["transaction_date"], "2024-01-02");
     EXPECT_EQ(payload["amount"], -2500);
@@ -90,7 +90,19 @@ TEST_F(ImportWriterTest, WritesNormalNewRowsWithBalancesAndOneCreateItemEach) {
     EXPECT_EQ(payload["category"], "Fees");
     EXPECT_EQ(payload["comment"], "first");
     EXPECT_EQ(payload["clr"], "C");
-    EXPECT_EQ(queueItemsFor(afterId).size(), 1u);
+    // The row's place among the rows of its day travels with it, and the server merges the
+    // import as one change of all the fields each row sets, each row under its own operation id.
+    EXPECT_EQ(payload["created_at"],
+              queryText("SELECT created_at FROM transactions WHERE id = '" + beforeId + "'"));
+    ASSERT_EQ(queueItemsFor(afterId).size(), 1u);
+    auto after = nlohmann::json::parse(queueItemsFor(afterId)[0].payload.value());
+    EXPECT_LT(payload["created_at"], after["created_at"]);
+    for (const char* field : {"accountid", "transaction_date", "payee", "amount", "checknumber",
+                              "category", "comment", "clr"}) {
+        EXPECT_TRUE(payload["field_clocks"].contains(field)) << field;
+        EXPECT_EQ(payload["field_clocks"][field], after["field_clocks"]["amount"]) << field;
+    }
+    EXPECT_NE(payload["operation_id"], after["operation_id"]);
     EXPECT_EQ(LocalDbService::pendingSyncCount(), 2);
 }
 

@@ -182,6 +182,14 @@ TEST_F(TransactionBatchTest, RefusedBatchesNameTheOperationAndApplyNothing) {
     auto partialUpdate = updateOperation(6, {{"id", newId()}, {"payee", "Only a payee"}});
     auto payeeNumber = createOperation(6, newId(), checking, "2024-06-02", 0);
     payeeNumber["payload"]["payee"] = 12;
+    const auto withClocks = [&](const nlohmann::json& clocks) {
+        auto operation = createOperation(6, newId(), checking, "2024-06-02", 0);
+        operation["payload"]["field_clocks"] = clocks;
+        return operation;
+    };
+    const std::string clock = "000001718000000-00000-device";
+    auto textOperationId = createOperation(6, newId(), checking, "2024-06-02", 0);
+    textOperationId["payload"]["operation_id"] = 7;
 
     struct Case {
         const char* what;
@@ -206,6 +214,21 @@ TEST_F(TransactionBatchTest, RefusedBatchesNameTheOperationAndApplyNothing) {
         {"update of a missing id without a full payload", batchOf(partialUpdate),
          "Operation 2 (queue_id 6): transaction"},
         {"payee of the wrong kind", batchOf(payeeNumber), "Operation 2 (queue_id 6): \"payee\""},
+        {"clocks not an object", batchOf(withClocks(nlohmann::json::array({clock}))),
+         "Operation 2 (queue_id 6): \"field_clocks\" must be"},
+        {"clock of no field", batchOf(withClocks({{"balance", clock}})),
+         "Operation 2 (queue_id 6): \"field_clocks\" names a field"},
+        {"clock not text", batchOf(withClocks({{"payee", 17}})),
+         "Operation 2 (queue_id 6): the clock of \"payee\""},
+        {"clock without its counter", batchOf(withClocks({{"payee", "000001718000000-device"}})),
+         "Operation 2 (queue_id 6): the clock of \"payee\""},
+        {"clock with a short time", batchOf(withClocks({{"payee", "1718000000-00000-device"}})),
+         "Operation 2 (queue_id 6): the clock of \"payee\""},
+        {"clock of an upper-case device",
+         batchOf(withClocks({{"payee", "000001718000000-00000-Device"}})),
+         "Operation 2 (queue_id 6): the clock of \"payee\""},
+        {"operation id not text", batchOf(textOperationId),
+         "Operation 2 (queue_id 6): \"operation_id\""},
         {"repeated queue id", batchBody({valid(), valid()}).dump(),
          "Operation 2 (queue_id 5): the queue_id appears twice"},
     };

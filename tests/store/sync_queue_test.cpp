@@ -6,6 +6,17 @@
 
 using nlohmann::ordered_json;
 
+namespace {
+// The payload text without what each write of a transaction's item adds to it (the clocks of
+// the fields its changes set and its operation id), which tests of their own check.
+std::string withoutStamps(const std::optional<std::string>& payload) {
+    auto object = ordered_json::parse(payload.value());
+    object.erase("field_clocks");
+    object.erase("operation_id");
+    return object.dump();
+}
+} // namespace
+
 class SyncQueueTest : public StoreTest {
 protected:
     std::int64_t addItem(const std::string& entityType, const std::string& entityId,
@@ -38,7 +49,7 @@ TEST_F(SyncQueueTest, AFirstChangeInsertsOneItem) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].entityType, "transaction");
     EXPECT_EQ(items[0].action, "create");
-    EXPECT_EQ(items[0].payload, R"({"id":"t1","amount":-5})");
+    EXPECT_EQ(withoutStamps(items[0].payload), R"({"id":"t1","amount":-5})");
     EXPECT_FALSE(items[0].createdAt.empty());
     EXPECT_EQ(logLines,
               std::vector<std::string>{"SYNC QUEUE INSERT: type=transaction id=t1 action=create"});
@@ -157,7 +168,7 @@ TEST_F(SyncQueueTest, LaterChangesFollowTheCoalescingRules) {
             ASSERT_EQ(items.size(), 1u) << name;
             EXPECT_EQ(items[0].id, oldId) << name;
             EXPECT_EQ(items[0].action, *testCase.expectedAction) << name;
-            EXPECT_EQ(items[0].payload, testCase.expectedPayload) << name;
+            EXPECT_EQ(withoutStamps(items[0].payload), testCase.expectedPayload) << name;
             EXPECT_NE(items[0].createdAt, "earlier") << name;
         } else {
             EXPECT_TRUE(items.empty()) << name;
@@ -220,14 +231,14 @@ TEST_F(SyncQueueTest, AnEditThenADeleteLeavesOneDeleteCarryingTheId) {
     const auto items = queueItemsFor("x");
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].action, "delete");
-    EXPECT_EQ(items[0].payload, R"({"id":"x"})");
+    EXPECT_EQ(withoutStamps(items[0].payload), R"({"id":"x"})");
 }
 
 TEST_F(SyncQueueTest, AnUpdateCarriesTheFullStoredRow) {
     addTransferPair();
     LocalDbService::addPendingSync("update", "x", "transaction", {{"id", "x"}, {"payee", "stale"}});
     EXPECT_EQ(
-        queueItemsFor("x").at(0).payload,
+        withoutStamps(queueItemsFor("x").at(0).payload),
         R"({"id":"x","accountid":"chk","transfer_accountid":"sav","transfer_group_id":"g",)"
         R"("transaction_date":"2024-01-04","checknumber":"7","payee":"Payee","category":"Moves",)"
         R"("category_detail":null,"comment":"for rent","amount":-150,"clr":"C",)"
@@ -249,7 +260,7 @@ TEST_F(SyncQueueTest, TheFullPayloadReadsDeletedRowsAndFlagsOnlyOneAsDeleted) {
 
 TEST_F(SyncQueueTest, AnUpdateOfAMissingRowKeepsTheCallersPayload) {
     LocalDbService::addPendingSync("update", "gone", "transaction", {{"id", "gone"}, {"x", 1}});
-    EXPECT_EQ(queueItemsFor("gone").at(0).payload, R"({"id":"gone","x":1})");
+    EXPECT_EQ(withoutStamps(queueItemsFor("gone").at(0).payload), R"({"id":"gone","x":1})");
     EXPECT_EQ(logLinesStartingWith("SYNC QUEUE WARNING"),
               std::vector<std::string>{
                   "SYNC QUEUE WARNING: full transaction not found for update id=gone"});
@@ -267,7 +278,7 @@ TEST_F(SyncQueueTest, DuplicateItemsAreFoldedIntoTheOldest) {
     EXPECT_EQ(items[0].entityType, "account");
     EXPECT_EQ(items[1].id, oldest);
     EXPECT_EQ(items[1].action, "create");
-    EXPECT_EQ(items[1].payload, R"({"id":"t1","first":1,"third":3})");
+    EXPECT_EQ(withoutStamps(items[1].payload), R"({"id":"t1","first":1,"third":3})");
     EXPECT_EQ(
         logLinesStartingWith("SYNC QUEUE CLEANUP"),
         std::vector<std::string>{"SYNC QUEUE CLEANUP: type=transaction id=t1 duplicatesRemoved=2"});
@@ -387,7 +398,9 @@ TEST_F(SyncQueueTest, APartnerIsMarkedSyncedOnlyWithoutAnItemOfItsOwn) {
 TEST_F(SyncQueueTest, AConfirmedCreateIsRequeuedAsAnUpdateOfTheFullRow) {
     addTransferPair();
     const auto create = addItem("transaction", "x", "create",
-                                R"({"id":"x","payee":"Old","transfer_transaction_id":"y"})");
+                                R"({"id":"x","payee":"Old","transfer_transaction_id":"y",)"
+                                R"("field_clocks":{"payee":"000000000001000-00000-d"},)"
+                                R"("operation_id":"op1"})");
     const auto update = addItem("transaction", "y", "update", R"({"id":"y"})");
     LocalDbService::requeueConfirmedCreateAsUpdate(create);
     LocalDbService::requeueConfirmedCreateAsUpdate(update);
@@ -395,7 +408,12 @@ TEST_F(SyncQueueTest, AConfirmedCreateIsRequeuedAsAnUpdateOfTheFullRow) {
     const auto requeued = LocalDbService::getPendingSyncItem(create);
     ASSERT_TRUE(requeued);
     EXPECT_EQ(requeued->action, "update");
-    EXPECT_EQ(requeued->payload, LocalDbService::getFullTransactionSyncPayload("x")->dump());
+    EXPECT_EQ(withoutStamps(requeued->payload),
+              LocalDbService::getFullTransactionSyncPayload("x")->dump());
+    // Still the same write of the item: the server merges it by the same clocks.
+    const auto stamps = ordered_json::parse(requeued->payload.value());
+    EXPECT_EQ(stamps["field_clocks"], (ordered_json{{"payee", "000000000001000-00000-d"}}));
+    EXPECT_EQ(stamps["operation_id"], "op1");
     EXPECT_EQ(requeued->createdAt, "earlier");
     EXPECT_EQ(LocalDbService::getPendingSyncItem(update)->payload, R"({"id":"y"})");
 }

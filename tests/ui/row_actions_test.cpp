@@ -153,7 +153,10 @@ TEST_F(RowActionsTest, DeletingAPlainRow) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].action, "delete");
     EXPECT_EQ(items[0].entityId, "grocer");
-    EXPECT_EQ(items[0].payload, R"({"id":"grocer"})");
+    const auto payload = nlohmann::json::parse(items[0].payload.value_or("{}"));
+    EXPECT_EQ(payload.at("id"), "grocer");
+    EXPECT_EQ(payload.at("field_clocks").size(), 1u);
+    EXPECT_TRUE(payload.at("field_clocks").contains("is_deleted"));
 }
 
 TEST_F(RowActionsTest, DeletingATransferRowDeletesBothAndRecalculatesBothAccounts) {

@@ -215,7 +215,13 @@ TEST_F(TransactionSaveTest, NewPayment) {
     EXPECT_EQ(items[0].action, "create");
     EXPECT_EQ(items[0].entityType, "transaction");
     EXPECT_EQ(items[0].entityId, id);
-    EXPECT_EQ(items[0].payload,
+    // Without what every write of an item adds: its clocks, operation id and created_at.
+    auto payload = nlohmann::ordered_json::parse(items[0].payload.value_or("{}"));
+    for (const char* stamp : {"field_clocks", "operation_id", "created_at"}) {
+        EXPECT_TRUE(payload.contains(stamp)) << stamp;
+        payload.erase(stamp);
+    }
+    EXPECT_EQ(payload.dump(),
               R"({"id":")" + id + R"(","accountid":"chk","transaction_date":")" + today() +
                   R"(","payee":"Grocer","amount":-1234,"checknumber":"101","category":"Food",)"
                   R"("comment":"weekly shop","clr":null,"transfer_accountid":null,)"

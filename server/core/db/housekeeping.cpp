@@ -2,6 +2,8 @@
 
 #include "core/db/housekeeping.h"
 
+#include "core/sync/applied_operations.h"
+
 namespace korrowin::server::db {
 
 namespace {
@@ -17,6 +19,9 @@ const Sql oldFailures{"remove_old_login_failures",
 const Sql oldCounts{"remove_old_request_counts",
                     "DELETE FROM request_counts "
                     "WHERE window_start < clock_timestamp() - $1 * interval '1 second'"};
+const Sql oldOperations{"remove_old_applied_operations",
+                        "DELETE FROM applied_operations "
+                        "WHERE applied_at < clock_timestamp() - $1 * interval '1 day'"};
 } // namespace
 
 void removeExpiredRecords(Session& session, std::chrono::seconds countsKeptFor) {
@@ -26,6 +31,7 @@ void removeExpiredRecords(Session& session, std::chrono::seconds countsKeptFor) 
     session.exec(transaction, expiredCredentials);
     session.exec(transaction, oldFailures, seconds);
     session.exec(transaction, oldCounts, seconds);
+    session.exec(transaction, oldOperations, sync::appliedOperationsKeptDays);
     transaction.commit();
 }
 

@@ -49,10 +49,13 @@ BatchOperation parseOperation(const nlohmann::json& operation, std::size_t posit
     if (payloadId && *payloadId != parsed.transactionId) {
         throw InvalidInput(label + ": the payload's \"id\" differs from \"transaction_id\"");
     }
-    // A delete needs nothing of its payload, which may be the row as the device last had it.
+    // A delete needs nothing else of its payload, which may be the row as the device last had it.
     if (parsed.kind != BatchOperation::Kind::remove) {
         parsed.changes = readTransactionChanges(*payload, label);
+    } else {
+        parsed.changes.fieldClocks = readFieldClocks(*payload, label);
     }
+    parsed.operationId = json_fields::optionalId(*payload, "operation_id", label);
     parsed.label = std::move(label);
     return parsed;
 }

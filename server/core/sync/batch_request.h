@@ -17,8 +17,11 @@ struct BatchOperation {
     std::int64_t queueId = 0;
     Kind kind = Kind::create;
     std::string transactionId;
-    TransactionChanges changes; // what a create or update sets; nothing for a delete
-    std::string label;          // "Operation 3 (queue_id 17)", how reasons name it
+    TransactionChanges changes; // what a create or update sets; a delete's field clocks only
+    // The device's id of this write of its queue item: a replay carries the same one. None from
+    // a client that sends none.
+    std::optional<std::string> operationId;
+    std::string label; // "Operation 3 (queue_id 17)", how reasons name it
 };
 
 // Reads {"operations": [...]} with every kind and range checked, payloads included, before

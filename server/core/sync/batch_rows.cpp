@@ -15,7 +15,7 @@ namespace {
 const std::string columns =
     "id, account_id, transaction_date, checknumber, payee, category, comment, amount, clr, "
     "source_transfer_name, transfer_accountid, transfer_group_id, transaction_type, created_at, "
-    "updated_at, is_deleted, deleted_at";
+    "updated_at, is_deleted, deleted_at, field_clocks";
 const std::string selectRowsText = "SELECT " + columns +
                                    " FROM transactions WHERE owner_id = $1::uuid "
                                    "AND id IN (SELECT jsonb_array_elements_text($2::jsonb))";
@@ -31,7 +31,7 @@ const std::string upsertRowsText =
     "transaction_date text, checknumber text, payee text, category text, comment text, "
     "amount bigint, clr text, source_transfer_name text, transfer_accountid text, "
     "transfer_group_id text, transaction_type text, created_at text, updated_at text, "
-    "is_deleted boolean, deleted_at text) "
+    "is_deleted boolean, deleted_at text, field_clocks jsonb) "
     "ON CONFLICT (owner_id, id) DO UPDATE SET account_id = excluded.account_id, "
     "transaction_date = excluded.transaction_date, checknumber = excluded.checknumber, "
     "payee = excluded.payee, category = excluded.category, comment = excluded.comment, "
@@ -41,7 +41,8 @@ const std::string upsertRowsText =
     "transfer_group_id = excluded.transfer_group_id, "
     "transaction_type = excluded.transaction_type, created_at = excluded.created_at, "
     "updated_at = excluded.updated_at, is_deleted = excluded.is_deleted, "
-    "deleted_at = excluded.deleted_at, changed_at = excluded.changed_at";
+    "deleted_at = excluded.deleted_at, field_clocks = excluded.field_clocks, "
+    "changed_at = excluded.changed_at";
 const Sql selectRows{"select_batch_rows", selectRowsText.c_str()};
 const Sql selectGroupRows{"select_batch_transfer_groups", selectGroupRowsText.c_str()};
 const Sql upsertRows{"upsert_batch_rows", upsertRowsText.c_str()};
@@ -65,6 +66,8 @@ TransactionRow rowFrom(const pqxx::row& r) {
     row.updatedAt = optionalText(r[14]);
     row.isDeleted = r[15].as<bool>();
     row.deletedAt = optionalText(r[16]);
+    row.fieldClocks =
+        nlohmann::json::parse(r[17].as<std::string>()).get<std::map<std::string, std::string>>();
     return row;
 }
 
@@ -89,7 +92,8 @@ nlohmann::json recordOf(const TransactionRow& row) {
             {"created_at", textOrNull(row.createdAt)},
             {"updated_at", textOrNull(row.updatedAt)},
             {"is_deleted", row.isDeleted},
-            {"deleted_at", textOrNull(row.deletedAt)}};
+            {"deleted_at", textOrNull(row.deletedAt)},
+            {"field_clocks", row.fieldClocks}};
 }
 
 bool sameGroup(const TransactionRow& row, const std::string& group) {
@@ -130,6 +134,17 @@ std::optional<TransactionRow> BatchRows::find(const std::string& id) const {
     return found == rows.end() ? std::nullopt : found->second.row;
 }
 
+std::vector<std::string> BatchRows::partnersOf(const TransactionRow& row) const {
+    std::vector<std::string> partners;
+    for (const auto& [id, entry] : rows) {
+        if (row.inTransferGroup() && id != row.id && entry.row &&
+            sameGroup(*entry.row, *row.transferGroupId)) {
+            partners.push_back(id);
+        }
+    }
+    return partners;
+}
+
 void BatchRows::reachRow(const TransactionRow& row) {
     const auto earlier = std::find_if(reached.begin(), reached.end(), [&](const Reach& reach) {
         return reach.accountId == row.accountId;
@@ -160,8 +175,15 @@ void BatchRows::mirrorOntoPartners(const TransactionRow& row, const ChangeStamp&
         if (id != row.id && entry.row && !entry.row->isDeleted &&
             sameGroup(*entry.row, *row.transferGroupId)) {
             TransactionRow partner = *entry.row;
-            partner.transactionDate = row.transactionDate;
-            partner.amount = -row.amount;
+            // A field the mirror moves takes the clock of the change.
+            if (partner.transactionDate != row.transactionDate) {
+                partner.transactionDate = row.transactionDate;
+                partner.fieldClocks["transaction_date"] = stamp.fieldClock;
+            }
+            if (partner.amount != -row.amount) {
+                partner.amount = -row.amount;
+                partner.fieldClocks["amount"] = stamp.fieldClock;
+            }
             partner.updatedAt = row.updatedAt.value_or(stamp.rowTime);
             change(entry, partner);
         }
@@ -178,6 +200,7 @@ void BatchRows::softDelete(const TransactionRow& row, const ChangeStamp& stamp) 
             deleted.isDeleted = true;
             deleted.deletedAt = stamp.rowTime;
             deleted.updatedAt = stamp.rowTime;
+            deleted.fieldClocks["is_deleted"] = stamp.fieldClock;
             change(entry, deleted);
         }
     }

@@ -28,10 +28,13 @@ public:
     std::optional<TransactionRow> find(const std::string& id) const;
     // Inserts or replaces the row; a new row starts with balance 0 until the recalculation.
     void save(const TransactionRow& row);
+    // The ids of the other rows of the row's transfer group, deleted ones included.
+    std::vector<std::string> partnersOf(const TransactionRow& row) const;
     // Gives the other live rows of the row's transfer group its date and the negated amount, as
-    // the program does locally.
+    // the program does locally, with the clock of a change that came without clocks.
     void mirrorOntoPartners(const TransactionRow& row, const ChangeStamp& stamp);
-    // Marks the row deleted, with every live row of its transfer group.
+    // Marks the row deleted, with every live row of its transfer group, as a change that came
+    // without clocks.
     void softDelete(const TransactionRow& row, const ChangeStamp& stamp);
 
     // Each account a change reached, in the order first reached, with the earliest date in it

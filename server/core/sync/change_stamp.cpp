@@ -2,6 +2,8 @@
 
 #include "core/sync/change_stamp.h"
 
+#include "core/sync/field_clock.h"
+
 #include <stdexcept>
 
 namespace korrowin::server::sync {
@@ -16,7 +18,8 @@ const Sql stampOwnerChange{
     "greatest(clock_timestamp(), last_change_at + interval '1 microsecond') "
     "WHERE id = $1::uuid "
     "RETURNING last_change_at::text, "
-    "to_char(last_change_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS')"};
+    "to_char(last_change_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS'), "
+    "(extract(epoch FROM last_change_at) * 1000000)::bigint"};
 }
 
 ChangeStamp beginOwnerChange(Session& session, pqxx::work& transaction,
@@ -25,7 +28,8 @@ ChangeStamp beginOwnerChange(Session& session, pqxx::work& transaction,
     if (rows.empty()) {
         throw std::logic_error("A change was started for an owner that does not exist");
     }
-    return {rows[0][0].as<std::string>(), rows[0][1].as<std::string>()};
+    return {rows[0][0].as<std::string>(), rows[0][1].as<std::string>(),
+            serverFieldClock(rows[0][2].as<long long>())};
 }
 
 } // namespace korrowin::server::sync

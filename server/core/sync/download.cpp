@@ -30,7 +30,8 @@ const Sql changedTransactions{
     "download_transactions",
     "SELECT id, account_id, transaction_date, checknumber, payee, category, comment, amount, "
     "balance, clr, source_transfer_name, transfer_accountid, transfer_group_id, "
-    "transaction_type, created_at, updated_at, is_deleted, deleted_at FROM transactions "
+    "transaction_type, created_at, updated_at, is_deleted, deleted_at, field_clocks::text "
+    "FROM transactions "
     "WHERE owner_id = $1::uuid AND ($2::timestamptz IS NULL OR changed_at >= $2::timestamptz) "
     "ORDER BY changed_at, id"};
 
@@ -68,7 +69,9 @@ nlohmann::ordered_json transactionRecord(const pqxx::row& row) {
             {"created_at", textOrNull(row[14])},
             {"updated_at", textOrNull(row[15])},
             {"is_deleted", row[16].as<bool>()},
-            {"deleted_at", textOrNull(row[17])}};
+            {"deleted_at", textOrNull(row[17])},
+            // The clocks let a device move its own past every change it has seen.
+            {"field_clocks", nlohmann::ordered_json::parse(row[18].as<std::string>())}};
 }
 
 nlohmann::ordered_json readChanges(Session& session, const std::string& ownerId,

@@ -2,7 +2,11 @@
 
 #include "core/sync/transaction_changes.h"
 
+#include "core/common/errors.h"
 #include "core/common/json_fields.h"
+#include "core/sync/field_clock.h"
+
+#include <algorithm>
 
 namespace korrowin::server::sync {
 
@@ -75,7 +79,32 @@ TransactionChanges readTransactionChanges(const nlohmann::json& payload, const s
     changes.updatedAt = timeText(payload, "updated_at", where);
     changes.deletedAt = timeText(payload, "deleted_at", where);
     changes.transferPartnerId = json_fields::optionalId(payload, "transfer_transaction_id", where);
+    changes.fieldClocks = readFieldClocks(payload, where);
     return changes;
+}
+
+std::optional<std::map<std::string, std::string>> readFieldClocks(const nlohmann::json& payload,
+                                                                  const std::string& where) {
+    const auto clocks = payload.find("field_clocks");
+    if (clocks == payload.end() || clocks->is_null()) {
+        return std::nullopt;
+    }
+    if (!clocks->is_object()) {
+        throw common::InvalidInput(where + ": \"field_clocks\" must be a JSON object");
+    }
+    std::map<std::string, std::string> read;
+    for (const auto& [name, clock] : clocks->items()) {
+        if (std::find(mergedFields.begin(), mergedFields.end(), name) == mergedFields.end()) {
+            throw common::InvalidInput(where +
+                                       ": \"field_clocks\" names a field that has no clock");
+        }
+        if (!clock.is_string() || !isFieldClock(clock.get_ref<const std::string&>())) {
+            throw common::InvalidInput(where + ": the clock of \"" + name +
+                                       "\" in \"field_clocks\" is malformed");
+        }
+        read.emplace(name, clock.get<std::string>());
+    }
+    return read;
 }
 
 bool TransactionChanges::complete() const {

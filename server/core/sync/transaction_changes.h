@@ -4,10 +4,13 @@
 
 #include "core/sync/transaction_row.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korrowin::server::sync {
 
@@ -36,14 +39,25 @@ struct TransactionChanges {
     // "transfer_transaction_id": the other row of a transfer that this create makes too. Empty
     // text or null gives none.
     std::optional<std::string> transferPartnerId;
+    // "field_clocks": the clock of each field the device changed. None from a client that sends
+    // no clocks, whose payload is written whole as it came.
+    std::optional<std::map<std::string, std::string>> fieldClocks;
 
     // Whether it carries all that a new row needs: accountid, transaction_date, payee and amount.
     bool complete() const;
     void applyTo(TransactionRow& row) const;
 };
 
+// The fields whose changes are merged by their clocks, by the payload's key.
+inline constexpr std::array<std::string_view, 10> mergedFields = {
+    "accountid", "transaction_date",   "amount",    "payee", "checknumber", "category", "comment",
+    "clr",       "transfer_accountid", "is_deleted"};
+
 // Reads a payload object, each key with its kind and range checked (InvalidInput naming `where`
 // and the key).
 TransactionChanges readTransactionChanges(const nlohmann::json& payload, const std::string& where);
+// Reads only "field_clocks", which is all a delete's payload needs.
+std::optional<std::map<std::string, std::string>> readFieldClocks(const nlohmann::json& payload,
+                                                                  const std::string& where);
 
 } // namespace korrowin::server::sync

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,9 @@ struct TransactionRow {
     std::optional<std::string> updatedAt;
     bool isDeleted = false;
     std::optional<std::string> deletedAt;
+    // The clock of each field's last change, by the payload's key ("payee", "is_deleted"); a
+    // field without one predates clocks and is older than any change.
+    std::map<std::string, std::string> fieldClocks;
 
     bool inTransferGroup() const { return transferGroupId && !transferGroupId->empty(); }
 };

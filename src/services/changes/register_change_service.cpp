@@ -47,10 +47,13 @@ LocalTransactionMutationResult RegisterChangeService::editTransaction(const Tran
     // what the server is sent.
     TransactionEdit keepingTheMark = edit;
     keepingTheMark.clr = LocalDbService::getLocalTransactionClearedMark(edit.id);
+    // The server is told which fields this edit changed, so that another device's change of
+    // other fields of the row survives it.
+    const auto before = LocalDbService::getFullTransactionSyncPayload(edit.id);
     auto positions = LocalDbService::updateLocalTransaction(keepingTheMark);
     LocalDbService::recalculateFrom(positions);
     LocalDbService::addPendingSync("update", edit.id, "transaction",
-                                   transactionUpdatePayload(keepingTheMark));
+                                   transactionUpdatePayload(keepingTheMark), before);
     transaction.commit();
     return positions;
 }
@@ -67,12 +70,14 @@ LocalTransactionMutationResult RegisterChangeService::deleteTransaction(const st
 std::optional<RegisterTransaction>
 RegisterChangeService::setTransactionCleared(const std::string& id, bool cleared) {
     store::WriteTransaction transaction(LocalDbService::database());
+    const auto before = LocalDbService::getFullTransactionSyncPayload(id);
     auto changed = LocalDbService::setLocalTransactionCleared(id, cleared);
     if (!changed) {
         return std::nullopt;
     }
     // Date and amount are as they were: no balance can have moved.
-    LocalDbService::addPendingSync("update", id, "transaction", transactionUpdatePayload(*changed));
+    LocalDbService::addPendingSync("update", id, "transaction", transactionUpdatePayload(*changed),
+                                   before);
     transaction.commit();
     return changed;
 }

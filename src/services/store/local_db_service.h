@@ -155,9 +155,13 @@ public:
     static void softDeleteLocalAccount(const std::string& id);
 
     // ---- Pending sync queue ----
-    static void addPendingSync(const std::string& action, const std::string& entityId,
-                               const std::string& entityType,
-                               const nlohmann::ordered_json& payload);
+    // A transaction's item carries the clocks of the fields its changes set, and a fresh
+    // operation id (queued_field_clocks.h): an update those that differ from `rowBefore`, the
+    // row's full payload before the change, when given.
+    static void
+    addPendingSync(const std::string& action, const std::string& entityId,
+                   const std::string& entityType, const nlohmann::ordered_json& payload,
+                   const std::optional<nlohmann::ordered_json>& rowBefore = std::nullopt);
     // Accounts first, then transactions, each in increasing id.
     static std::vector<PendingSyncItem> getPendingSyncItems();
     static std::optional<PendingSyncItem> getPendingSyncItem(std::int64_t id);

@@ -11,8 +11,9 @@
 
 namespace store {
 
-void insertNewLocalTransactions(const std::vector<NewLocalTransaction>& rows,
-                                std::chrono::system_clock::time_point firstCreatedAt) {
+std::vector<std::string>
+insertNewLocalTransactions(const std::vector<NewLocalTransaction>& rows,
+                           std::chrono::system_clock::time_point firstCreatedAt) {
     SQLite::Statement insert(
         LocalDbService::database(),
         "INSERT OR REPLACE INTO transactions (id, accountid, transaction_date, checknumber, payee, "
@@ -20,8 +21,10 @@ void insertNewLocalTransactions(const std::vector<NewLocalTransaction>& rows,
         "transfer_group_id, transaction_type, created_at, updated_at, is_deleted, deleted_at, "
         "issync) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     auto createdAt = firstCreatedAt;
+    std::vector<std::string> stamps;
+    stamps.reserve(rows.size());
     for (const auto& row : rows) {
-        const std::string stamp = localTimestampAt(createdAt);
+        const std::string& stamp = stamps.emplace_back(localTimestampAt(createdAt));
         createdAt += std::chrono::microseconds(1);
         bindAll(insert, row.id, row.accountId, row.transactionDate, row.checknumber, row.payee,
                 row.category, row.comment, row.amount, 0, nullptr, row.sourceTransferName,
@@ -30,6 +33,7 @@ void insertNewLocalTransactions(const std::vector<NewLocalTransaction>& rows,
         insert.exec();
         insert.reset();
     }
+    return stamps;
 }
 
 void queueNewEntities(const std::string& action, const std::string& entityType,

@@ -19,8 +19,9 @@ namespace store {
 
 // The rows are created one microsecond apart, in the order given, from `firstCreatedAt`: the
 // register orders the rows of one day (after deposits first) by created_at, so rows written
-// together keep their order there, where equal stamps left it to the random ids.
-void insertNewLocalTransactions(
+// together keep their order there, where equal stamps left it to the random ids. Returns each
+// row's created_at, which its create item carries to the server.
+std::vector<std::string> insertNewLocalTransactions(
     const std::vector<NewLocalTransaction>& rows,
     std::chrono::system_clock::time_point firstCreatedAt = std::chrono::system_clock::now());
 

@@ -11,8 +11,10 @@
 // refused before anything of its chunk is written.
 
 #include "common/dev_log.h"
+#include "common/field_clock.h"
 #include "common/json_number.h"
 #include "models/app_state_keys.h"
+#include "services/store/change_clock.h"
 #include "services/store/downloaded_balances.h"
 #include "services/store/local_db_service.h"
 #include "services/store/sql_support.h"
@@ -155,6 +157,21 @@ void notePlaces(store::DownloadedRowPlaces& places, SQLite::Statement& placeBefo
     }
 }
 
+// Keeps in `newest` the newest of the record's field clocks, so that the device's next change is
+// newer than every change it has seen.
+void noteNewestClock(std::string& newest, const json& record) {
+    const auto clocks = record.find("field_clocks");
+    if (clocks == record.end() || !clocks->is_object()) {
+        return;
+    }
+    for (const auto& clock : *clocks) {
+        if (clock.is_string() && clock.get_ref<const std::string&>() > newest &&
+            FieldClock::parse(clock.get_ref<const std::string&>())) {
+            newest = clock.get<std::string>();
+        }
+    }
+}
+
 void bindTransactionRecord(SQLite::Statement& insert, const json& record) {
     int index = 0;
     for (const char* key : transactionLeadingKeys) {
@@ -229,12 +246,14 @@ std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_
     SQLite::Statement placeBefore(
         db, "SELECT accountid, transaction_date FROM transactions WHERE id = ? LIMIT 1");
     store::DownloadedRowPlaces places;
+    std::string newestClock;
     for (std::size_t index = start; index < end; ++index) {
         const std::size_t done = index - start;
         if (stopEarly && done > 0 && done % rowsBetweenStopChecks == 0 && stopEarly()) {
             end = index;
             break;
         }
+        noteNewestClock(newestClock, records[index]);
         if (isQueued(queued, records[index])) {
             ++skipped;
             continue;
@@ -245,6 +264,9 @@ std::size_t LocalDbService::saveTransactionChunk(const json& records, std::size_
         insert.reset();
     }
     places.keep();
+    if (!newestClock.empty()) {
+        store::observeChangeClock(newestClock);
+    }
     transaction.commit();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);

@@ -4,10 +4,14 @@
 
 #include "common/dev_log.h"
 #include "common/local_time.h"
+#include "services/store/change_clock.h"
 #include "services/store/local_db_service.h"
 #include "services/store/new_rows.h"
+#include "services/store/queue_statements.h"
+#include "services/store/queued_field_clocks.h"
 #include "services/store/reused_statement.h"
 #include "services/store/sql_support.h"
+#include "services/store/transfer_queue_items.h"
 #include "services/store/write_transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -16,34 +20,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-PendingSyncItem itemFromRow(const SqlRow& row) {
-    const auto& payload = valueOf(row, "payload");
-    return PendingSyncItem{
-        .id = requireInteger(valueOf(row, "id"), "id"),
-        .entityType = sqlValueToText(valueOf(row, "entity_type")),
-        .entityId = sqlValueToText(valueOf(row, "entity_id")),
-        .action = sqlValueToText(valueOf(row, "action")),
-        .payload = isNull(payload) ? std::nullopt : std::optional(sqlValueToText(payload)),
-        .createdAt = sqlValueToText(valueOf(row, "created_at")),
-    };
-}
-
-std::vector<PendingSyncItem> readItems(SQLite::Statement& query) {
-    std::vector<PendingSyncItem> items;
-    for (const auto& row : store::readAllRows(query)) {
-        items.push_back(itemFromRow(row));
-    }
-    return items;
-}
-
-void execWithKey(SQLite::Database& db, const char* sql, const SqlValue& key) {
-    SQLite::Statement statement(db, sql);
-    store::bindAll(statement, key);
-    statement.exec();
-}
-
-// The same through the connection's kept statement, for the statements the upload's
-// confirmations run for every item.
+// A statement of one key through the connection's kept statement, for the statements the
+// upload's confirmations run for every item.
 void execReusedWithKey(const std::string& sql, const SqlValue& key) {
     const store::ReusedStatement statement(sql);
     store::bindAll(*statement, key);
@@ -65,83 +43,30 @@ void markSynced(const std::string& entityType, const std::string& id) {
     }
 }
 
-// The rows of the transfer that the row ?1 belongs to, itself included; none outside a transfer.
-constexpr const char* rowsOfItsTransfer =
-    "SELECT id FROM transactions WHERE transfer_group_id <> '' AND transfer_group_id = "
-    "(SELECT transfer_group_id FROM transactions WHERE id = ?1)";
-
-// Sets the synced mark of the row ?1 and of the other row of its transfer.
-void markTheRowAndItsTransfer(SQLite::Database& db, const std::string& id, bool synced) {
-    SQLite::Statement update(db, std::string("UPDATE transactions SET issync = ?2 WHERE id = ?1 OR "
-                                             "id IN (") +
-                                     rowsOfItsTransfer + ")");
-    store::bindAll(update, id, synced ? 1 : 0);
-    update.exec();
-}
-
-// A transfer reaches the server only in the create item of its first row, which carries the
-// partner: while that item is queued, the server has neither row.
-bool transferNeverUploaded(SQLite::Database& db, const std::string& id) {
-    SQLite::Statement query(db,
-                            std::string("SELECT 1 FROM pending_sync WHERE entity_type = "
-                                        "'transaction' AND action = 'create' AND entity_id IN (") +
-                                rowsOfItsTransfer + ") LIMIT 1");
-    store::bindAll(query, id);
-    return query.executeStep();
-}
-
-// Deleting a row of a transfer deleted both rows, and the server deletes both for a delete of
-// either. An item the other row still has is stale (its payload says not deleted): sent after
-// the delete it would bring that row back alone, and sent without the create it would make a
-// one-sided transfer on a server that never had the pair.
-void dropItemsOfThePartners(SQLite::Database& db, const std::string& id) {
-    execWithKey(db,
-                (std::string("DELETE FROM pending_sync WHERE entity_type = 'transaction' AND "
-                             "entity_id <> ?1 AND entity_id IN (") +
-                 rowsOfItsTransfer + ")")
-                    .c_str(),
-                id);
-}
-
-// Whether the row's date or amount differ from what its queued item carries.
-bool movedSinceQueued(const PendingSyncItem& item, const ordered_json& current) {
-    const auto queued = ordered_json::parse(item.payload.value_or("{}"), nullptr, false);
-    return !queued.is_object() ||
-           queued.value("transaction_date", ordered_json()) != current["transaction_date"] ||
-           queued.value("amount", ordered_json()) != current["amount"];
-}
-
-// An edit of a transfer row moved its partner's date and amount too. An item the partner already
-// has holds the partner as it was queued: sent after this row's item it would move the pair back
-// on the server, and the next download would undo the edit here. It is brought up to date (and
-// counts as changed, so an upload of it already on its way does not settle it).
-void refreshItemsOfThePartners(SQLite::Database& db, const std::string& id,
-                               const std::string& now) {
-    SQLite::Statement partners(
-        db, std::string("SELECT * FROM pending_sync WHERE entity_type = 'transaction' AND "
-                        "action IN ('create', 'update') AND entity_id <> ?1 AND entity_id IN (") +
-                rowsOfItsTransfer + ")");
-    store::bindAll(partners, id);
-    for (const auto& item : readItems(partners)) {
-        const auto current = LocalDbService::getFullTransactionSyncPayload(item.entityId);
-        if (!current || !movedSinceQueued(item, *current)) {
-            continue;
-        }
-        SQLite::Statement refresh(
-            db, "UPDATE pending_sync SET payload = ?, created_at = ? WHERE id = ?");
-        store::bindAll(refresh, LocalDbService::mergePendingPayloads(item.payload, *current).dump(),
-                       now, item.id);
-        refresh.exec();
+// The fields a transaction's change set: a new row all it carries, a delete "is_deleted", an
+// edit those that differ from the row as it was before (all it carries when that is unknown).
+std::vector<std::string> fieldsOfTheChange(const std::string& action, const ordered_json& payload,
+                                           const std::optional<ordered_json>& rowBefore) {
+    if (action == "delete") {
+        return {"is_deleted"};
     }
+    if (action == "update" && rowBefore) {
+        return store::changedFields(*rowBefore, payload);
+    }
+    return store::carriedFields(payload);
 }
 
-// A transfer deleted before it reached the server: whichever row the delete came through, nothing
-// of the pair may go up, and neither row needs anything more.
-void cancelTransfer(SQLite::Database& db, const std::string& id) {
-    dropItemsOfThePartners(db, id);
-    execWithKey(db, "DELETE FROM pending_sync WHERE entity_type = 'transaction' AND entity_id = ?",
-                id);
-    markTheRowAndItsTransfer(db, id, true);
+// The register orders the rows of one day by created_at: it travels with the create, or the
+// server's time of the upload would reorder rows made together.
+void addCreatedAt(SQLite::Database& db, const std::string& id, ordered_json& payload) {
+    if (payload.contains("created_at")) {
+        return;
+    }
+    SQLite::Statement query(db, "SELECT created_at FROM transactions WHERE id = ?");
+    query.bind(1, id);
+    if (query.executeStep() && !query.getColumn(0).isNull()) {
+        payload["created_at"] = query.getColumn(0).getString();
+    }
 }
 
 struct SurvivorRewrite {
@@ -185,7 +110,8 @@ std::optional<SurvivorRewrite> coalesce(const std::string& entityType, const std
 } // namespace
 
 void LocalDbService::addPendingSync(const std::string& action, const std::string& entityId,
-                                    const std::string& entityType, const ordered_json& payload) {
+                                    const std::string& entityType, const ordered_json& payload,
+                                    const std::optional<ordered_json>& rowBefore) {
     const std::string now = localTimestampNow();
     auto& db = database();
 
@@ -197,26 +123,37 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
             devLog("SYNC QUEUE WARNING: full transaction not found for update id=" + entityId);
         }
     }
-    const std::string payloadText = effectivePayload.dump();
 
     store::WriteTransaction transaction(db);
     if (entityType == "transaction" && action == "delete") {
-        if (transferNeverUploaded(db, entityId)) {
-            cancelTransfer(db, entityId);
+        if (store::transferNeverUploaded(db, entityId)) {
+            store::cancelTransfer(db, entityId);
             transaction.commit();
             devLog("SYNC QUEUE CANCELLED: type=transaction id=" + entityId +
                    " transfer create+delete");
             return;
         }
-        dropItemsOfThePartners(db, entityId);
+        store::dropItemsOfThePartners(db, entityId);
     }
-    if (entityType == "transaction" && action == "update") {
-        refreshItemsOfThePartners(db, entityId, now);
+    const bool isTransaction = entityType == "transaction";
+    const auto changed = isTransaction ? fieldsOfTheChange(action, effectivePayload, rowBefore)
+                                       : std::vector<std::string>();
+    const std::string clock = isTransaction ? store::nextChangeClock() : std::string();
+    if (isTransaction && action == "update") {
+        store::refreshItemsOfThePartners(db, entityId, now, changed, clock);
     }
     SQLite::Statement existing(
         db, "SELECT * FROM pending_sync WHERE entity_type = ? AND entity_id = ? ORDER BY id");
     store::bindAll(existing, entityType, entityId);
-    const auto items = readItems(existing);
+    const auto items = store::readQueueItems(existing);
+    if (isTransaction) {
+        if (action == "create") {
+            addCreatedAt(db, entityId, effectivePayload);
+        }
+        store::stampQueuePayload(
+            effectivePayload, items.empty() ? std::nullopt : items.front().payload, changed, clock);
+    }
+    const std::string payloadText = effectivePayload.dump();
 
     if (items.empty()) {
         store::queueNewEntities(action, entityType, {{entityId, payloadText}});
@@ -225,13 +162,16 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
     }
 
     const PendingSyncItem& survivor = items.front();
-    const std::string mergedPayloadText =
-        mergePendingPayloads(survivor.payload, effectivePayload).dump();
+    const ordered_json merged = mergePendingPayloads(survivor.payload, effectivePayload);
+    const std::string mergedPayloadText = merged.dump();
+    if (isTransaction && survivor.action == "create" && action == "update") {
+        store::keepThePartnersOwnTexts(db, merged, changed, now);
+    }
 
     std::vector<std::string> logLines;
     if (items.size() > 1) {
         for (auto duplicate = items.begin() + 1; duplicate != items.end(); ++duplicate) {
-            execWithKey(db, "DELETE FROM pending_sync WHERE id = ?", duplicate->id);
+            store::execWithKey(db, "DELETE FROM pending_sync WHERE id = ?", duplicate->id);
         }
         logLines.push_back("SYNC QUEUE CLEANUP: type=" + entityType + " id=" + entityId +
                            " duplicatesRemoved=" + std::to_string(items.size() - 1));
@@ -245,7 +185,7 @@ void LocalDbService::addPendingSync(const std::string& action, const std::string
         update.exec();
         logLines.push_back(std::move(rewrite->logLine));
     } else {
-        execWithKey(db, "DELETE FROM pending_sync WHERE id = ?", survivor.id);
+        store::execWithKey(db, "DELETE FROM pending_sync WHERE id = ?", survivor.id);
         markSynced(entityType, entityId);
         logLines.push_back("SYNC QUEUE CANCELLED: type=" + entityType + " id=" + entityId +
                            " create+delete");
@@ -297,13 +237,13 @@ LocalDbService::mergePendingPayloads(const std::optional<std::string>& storedPay
 std::vector<PendingSyncItem> LocalDbService::getPendingSyncItems() {
     SQLite::Statement query(database(), "SELECT * FROM pending_sync ORDER BY CASE entity_type "
                                         "WHEN 'account' THEN 0 ELSE 1 END, id");
-    return readItems(query);
+    return store::readQueueItems(query);
 }
 
 std::optional<PendingSyncItem> LocalDbService::getPendingSyncItem(std::int64_t id) {
     const store::ReusedStatement query("SELECT * FROM pending_sync WHERE id = ? LIMIT 1");
     query->bind(1, id);
-    auto items = readItems(*query);
+    auto items = store::readQueueItems(*query);
     if (items.empty()) {
         return std::nullopt;
     }
@@ -323,7 +263,7 @@ void LocalDbService::markTransactionSynced(const std::string& id) {
 }
 
 void LocalDbService::markTransactionUnsynced(const std::string& id) {
-    markTheRowAndItsTransfer(database(), id, false);
+    store::markTheRowAndItsTransfer(database(), id, false);
 }
 
 void LocalDbService::markTransactionSyncedUnlessQueued(const std::string& id) {
@@ -339,7 +279,10 @@ void LocalDbService::requeueConfirmedCreateAsUpdate(std::int64_t queueId) {
     if (!item || item->entityType != "transaction" || item->action != "create") {
         return;
     }
-    const auto full = getFullTransactionSyncPayload(item->entityId);
+    auto full = getFullTransactionSyncPayload(item->entityId);
+    if (full) {
+        store::keepQueueStamps(item->payload, *full);
+    }
     SQLite::Statement update(db, "UPDATE pending_sync SET action = ?, payload = ? WHERE id = ?");
     store::bindAll(update, "update", full ? std::optional(full->dump()) : item->payload, queueId);
     update.exec();

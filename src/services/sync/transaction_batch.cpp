@@ -45,6 +45,20 @@ std::string setText(const std::vector<std::int64_t>& ids) {
     return text + "}";
 }
 
+// A delete needs no row values, only its clock of "is_deleted" and its operation id.
+nlohmann::ordered_json deletePayload(const PendingSyncItem& item) {
+    nlohmann::ordered_json sent = nlohmann::ordered_json::object();
+    const auto queued = nlohmann::ordered_json::parse(item.payload.value_or(""), nullptr, false);
+    if (queued.is_object()) {
+        for (const char* key : {"field_clocks", "operation_id"}) {
+            if (queued.contains(key)) {
+                sent[key] = queued[key];
+            }
+        }
+    }
+    return sent;
+}
+
 std::string transferPartnerId(const nlohmann::ordered_json& payload) {
     const auto partner = payload.find("transfer_transaction_id");
     if (partner == payload.end() || partner->is_null()) {
@@ -56,7 +70,7 @@ std::string transferPartnerId(const nlohmann::ordered_json& payload) {
 
 void TransactionBatch::add(const PendingSyncItem& item) {
     nlohmann::ordered_json payload =
-        item.action == "delete" ? nlohmann::ordered_json::object() : queuePayloadObject(item);
+        item.action == "delete" ? deletePayload(item) : queuePayloadObject(item);
     nlohmann::ordered_json operation = nlohmann::ordered_json::object();
     operation["queue_id"] = item.id;
     operation["operation"] = operationName(item.action);

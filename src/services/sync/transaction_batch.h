@@ -40,7 +40,7 @@ public:
 private:
     struct SentItem {
         PendingSyncItem item;
-        nlohmann::ordered_json payload; // the object sent; empty for "delete"
+        nlohmann::ordered_json payload; // the object sent; for "delete" its clock and id only
     };
 
     // The sent items, to settle; throws for a confirmation that differs from the sent set.

@@ -4,10 +4,11 @@
 // Input: the later change's payload (JSON) on the first line, the stored payload text after it.
 // A first line that is no JSON object stands for the change {"payee":"Later"}.
 
+#include "services/sync/queue_payload.h"
+
 #include "fuzz_input.h"
 #include "services/store/local_db_service.h"
 #include "services/sync/api_exception.h"
-#include "services/sync/queue_payload.h"
 #include "throwaway_store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -101,8 +102,17 @@ void checkQueueFolding(const std::string& stored, const ordered_json& change) {
     }
     const auto folded = storedPayloadText();
     requireThat(folded.has_value(), "folded item vanished", stored);
-    requireThat(*folded == LocalDbService::mergePendingPayloads(stored, change).dump(),
-                "folded item does not hold the merged payload", *folded);
+    // Beside the merged values, each write of an item carries its field clocks and a fresh
+    // operation id.
+    const auto foldedPayload = ordered_json::parse(*folded);
+    auto expected = LocalDbService::mergePendingPayloads(stored, change);
+    for (const char* stamp : {"field_clocks", "operation_id"}) {
+        requireThat(foldedPayload.contains(stamp), "folded item lacks its stamps", *folded);
+        expected[stamp] = foldedPayload[stamp];
+    }
+    requireThat(foldedPayload["field_clocks"].is_object(), "field clocks are not an object",
+                *folded);
+    requireThat(foldedPayload == expected, "folded item does not hold the merged payload", *folded);
 }
 } // namespace
 

@@ -41,37 +41,28 @@ nlohmann::json clockedDelete(std::int64_t queueId, const std::string& id,
 }
 } // namespace
 
-class FieldMergeTest : public ServerTest {
+class FieldMergeTest : public TwoAccountsTest {
 protected:
-    void SetUp() override {
-        ServerTest::SetUp();
-        owner = addOwner();
-        checking = newId();
-        savings = newId();
-        createAccount(clientFor(owner), checking, "Checking");
-        createAccount(clientFor(owner), savings, "Savings");
-    }
-
-    // A row made by a device at clock 1000 (ms) with payee "Lunch" and amount -2000.
-    std::string clockedRow(const std::string& accountId) {
-        const auto id = newId();
+    // The create of a row by a device at clock 1000 (ms) with payee "Lunch" and amount -2000.
+    static nlohmann::json clockedCreate(const std::string& id, const std::string& accountId) {
         auto create = createOperation(1, id, accountId, "2024-06-01", -2000, "Lunch");
         create["payload"]["field_clocks"] = {{"accountid", clockAt(1000)},
                                              {"transaction_date", clockAt(1000)},
                                              {"payee", clockAt(1000)},
                                              {"amount", clockAt(1000)}};
         create["payload"]["operation_id"] = newId();
-        sendBatch(clientFor(owner), {create});
+        return create;
+    }
+
+    std::string clockedRow(const std::string& accountId) {
+        const auto id = newId();
+        sendBatch(clientFor(owner), {clockedCreate(id, accountId)});
         return id;
     }
 
     nlohmann::json row(const std::string& id) {
         return recordWithId(clientFor(owner).download()["transactions"], id).value();
     }
-
-    TestOwner owner;
-    std::string checking;
-    std::string savings;
 };
 
 // Two devices change one row, each sending its whole row: fields the other did not change stay
@@ -160,12 +151,7 @@ TEST_F(FieldMergeTest, ADeleteIsAFieldThatOnlyANewerChangeOfItUndoes) {
 // newer edit or a delete.
 TEST_F(FieldMergeTest, ReplaysAndLateCreatesUndoNothingNewer) {
     const auto id = newId();
-    auto create = createOperation(1, id, checking, "2024-06-01", -2000, "Lunch");
-    create["payload"]["field_clocks"] = {{"accountid", clockAt(1000)},
-                                         {"transaction_date", clockAt(1000)},
-                                         {"payee", clockAt(1000)},
-                                         {"amount", clockAt(1000)}};
-    create["payload"]["operation_id"] = newId();
+    const auto create = clockedCreate(id, checking);
     sendBatch(clientFor(owner), {create});
     sendBatch(clientFor(owner),
               {clockedUpdate(

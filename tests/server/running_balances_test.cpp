@@ -8,15 +8,10 @@
 // A batch recalculates an account only from the earliest place it changed. Each step below is a
 // batch applied on top of the ones before it; after each, every stored balance must still be the
 // running sum of the whole register, as a recalculation of every row would give.
-class RunningBalancesTest : public ServerTest {
+class RunningBalancesTest : public TwoAccountsTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
-        owner = addOwner();
-        checking = newId();
-        savings = newId();
-        createAccount(clientFor(owner), checking, "Checking");
-        createAccount(clientFor(owner), savings, "Savings");
+        TwoAccountsTest::SetUp();
         std::vector<nlohmann::json> seed;
         for (int day = 1; day <= 9; ++day) {
             const auto amount = day % 3 == 0 ? 40000 + day : -(1000 * day + 7);
@@ -73,8 +68,6 @@ protected:
         return wrong;
     }
 
-    TestOwner owner;
-    std::string checking, savings;
     std::map<int, std::string> rows;
     const std::string transfer = newId(), partner = newId(), group = newId();
 };

@@ -45,6 +45,15 @@ void ServerTest::TearDown() {
     std::filesystem::remove_all(folder);
 }
 
+void TwoAccountsTest::SetUp() {
+    ServerTest::SetUp();
+    owner = addOwner();
+    checking = newId();
+    savings = newId();
+    createAccount(clientFor(owner), checking, "Checking");
+    createAccount(clientFor(owner), savings, "Savings");
+}
+
 void ServerTest::startServer(ServerConfig overrides) {
     server = std::make_unique<RunningServer>(sharedDatabaseUrl(), folder, std::move(overrides));
     // Every test's requests come from 127.0.0.1 to the one database: each starts with no

@@ -51,6 +51,16 @@ protected:
     std::unique_ptr<RunningServer> server;
 };
 
+// One owner with two accounts, "Checking" and "Savings", for tests of the rows in them.
+class TwoAccountsTest : public ServerTest {
+protected:
+    void SetUp() override;
+
+    TestOwner owner;
+    std::string checking;
+    std::string savings;
+};
+
 // {"operations": [...]}. A vector, because a braced list of one JSON value would copy that value
 // rather than make a list of it.
 nlohmann::json batchBody(const std::vector<nlohmann::json>& operations);

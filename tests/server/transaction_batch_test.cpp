@@ -6,17 +6,8 @@
 #include <pqxx/pqxx>
 #include <regex>
 
-class TransactionBatchTest : public ServerTest {
+class TransactionBatchTest : public TwoAccountsTest {
 protected:
-    void SetUp() override {
-        ServerTest::SetUp();
-        owner = addOwner();
-        checking = newId();
-        savings = newId();
-        createAccount(clientFor(owner), checking, "Checking");
-        createAccount(clientFor(owner), savings, "Savings");
-    }
-
     // The live rows of an account in the order of their balances, as id and balance.
     std::vector<std::pair<std::string, std::int64_t>> balances(const std::string& accountId) {
         const auto download = clientFor(owner).download();
@@ -36,10 +27,6 @@ protected:
         return recordWithId(clientFor(owner).download()["accounts"], accountId)
             .value()["current_balance"];
     }
-
-    TestOwner owner;
-    std::string checking;
-    std::string savings;
 };
 
 TEST_F(TransactionBatchTest, ConfirmsEveryQueueIdAndRecalculatesInRegisterOrder) {

@@ -7,29 +7,12 @@
 #include "rules/search_form.h"
 
 #include "fuzz_input.h"
+#include "money_formats.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-// Formats that read typed amounts differently: the default, a decimal comma grouped by points, an
-// apostrophe grouping with a symbol of letters, and grouping by no-break spaces.
-const MoneyFormat moneyFormats[] = {
-    MoneyFormat{},
-    MoneyFormat{.currencySymbol = "\u20AC",
-                .symbolPlacement = SymbolPlacement::afterWithSpace,
-                .decimalMark = ',',
-                .groupingMark = "."},
-    MoneyFormat{.currencySymbol = "CHF",
-                .symbolPlacement = SymbolPlacement::beforeWithSpace,
-                .decimalMark = '.',
-                .groupingMark = "'"},
-    MoneyFormat{.currencySymbol = "kr",
-                .symbolPlacement = SymbolPlacement::after,
-                .decimalMark = ',',
-                .groupingMark = "\u00A0"},
-};
-
 struct FuzzedForm {
     SearchFormTexts texts;
     const MoneyFormat& money;
@@ -37,7 +20,8 @@ struct FuzzedForm {
 
 FuzzedForm fuzzedForm(const std::uint8_t* data, std::size_t size) {
     auto fields = inputFields(data, size, 13);
-    const MoneyFormat& money = moneyFormats[fields[12].size() % std::size(moneyFormats)];
+    const auto formats = fuzzedMoneyFormats();
+    const MoneyFormat& money = formats[fields[12].size() % formats.size()];
     return {SearchFormTexts{
                 .payee = std::move(fields[0]),
                 .category = std::move(fields[1]),

@@ -7,34 +7,16 @@
 
 #include "common/text.h"
 #include "fuzz_input.h"
+#include "money_formats.h"
 #include "rules/decimal_amount.h"
 #include "rules/transaction_entry.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 namespace {
-// Formats that read typed amounts differently: the default, a decimal comma grouped by points, an
-// apostrophe grouping with a symbol of letters, and grouping by no-break spaces.
-const MoneyFormat moneyFormats[] = {
-    MoneyFormat{},
-    MoneyFormat{.currencySymbol = "\u20AC",
-                .symbolPlacement = SymbolPlacement::afterWithSpace,
-                .decimalMark = ',',
-                .groupingMark = "."},
-    MoneyFormat{.currencySymbol = "CHF",
-                .symbolPlacement = SymbolPlacement::beforeWithSpace,
-                .decimalMark = '.',
-                .groupingMark = "'"},
-    MoneyFormat{.currencySymbol = "kr",
-                .symbolPlacement = SymbolPlacement::after,
-                .decimalMark = ',',
-                .groupingMark = "\u00A0"},
-};
-
 // An amount the dialog shows again (editing a saved row) saves as the same cents.
 void checkShownAmountReadsBack(std::int64_t cents, const MoneyFormat& money,
                                const std::string& typed) {
@@ -62,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (trimmed(typed).empty()) {
         return 0;
     }
-    for (const MoneyFormat& money : moneyFormats) {
+    for (const MoneyFormat& money : fuzzedMoneyFormats()) {
         const TypedAmount read = readTypedAmount(typed, money);
         requireThat(read.cents.has_value() == read.problem.empty(),
                     "a typed amount with a problem, or a refusal without one", typed);
